@@ -1,0 +1,67 @@
+#include "base/fs/atomic_write.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+namespace vantrel::fs {
+
+namespace {
+
+struct TempFile {
+    std::string path;
+    int fd = -1;
+    bool committed = false;
+    ~TempFile() {
+        if (fd >= 0) ::close(fd);
+        if (!committed && !path.empty()) ::unlink(path.c_str());
+    }
+};
+
+}  // namespace
+
+ErrorOr<void> write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
+                                    AtomicWriteOptions options) {
+    auto folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    mode_t mode = options.mode;
+    struct stat existing {};
+    if (options.keep_existing_mode && ::stat(target.c_str(), &existing) == 0) mode = existing.st_mode & 07777;
+
+    TempFile temp;
+    temp.path = (folder / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+    temp.fd = ::mkostemp(temp.path.data(), O_CLOEXEC);
+    if (temp.fd < 0) {
+        int err = errno;
+        temp.path.clear();
+        return make_error(Error::from_errno(err));
+    }
+    if (::fchmod(temp.fd, mode) != 0) return make_error(Error::from_errno(errno));
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        ssize_t n = ::write(temp.fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return make_error(Error::from_errno(errno));
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    if (::fsync(temp.fd) != 0) return make_error(Error::from_errno(errno));
+    int fd = temp.fd;
+    temp.fd = -1;
+    if (::close(fd) != 0) return make_error(Error::from_errno(errno));
+    if (::rename(temp.path.c_str(), target.c_str()) != 0) return make_error(Error::from_errno(errno));
+    temp.committed = true;
+    // Make the rename itself durable.
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return {};
+}
+
+}  // namespace vantrel::fs

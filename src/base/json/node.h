@@ -1,0 +1,74 @@
+// The parsed tree: each value with the place in the text just after it. Objects
+// keep their members in text order, repeated keys included, so typed decoding can
+// report duplicates and custom decoders see members as they arrived.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "base/error.h"
+#include "base/json/messages.h"
+#include "base/json/value.h"
+
+namespace vantrel::json {
+
+class Node {
+ public:
+    enum class Kind { null, boolean, integer, unsigned_integer, floating, string, array, object };
+    using Members = std::vector<std::pair<std::string, Node>>;
+
+    Node() = default;  // null at line 1 column 0
+
+    static Node null(Position at) { return Node(std::monostate{}, at); }
+    static Node boolean(bool value, Position at) { return Node(value, at); }
+    // A negative integer (non-negative ones are unsigned_integer, as the parser gives them).
+    static Node integer(std::int64_t value, Position at) { return Node(value, at); }
+    static Node unsigned_integer(std::uint64_t value, Position at) { return Node(value, at); }
+    static Node floating(double value, Position at) { return Node(value, at); }
+    static Node string(std::string value, Position at) { return Node(std::move(value), at); }
+    static Node array(std::vector<Node> elements, Position at) { return Node(std::move(elements), at); }
+    static Node object(Members members, Position at) { return Node(std::move(members), at); }
+
+    Kind kind() const { return static_cast<Kind>(data_.index()); }
+    Position position() const { return position_; }
+    bool is_null() const { return kind() == Kind::null; }
+
+    // Each accessor expects its own kind; on another kind it returns false, 0 or empty.
+    bool as_bool() const;
+    std::int64_t as_int() const;
+    std::uint64_t as_uint() const;
+    double as_double() const;  // any number kind, converted
+    const std::string& as_string() const;
+    const std::vector<Node>& elements() const;
+    const Members& members() const;
+
+    // How error texts name this value: "null", "boolean `true`", "integer `5`",
+    // "integer `-3`", "floating point `1.5`", "string \"abc\"", "sequence", "map".
+    std::string describe() const;
+    // The generic value; for a key repeated in an object the last member wins.
+    Value to_value() const;
+
+ private:
+    using Data = std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, std::string,
+                              std::vector<Node>, Members>;
+    template <class T>
+    Node(T&& value, Position at) : data_(std::in_place_type<std::remove_cvref_t<T>>, std::forward<T>(value)),
+                                   position_(at) {}
+
+    Data data_;
+    Position position_;
+};
+
+// Syntax errors carry " at line L column C"; the tree nests at most max_depth arrays/objects.
+inline constexpr std::size_t max_depth = 128;
+ErrorOr<Node> parse(std::string_view text);
+
+// message + " at line L column C" of the node.
+Error error_at(const Node& node, std::string message);
+Error error_at(Position position, std::string message);
+
+}  // namespace vantrel::json

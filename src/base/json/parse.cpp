@@ -1,0 +1,25 @@
+#include "base/json/counting_iterator.h"
+#include "base/json/node.h"
+#include "base/json/tree_builder.h"
+
+namespace vantrel::json {
+
+ErrorOr<Node> parse(std::string_view text) {
+    // nlohmann skips a byte order mark; the strict reader refuses it.
+    if (text.starts_with("\xEF\xBB\xBF"))
+        return std::unexpected(error_at(Position{1, 1}, std::string(messages::expected_value)));
+
+    detail::ReadState read{.begin = text.data()};
+    detail::TreeBuilder builder(text, read);
+    const detail::CountingIterator first(text.data(), &read);
+    const detail::CountingIterator last(text.data() + text.size(), &read);
+    bool accepted = false;
+    try {
+        accepted = Value::sax_parse(first, last, &builder, Value::input_format_t::json, true, false);
+    } catch (const Value::exception&) {
+        accepted = false;  // the builder explains the failure below
+    }
+    return builder.finish(accepted);
+}
+
+}  // namespace vantrel::json

@@ -1,0 +1,58 @@
+#include "base/paths/xdg.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace vantrel::paths {
+
+namespace {
+
+std::filesystem::path absolute_env(const char* name) {
+    const char* v = std::getenv(name);
+    if (v == nullptr || *v == '\0') return {};
+    std::filesystem::path p(v);
+    return p.is_absolute() ? p : std::filesystem::path{};
+}
+
+}  // namespace
+
+std::filesystem::path home_dir() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && *home != '\0') return home;
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+    passwd entry{};
+    passwd* result = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result != nullptr &&
+        result->pw_dir != nullptr)
+        return result->pw_dir;
+    return "/";
+}
+
+std::filesystem::path data_home() {
+    auto p = absolute_env("XDG_DATA_HOME");
+    return p.empty() ? home_dir() / ".local" / "share" : p;
+}
+
+std::filesystem::path config_home() {
+    auto p = absolute_env("XDG_CONFIG_HOME");
+    return p.empty() ? home_dir() / ".config" : p;
+}
+
+std::filesystem::path runtime_dir(std::string_view fallback_name) {
+    auto p = absolute_env("XDG_RUNTIME_DIR");
+    if (!p.empty()) return p;
+    return std::filesystem::path("/tmp") / (std::string(fallback_name) + "-" + std::to_string(::getuid()));
+}
+
+std::filesystem::path current_executable() {
+    std::error_code ec;
+    auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path{} : p;
+}
+
+}  // namespace vantrel::paths

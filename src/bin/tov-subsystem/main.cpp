@@ -1,0 +1,51 @@
+// tov-subsystem: the local server of the environment, run as a child of vantrel.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bin/tov-subsystem/run_subsystem.h"
+#include "runtime/runtime.h"
+
+namespace {
+
+// Standard streams that are closed get the null device, so no later open takes their place.
+void reopen_closed_standard_streams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) == -1) {
+            int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+            if (null >= 0 && null != fd) {
+                ::dup2(null, fd);
+                ::close(null);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    reopen_closed_standard_streams();
+    ::signal(SIGPIPE, SIG_IGN);
+
+    auto workers = vantrel::rt::Runtime::worker_count_from_env("TOV_WORKER_THREADS");
+    if (!workers) {
+        std::fprintf(stderr, "Failed building the Runtime: %s\n", workers.error().message.c_str());
+        return 1;
+    }
+    std::vector<std::string> args(argv + 1, argv + argc);
+    vantrel::ErrorOr<void> outcome;
+    {
+        vantrel::rt::Runtime runtime(*workers);
+        outcome = runtime.block_on(vantrel::tov::run_subsystem(std::move(args)));
+        runtime.shutdown();
+    }
+    if (!outcome) {
+        std::fprintf(stderr, "Error: %s\n", outcome.error().debug().c_str());
+        return 1;
+    }
+    return 0;
+}

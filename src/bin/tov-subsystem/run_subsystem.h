@@ -1,0 +1,19 @@
+// One run of tov-subsystem: logging, command line, project folder, agent paths, the server
+// task, the command loop, and the graceful stop with the drain of every connection handler.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "base/error.h"
+
+namespace vantrel::tov {
+
+boost::asio::awaitable<ErrorOr<void>> run_subsystem(std::vector<std::string> args);
+
+// Waits until the four handler counters are zero, or the time limit has passed.
+boost::asio::awaitable<void> wait_for_handler_drain();
+
+}  // namespace vantrel::tov

@@ -1,0 +1,146 @@
+// Blocking work off the workers:
+//
+//   auto work = [path] { return read_whole_file(path); };  // named: see runtime.h about g++ 12
+//   auto bytes = co_await rt::spawn_blocking(runtime, std::move(work));
+//
+// `f` runs on the blocking pool; the awaiting coroutine resumes on its own executor
+// with f's result. `f` must not throw (return ErrorOr instead): an exception escaping
+// it terminates the process, as it would escape a pool thread. Cancelling the
+// awaiting coroutine completes the wait with operation_aborted at once; `f` cannot
+// be interrupted, runs to its end, and its result is discarded.
+#pragma once
+
+#include <concepts>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/async_result.hpp>
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/error.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include "runtime/runtime.h"
+#include "runtime/waiter.h"
+
+namespace vantrel::rt {
+
+namespace asio = boost::asio;
+
+namespace detail {
+
+struct VoidResult {};
+
+template <class F>
+using BlockingResult = std::invoke_result_t<F&>;
+
+template <class F>
+using BlockingPayload = std::conditional_t<std::is_void_v<BlockingResult<F>>, VoidResult, BlockingResult<F>>;
+
+template <class R>
+class BlockingState final : public WaitOwner {
+public:
+    using Signature = void(boost::system::error_code, std::optional<R>);
+
+    template <class Handler>
+    void park(Handler&& handler) {
+        std::lock_guard lock(mutex_);
+        waiter_.park(std::forward<Handler>(handler), shared_from_this());
+    }
+
+    void deliver(boost::system::error_code ec, std::optional<R> result) {
+        if (auto entry = take_any()) std::move(entry->waiter).complete(ec, std::move(result));
+    }
+
+    void cancel_wait(std::uint64_t id) override {
+        if (auto entry = take(id)) std::move(entry->waiter).complete(asio::error::operation_aborted, std::nullopt);
+    }
+
+    void drop_wait(std::uint64_t id) override { take(id); }
+
+private:
+    std::optional<typename WaitQueue<Signature>::Entry> take(std::uint64_t id) {
+        std::lock_guard lock(mutex_);
+        return waiter_.take(id);
+    }
+    std::optional<typename WaitQueue<Signature>::Entry> take_any() {
+        std::lock_guard lock(mutex_);
+        return waiter_.pop_front();
+    }
+
+    std::mutex mutex_;
+    WaitQueue<Signature> waiter_;
+};
+
+// The job queued on the pool. If the pool drops it unrun, the wait ends with operation_aborted.
+template <class F>
+class BlockingJob {
+public:
+    using Payload = BlockingPayload<F>;
+
+    BlockingJob(F f, std::shared_ptr<BlockingState<Payload>> state) : f_(std::move(f)), state_(std::move(state)) {}
+    BlockingJob(BlockingJob&&) noexcept = default;
+    BlockingJob& operator=(BlockingJob&&) = delete;
+
+    ~BlockingJob() {
+        if (state_) state_->deliver(asio::error::operation_aborted, std::nullopt);
+    }
+
+    void operator()() noexcept {
+        auto state = std::move(state_);
+        if constexpr (std::is_void_v<BlockingResult<F>>) {
+            std::invoke(f_);
+            state->deliver({}, VoidResult{});
+        } else {
+            state->deliver({}, std::invoke(f_));
+        }
+    }
+
+private:
+    F f_;
+    std::shared_ptr<BlockingState<Payload>> state_;
+};
+
+template <class F>
+struct BlockingInitiation {
+    BlockingInitiation() = default;
+
+    template <class Handler>
+    void operator()(Handler&& handler, asio::any_io_executor pool, F f) const {
+        auto state = std::make_shared<BlockingState<BlockingPayload<F>>>();
+        state->park(std::forward<Handler>(handler));
+        asio::post(pool, BlockingJob<F>(std::move(f), std::move(state)));
+    }
+};
+
+}  // namespace detail
+
+// Runs `f` on `pool` (the blocking pool's executor); the completion handler gets
+// f's result, or operation_aborted when cancelled or when the pool dropped the job.
+template <class F, class CompletionToken>
+    requires std::invocable<F&>
+auto async_run_blocking(asio::any_io_executor pool, F f, CompletionToken&& token) {
+    using Payload = detail::BlockingPayload<F>;
+    return asio::async_initiate<CompletionToken, void(boost::system::error_code, std::optional<Payload>)>(
+        detail::BlockingInitiation<F>{}, token, std::move(pool), std::move(f));
+}
+
+template <class F>
+    requires std::invocable<F&>
+asio::awaitable<detail::BlockingResult<F>> spawn_blocking(asio::any_io_executor pool, F f) {
+    auto result = co_await async_run_blocking(std::move(pool), std::move(f), asio::use_awaitable);
+    if constexpr (!std::is_void_v<detail::BlockingResult<F>>) co_return std::move(*result);
+}
+
+template <class F>
+    requires std::invocable<F&>
+asio::awaitable<detail::BlockingResult<F>> spawn_blocking(Runtime& runtime, F f) {
+    return spawn_blocking(asio::any_io_executor(runtime.blocking_executor()), std::move(f));
+}
+
+}  // namespace vantrel::rt

@@ -1,0 +1,106 @@
+#include "runtime/runtime.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <system_error>
+
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+
+namespace vantrel::rt {
+
+std::size_t Runtime::default_blocking_threads() {
+    return std::max<std::size_t>(4, std::thread::hardware_concurrency());
+}
+
+Runtime::Runtime(std::size_t worker_threads, std::size_t blocking_threads)
+    : worker_count_(std::max<std::size_t>(1, worker_threads)) {
+    io_.emplace(static_cast<int>(worker_count_));
+    keep_running_.emplace(io_->get_executor());
+    blocking_.emplace(std::max<std::size_t>(1, blocking_threads));
+    workers_.reserve(worker_count_);
+    for (std::size_t i = 0; i < worker_count_; ++i) workers_.emplace_back([this] { run_worker(); });
+}
+
+Runtime::~Runtime() { shutdown(); }
+
+ErrorOr<std::size_t> Runtime::worker_count_from_env(const char* var) {
+    const char* text = std::getenv(var);
+    if (text == nullptr) return std::max(1u, std::thread::hardware_concurrency());
+    std::string_view value(text);
+    std::size_t count = 0;
+    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), count);
+    bool digits_only = !value.empty() && std::all_of(value.begin(), value.end(),
+                                                     [](char c) { return c >= '0' && c <= '9'; });
+    if (!digits_only || ec != std::errc() || end != value.data() + value.size() || count == 0) {
+        return make_error(fmt::format("{} must be a positive integer, got `{}`", var, value));
+    }
+    return count;
+}
+
+asio::io_context::executor_type Runtime::executor() {
+    check_usable("executor");
+    return io_->get_executor();
+}
+
+asio::thread_pool::executor_type Runtime::blocking_executor() {
+    check_usable("blocking_executor");
+    return blocking_->get_executor();
+}
+
+void Runtime::run_worker() {
+    for (;;) {
+        try {
+            io_->run();
+            return;
+        } catch (const std::exception& e) {
+            spdlog::error("a completion handler threw on a runtime worker: {}", e.what());
+        } catch (...) {
+            spdlog::error("a completion handler threw on a runtime worker");
+        }
+    }
+}
+
+void Runtime::shutdown() {
+    std::lock_guard lock(shutdown_mutex_);
+    if (!io_) return;
+    keep_running_.reset();
+    io_->stop();
+    blocking_->stop();
+    auto self = std::this_thread::get_id();
+    if (std::any_of(workers_.begin(), workers_.end(), [self](auto& t) { return t.get_id() == self; })) {
+        return;  // Asked by a task: the owner finishes the job.
+    }
+    for (auto& worker : workers_) worker.join();
+    workers_.clear();
+    blocking_->join();
+    // Queued blocking jobs hold handlers that track work on the io_context: destroy
+    // them first, then the io_context with every task it still holds.
+    blocking_.reset();
+    io_.reset();
+}
+
+void Runtime::wait_for(BlockOnWait& wait) {
+    std::unique_lock lock(wait.mutex);
+    wait.done.wait(lock, [&] { return wait.finished; });
+}
+
+void Runtime::check_usable(std::string_view operation) {
+    if (!io_) die(fmt::format("{} called on a runtime that was shut down", operation));
+    if (operation == "block_on") {
+        if (io_->stopped()) die("block_on called on a runtime that was shut down");
+        if (io_->get_executor().running_in_this_thread()) die("block_on called from a runtime worker thread");
+    }
+}
+
+void Runtime::die(std::string_view what) {
+    std::fprintf(stderr, "vantrel runtime: %.*s\n", static_cast<int>(what.size()), what.data());
+    std::fflush(stderr);
+    std::abort();
+}
+
+}  // namespace vantrel::rt

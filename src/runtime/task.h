@@ -1,0 +1,276 @@
+// Tasks: coroutines spawned onto an executor, each on its own strand, with a handle
+// to abort or join them.
+//
+//   auto handle = rt::spawn(executor, serve(connection));
+//   ...
+//   handle.abort();                        // cancelled at its next suspension
+//   rt::TaskResult<void> r = co_await handle.join();
+//
+// Exceptions thrown inside a task never escape it: the task ends as `panicked`.
+// Dropping a handle detaches the task; it keeps running.
+#pragma once
+
+#include <exception>
+#include <expected>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/async_result.hpp>
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/bind_cancellation_slot.hpp>
+#include <boost/asio/cancellation_signal.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/error.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/system/system_error.hpp>
+
+#include "runtime/waiter.h"
+
+namespace vantrel::rt {
+
+namespace asio = boost::asio;
+
+struct TaskFailure {
+    enum class Kind { cancelled, panicked };
+    Kind kind;
+    // "task was cancelled" or "task panicked: <what() of the exception>".
+    std::string description;
+
+    static TaskFailure cancelled() { return {Kind::cancelled, "task was cancelled"}; }
+    static TaskFailure panicked(std::string_view what) {
+        return {Kind::panicked, "task panicked: " + std::string(what)};
+    }
+};
+
+template <class T>
+using TaskResult = std::expected<T, TaskFailure>;
+
+namespace detail {
+
+template <class T>
+class TaskState final : public WaitOwner {
+public:
+    using Result = TaskResult<T>;
+    using JoinSignature = void(boost::system::error_code, Result);
+    using Strand = asio::strand<asio::any_io_executor>;
+
+    explicit TaskState(Strand strand) : strand_(std::move(strand)) {}
+
+    asio::cancellation_slot cancellation_slot() { return signal_.slot(); }
+
+    // Records how the task ended; the first outcome wins. Runs on the task's strand
+    // (or while its execution context destroys the dropped task).
+    void finish(Result result) {
+        std::deque<typename WaitQueue<JoinSignature>::Entry> joiners;
+        std::optional<Strand> strand;
+        {
+            std::lock_guard lock(mutex_);
+            if (result_) return;
+            result_ = std::move(result);
+            joiners = joiners_.take_all();
+            strand = std::move(strand_);
+            strand_.reset();
+        }
+        for (auto& joiner : joiners) std::move(joiner.waiter).complete({}, copy_result());
+    }
+
+    [[nodiscard]] bool finished() {
+        std::lock_guard lock(mutex_);
+        return result_.has_value();
+    }
+
+    [[nodiscard]] bool cancellation_delivered() {
+        std::lock_guard lock(mutex_);
+        return cancellation_delivered_;
+    }
+
+    void request_abort() {
+        std::optional<Strand> strand;
+        {
+            std::lock_guard lock(mutex_);
+            if (result_ || abort_requested_) return;
+            abort_requested_ = true;
+            strand = strand_;
+        }
+        asio::post(*strand, [self = std::static_pointer_cast<TaskState>(shared_from_this())] {
+            self->deliver_abort();
+        });
+    }
+
+    template <class Handler>
+    void start_join(Handler&& handler) {
+        {
+            std::lock_guard lock(mutex_);
+            if (!result_) {
+                joiners_.park(std::forward<Handler>(handler), shared_from_this());
+                return;
+            }
+        }
+        post_completion(std::forward<Handler>(handler), boost::system::error_code{}, copy_result());
+    }
+
+    void cancel_wait(std::uint64_t id) override {
+        auto joiner = take_joiner(id);
+        if (joiner) {
+            std::move(joiner->waiter).complete(asio::error::operation_aborted,
+                                               Result(std::unexpect, TaskFailure::cancelled()));
+        }
+    }
+
+    void drop_wait(std::uint64_t id) override { take_joiner(id); }
+
+private:
+    // On the strand, so it cannot race with the task's own completion.
+    void deliver_abort() {
+        {
+            std::lock_guard lock(mutex_);
+            if (result_) return;
+            cancellation_delivered_ = true;
+        }
+        signal_.emit(asio::cancellation_type::terminal);
+    }
+
+    std::optional<typename WaitQueue<JoinSignature>::Entry> take_joiner(std::uint64_t id) {
+        std::lock_guard lock(mutex_);
+        return joiners_.take(id);
+    }
+
+    Result copy_result() {
+        std::lock_guard lock(mutex_);
+        return *result_;
+    }
+
+    std::mutex mutex_;
+    std::optional<Result> result_;
+    bool abort_requested_ = false;
+    bool cancellation_delivered_ = false;
+    std::optional<Strand> strand_;  // Released once finished, so no handle keeps it alive.
+    WaitQueue<JoinSignature> joiners_;
+    asio::cancellation_signal signal_;  // Emitted on the strand only.
+};
+
+// Marks a task cancelled when its frame is destroyed before it finished (its
+// execution context dropped it).
+template <class T>
+class FinishOnDrop {
+public:
+    explicit FinishOnDrop(std::shared_ptr<TaskState<T>> state) : state_(std::move(state)) {}
+    FinishOnDrop(const FinishOnDrop&) = delete;
+    FinishOnDrop& operator=(const FinishOnDrop&) = delete;
+    ~FinishOnDrop() { state_->finish(TaskResult<T>(std::unexpect, TaskFailure::cancelled())); }
+
+private:
+    std::shared_ptr<TaskState<T>> state_;
+};
+
+inline TaskFailure failure_of(std::exception_ptr error, bool cancellation_delivered) {
+    if (cancellation_delivered) return TaskFailure::cancelled();
+    try {
+        std::rethrow_exception(std::move(error));
+    } catch (const std::exception& e) {
+        return TaskFailure::panicked(e.what());
+    } catch (...) {
+        return TaskFailure::panicked("unknown exception");
+    }
+}
+
+template <class T>
+asio::awaitable<void> run_task(asio::awaitable<T> body, std::shared_ptr<TaskState<T>> state) {
+    FinishOnDrop<T> on_drop(state);
+    std::exception_ptr error;
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(body);
+            state->finish(TaskResult<T>());
+        } else {
+            state->finish(TaskResult<T>(co_await std::move(body)));
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        auto failure = failure_of(std::move(error), state->cancellation_delivered());
+        state->finish(TaskResult<T>(std::unexpect, std::move(failure)));
+    }
+}
+
+template <class T>
+struct JoinInitiation {
+    explicit JoinInitiation(std::shared_ptr<TaskState<T>> s) : state(std::move(s)) {}
+    std::shared_ptr<TaskState<T>> state;
+
+    template <class Handler>
+    void operator()(Handler&& handler) const {
+        state->start_join(std::forward<Handler>(handler));
+    }
+};
+
+template <class T>
+asio::awaitable<TaskResult<T>> join_task(std::shared_ptr<TaskState<T>> state) {
+    // use_awaitable turns operation_aborted (the joining coroutine was cancelled) into an exception.
+    co_return co_await asio::async_initiate<const asio::use_awaitable_t<>&,
+                                            typename TaskState<T>::JoinSignature>(
+        JoinInitiation<T>{std::move(state)}, asio::use_awaitable);
+}
+
+}  // namespace detail
+
+template <class T>
+class TaskHandle {
+public:
+    TaskHandle() = default;
+    explicit TaskHandle(std::shared_ptr<detail::TaskState<T>> state) : state_(std::move(state)) {}
+
+    TaskHandle(TaskHandle&&) noexcept = default;
+    TaskHandle& operator=(TaskHandle&&) noexcept = default;
+    TaskHandle(const TaskHandle&) = delete;
+    TaskHandle& operator=(const TaskHandle&) = delete;
+
+    // Dropping the handle detaches the task.
+    ~TaskHandle() = default;
+
+    [[nodiscard]] bool valid() const noexcept { return state_ != nullptr; }
+
+    // Thread-safe and returns at once. The task is cancelled at its next suspension
+    // (a terminal cancellation of the coroutine, emitted on its strand). Aborting a
+    // finished task does nothing.
+    void abort() const {
+        if (state_) state_->request_abort();
+    }
+
+    [[nodiscard]] bool finished() const { return state_ && state_->finished(); }
+
+    // Waits for the task to end. Any number of joins, before or after the end.
+    // Cancelling the join (not the task) completes it with operation_aborted.
+    template <class CompletionToken>
+    auto async_join(CompletionToken&& token) const {
+        return asio::async_initiate<CompletionToken, typename detail::TaskState<T>::JoinSignature>(
+            detail::JoinInitiation<T>{state_}, token);
+    }
+
+    // The task's outcome; throws operation_aborted when the joining coroutine is cancelled.
+    asio::awaitable<TaskResult<T>> join() const { return detail::join_task(state_); }
+
+private:
+    std::shared_ptr<detail::TaskState<T>> state_;
+};
+
+// Runs `body` on its own strand over `executor`.
+template <class T>
+TaskHandle<T> spawn(const asio::any_io_executor& executor, asio::awaitable<T> body) {
+    auto strand = asio::make_strand(executor);
+    auto state = std::make_shared<detail::TaskState<T>>(strand);
+    asio::co_spawn(strand, detail::run_task(std::move(body), state),
+                   asio::bind_cancellation_slot(state->cancellation_slot(), asio::detached));
+    return TaskHandle<T>(std::move(state));
+}
+
+}  // namespace vantrel::rt

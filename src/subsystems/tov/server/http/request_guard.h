@@ -1,0 +1,31 @@
+// Who may talk to the local server. Requests must name the server itself in Host (no DNS
+// rebinding); requests from a browser (Origin, Referer, or a Sec-Fetch-Site other than
+// "none") must come from an allowed origin: loopback origins, our app scheme, the origins in
+// TOV_ALLOWED_ORIGINS, and the origins that local programs register on "/ready?origin=".
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <boost/beast/http/fields.hpp>
+
+namespace vantrel::tov {
+
+struct GuardDecision {
+    bool allowed = false;
+    std::string refusal;                 // the reason, when refused
+    std::optional<std::string> origin;   // the allowed browser origin, for CORS answers
+    bool from_browser = false;
+};
+
+GuardDecision check_request(const boost::beast::http::fields& headers);
+
+// "scheme://host[:port]" in lower case, or nothing for text that is no http(s) origin.
+std::optional<std::string> normalize_origin(std::string_view text);
+// Registers the origin of a server page that a local program (vantrel-client) will show;
+// it stays allowed until the process exits. False when it is not an http(s) origin.
+bool register_allowed_origin(std::string_view origin);
+bool origin_allowed(std::string_view normalized_origin);
+
+}  // namespace vantrel::tov

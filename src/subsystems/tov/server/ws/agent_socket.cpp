@@ -1,0 +1,93 @@
+#include "subsystems/tov/server/ws/agent_socket.h"
+
+#include <fmt/format.h>
+
+#include "base/text/utf8.h"
+#include "subsystems/tov/server/http/query_string.h"
+#include "subsystems/tov/server/log_categories.h"
+#include "subsystems/tov/server/models/cookies.h"
+#include "subsystems/tov/server/shutdown.h"
+
+namespace vantrel::tov {
+
+namespace asio = boost::asio;
+
+std::optional<std::string> header_value_text(const boost::beast::http::fields& headers, std::string_view name) {
+    auto it = headers.find(name);
+    if (it == headers.end()) return std::nullopt;
+    std::string_view value = it->value();
+    for (unsigned char c : value)
+        if (!(c == '\t' || (c >= 32 && c <= 126))) return std::nullopt;
+    if (text::trim_ascii(value).empty()) return std::nullopt;
+    return std::string(value);
+}
+
+std::optional<std::string> server_url_from_origin(std::string_view origin) {
+    std::string_view text = text::trim(origin);
+    while (!text.empty() && text.back() == '/') text.remove_suffix(1);
+    if (text.empty()) return std::nullopt;
+    auto sep = text.find("://");
+    if (sep == std::string_view::npos) return std::string(text);
+    auto rest = text.substr(sep + 3);
+    auto host = rest.substr(0, rest.find('/'));
+    if (host.empty()) return std::nullopt;
+    return fmt::format("{}://{}", text.substr(0, sep), host);
+}
+
+std::variant<AgentRefusal, AgentRequestContext> admit_agent_request(std::string_view query,
+                                                                    const boost::beast::http::fields& headers) {
+    auto fields = read_query_fields(query, {"uuid"});
+    if (!fields) return AgentRefusal{400, "Failed to deserialize query string: " + fields.error().message};
+    auto uuid_text = fields->find("uuid");
+    if (uuid_text == fields->end())
+        return AgentRefusal{400, "Failed to deserialize query string: missing field `uuid`"};
+    auto uuid = Uuid::parse(uuid_text->second);
+    if (!uuid)
+        return AgentRefusal{400, "Failed to deserialize query string: UUID parsing failed: " + uuid.error().message};
+
+    log::info(kSocketLog, "AGENT_HANDLER: upgrade requested");
+    if (!ws_clients().contains(*uuid)) {
+        log::warn(kSocketLog, "AGENT_HANDLER: refused connection; uuid not found in registry",
+                  {{"uuid", uuid->to_string()}});
+        return AgentRefusal{401, "missing or unknown websocket uuid"};
+    }
+    AgentRequestContext context;
+    if (auto origin = header_value_text(headers, "origin")) context.server_url = server_url_from_origin(*origin);
+    if (auto cookie = header_value_text(headers, "cookie")) context.cookie = session_cookie_from_header(*cookie);
+    context.client_uuid = uuid->to_string();
+    return context;
+}
+
+asio::awaitable<void> handle_agent_socket(WsStreamPtr ws, AgentRequestContext context, AgentAppState state) {
+    HandlerCount counted(handler_counters().agent);
+    const auto conn_id = Uuid::new_v4();
+    const auto id_text = conn_id.to_string();
+    auto [shutdown_tx, shutdown_rx] = rt::oneshot<Shutdown>();
+    agent_shutdown_senders().insert(conn_id, std::move(shutdown_tx));
+    // Registered after the shutdown took its snapshot: end at once.
+    if (connections_draining()) agent_shutdown_senders().remove(conn_id);
+    context.agent_uuid = id_text;
+    log::info(kSocketLog, fmt::format("AGENT_HANDLER: socket upgraded conn_id={}", id_text));
+    log::info(kSocketLog, "AGENT_HANDLER: request context resolved",
+              {{"conn_id", id_text},
+               {"client_uuid", context.client_uuid.value_or("")},
+               {"agent_uuid", id_text},
+               {"server_url", context.server_url.value_or("")}});
+    auto client_uuid = context.client_uuid;
+    auto outcome = co_await start_agent_session(std::move(context), *ws, std::move(state), shutdown_rx);
+    if (client_uuid) {
+        auto& table = agent_session_folders();
+        std::lock_guard lock(table.mutex);
+        table.folders.erase(*client_uuid);
+    }
+    if (!outcome) {
+        log::error(kSocketLog, "agent websocket session failed",
+                   {{"error", outcome.error().chain()}, {"conn_id", id_text}});
+        auto frame = json::write(json::Value{{"payload", {{"message", outcome.error().message}}}, {"type", "bridge/error"}});
+        ws->text(true);
+        co_await ws->async_write(asio::buffer(frame), asio::as_tuple(asio::use_awaitable));
+    }
+    agent_shutdown_senders().remove(conn_id);
+}
+
+}  // namespace vantrel::tov

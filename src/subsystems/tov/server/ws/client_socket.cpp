@@ -1,0 +1,143 @@
+#include "subsystems/tov/server/ws/client_socket.h"
+
+#include <fmt/format.h>
+
+#include "subsystems/tov/server/log_categories.h"
+#include "subsystems/tov/server/models/bridge.h"
+#include "subsystems/tov/server/shutdown.h"
+#include "subsystems/tov/server/ws/close_connections.h"
+#include "subsystems/tov/server/ws/connection_events.h"
+#include "subsystems/tov/server/ws/mcp_socket.h"
+#include "subsystems/tov/server/ws/ready_socket.h"
+#include "subsystems/tov/server/ws/request_operations.h"
+
+namespace vantrel::tov {
+
+namespace asio = boost::asio;
+
+std::string ws_reply(const json::Value& value, std::string_view id) {
+    return fmt::format("{{\"value\":{},\"id\":{}}}", json::write(value), json::write(json::Value(std::string(id))));
+}
+
+std::string ws_error_reply(std::string_view error, std::string_view id) {
+    return ws_reply(json::Value{{"error", std::string(error)}}, id);
+}
+
+namespace {
+
+constexpr std::string_view kInvalidPayloadReply = R"({"id":"","value":{"error":"Invalid websocket payload"}})";
+
+void append_request_task(const Uuid& conn_id, TaskHandleAny task) {
+    bool appended = ws_request_tasks().with(conn_id, [&](const TaskListPtr& list) {
+        std::lock_guard lock(list->mutex);
+        list->tasks.push_back(std::move(task));
+    });
+    // The connection is being cleaned up: the new task must not outlive it.
+    if (!appended) task.abort();
+}
+
+void handle_text_frame(const std::string& text, const Uuid& conn_id, OutgoingSender& sender,
+                       const asio::any_io_executor& executor) {
+    auto id_text = conn_id.to_string();
+    if (auto response = deserialize_client_bridge_response(text); response && response->type == "client/response") {
+        log::info(kSocketLog, "WS_HANDLER: client bridge response received", {{"request_id", response->request_id}});
+        if (!complete_bridge_request(std::move(*response)))
+            log::warn(kSocketLog, "WS_HANDLER: bridge response had no pending request");
+        return;
+    }
+    auto envelope = deserialize_ws_envelope(text);
+    if (!envelope) {
+        log::warn(kSocketLog, fmt::format("WS_HANDLER: invalid payload conn_id={}", id_text));
+        log::warn(kSocketLog, fmt::format("ws invalid payload: conn_id={}", id_text));
+        sender.send(WsMessage::text(std::string(kInvalidPayloadReply)));
+        return;
+    }
+    log::info(kSocketLog, fmt::format("WS_HANDLER: text conn_id={} id={}", id_text, envelope->id));
+    log::debug(kSocketLog, fmt::format("ws text: conn_id={} id={}", id_text, envelope->id));
+    auto task = rt::spawn(executor, dispatch_ws_request(std::move(envelope->id), std::move(envelope->request),
+                                                        sender, conn_id));
+    append_request_task(conn_id, std::move(task));
+}
+
+}  // namespace
+
+asio::awaitable<void> dispatch_ws_request(std::string id, WsRequest request, OutgoingSender sender, Uuid conn_id) {
+    auto outcome = co_await run_ws_operation(std::move(request), conn_id);
+    sender.send(WsMessage::text(outcome ? ws_reply(*outcome, id) : ws_error_reply(outcome.error().message, id)));
+}
+
+asio::awaitable<void> handle_ws_socket(WsStreamPtr ws, asio::any_io_executor pool) {
+    HandlerCount counted(handler_counters().ws);
+    const auto conn_id = Uuid::new_v4();
+    const auto id_text = conn_id.to_string();
+    auto [sender, outgoing] = rt::unbounded_channel<WsMessage>();
+    auto [shutdown_tx, shutdown_rx] = rt::oneshot<Shutdown>();
+    log::info(kSocketLog, fmt::format("WS_HANDLER: socket upgraded conn_id={}", id_text));
+    log::info(kSocketLog, fmt::format("ws connect: conn_id={}", id_text));
+
+    auto writer = spawn_writer(ws, std::move(outgoing));
+    auto [frames_tx, frames_rx] = make_frame_channel();
+    auto reader = spawn_frame_reader(ws, std::move(frames_tx));
+
+    ws_clients().insert(conn_id, sender);
+    ws_shutdown_senders().insert(conn_id, std::move(shutdown_tx));
+    ws_writer_tasks().insert(conn_id, std::move(writer));
+    ws_request_tasks().insert(conn_id, std::make_shared<TaskList>());
+    auto registry_size = ws_clients().size();
+    log::info(kSocketLog, fmt::format("WS_HANDLER: registered conn_id={} registry_size={}", id_text, registry_size));
+    log::info(kSocketLog, fmt::format("ws registered: conn_id={} registry_size={}", id_text, registry_size));
+    sender.send(WsMessage::text(json::write(json::Value{{"type", "init"}, {"uuid", id_text}})));
+
+    ConnectionEvents<Shutdown> events(std::move(shutdown_rx), std::move(frames_rx));
+    // A connection that registers after the shutdown took its snapshot ends at once.
+    bool forced = connections_draining();
+    while (!forced) {
+        auto event = co_await events.next();
+        if (std::holds_alternative<SignalEvent<Shutdown>>(event)) {
+            forced = true;
+            break;
+        }
+        auto& frame = std::get<IncomingFrame>(event);
+        using K = IncomingFrame::Kind;
+        if (frame.kind == K::text) {
+            handle_text_frame(frame.data, conn_id, sender, pool);
+            continue;
+        }
+        if (frame.kind == K::binary) {
+            log::debug(kSocketLog, fmt::format("ws other frame: conn_id={}", id_text));
+            continue;
+        }
+        if (frame.kind == K::ping) {
+            log::debug(kSocketLog, fmt::format("ws ping: conn_id={}", id_text));
+            continue;
+        }
+        if (frame.kind == K::pong) {
+            log::debug(kSocketLog, fmt::format("ws pong: conn_id={}", id_text));
+            continue;
+        }
+        if (frame.kind == K::close) {
+            log::info(kSocketLog, fmt::format("WS_HANDLER: close frame conn_id={}", id_text));
+            log::info(kSocketLog, fmt::format("ws close frame: conn_id={}", id_text));
+        } else if (frame.kind == K::receive_error) {
+            log::warn(kSocketLog, fmt::format("WS_HANDLER: receive error conn_id={}", id_text));
+            log::warn(kSocketLog, fmt::format("ws receive error: conn_id={}", id_text));
+        } else {
+            log::info(kSocketLog, fmt::format("ws stream ended: conn_id={}", id_text));
+        }
+        break;
+    }
+    if (forced) {
+        log::info(kSocketLog, fmt::format("WS_HANDLER: forced shutdown conn_id={}", id_text));
+        log::info(kSocketLog, fmt::format("ws forced shutdown: conn_id={}", id_text));
+    }
+
+    ws_clients().remove(conn_id);
+    ws_shutdown_senders().remove(conn_id);
+    abort_connection_tasks(conn_id);
+    reader.abort();
+    registry_size = ws_clients().size();
+    log::info(kSocketLog, fmt::format("WS_HANDLER: cleanup conn_id={} registry_size={}", id_text, registry_size));
+    log::info(kSocketLog, fmt::format("ws cleanup: conn_id={} registry_size={}", id_text, registry_size));
+}
+
+}  // namespace vantrel::tov

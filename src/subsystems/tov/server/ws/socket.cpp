@@ -1,0 +1,99 @@
+#include "subsystems/tov/server/ws/socket.h"
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/error.hpp>
+
+namespace vantrel::tov {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+
+namespace {
+
+constexpr std::size_t kFrameQueue = 16;
+
+IncomingFrame::Kind end_kind(const boost::system::error_code& ec) {
+    if (ec == websocket::error::closed) return IncomingFrame::Kind::close;
+    if (ec == asio::error::eof || ec == beast::http::error::end_of_stream || ec == asio::error::connection_reset ||
+        ec == beast::error::timeout)
+        return IncomingFrame::Kind::stream_end;
+    return IncomingFrame::Kind::receive_error;
+}
+
+asio::awaitable<void> read_frames(WsStreamPtr ws, rt::Sender<IncomingFrame> out) {
+    ws->control_callback([out](websocket::frame_type kind, beast::string_view payload) mutable {
+        if (kind == websocket::frame_type::ping)
+            out.try_send(IncomingFrame{IncomingFrame::Kind::ping, std::string(payload)});
+        else if (kind == websocket::frame_type::pong)
+            out.try_send(IncomingFrame{IncomingFrame::Kind::pong, std::string(payload)});
+    });
+    for (;;) {
+        beast::flat_buffer buffer;
+        auto [ec, n] = co_await ws->async_read(buffer, asio::as_tuple(asio::use_awaitable));
+        if (ec) {
+            co_await out.async_send(IncomingFrame{end_kind(ec), {}}, asio::as_tuple(asio::use_awaitable));
+            break;
+        }
+        IncomingFrame frame{ws->got_text() ? IncomingFrame::Kind::text : IncomingFrame::Kind::binary,
+                            beast::buffers_to_string(buffer.data())};
+        auto [send_ec] = co_await out.async_send(std::move(frame), asio::as_tuple(asio::use_awaitable));
+        if (send_ec) break;
+    }
+    ws->control_callback();
+}
+
+}  // namespace
+
+std::pair<rt::Sender<IncomingFrame>, rt::Receiver<IncomingFrame>> make_frame_channel() {
+    return rt::bounded_channel<IncomingFrame>(kFrameQueue);
+}
+
+rt::TaskHandle<void> spawn_frame_reader(const WsStreamPtr& ws, rt::Sender<IncomingFrame> out) {
+    return rt::spawn(ws->get_executor(), read_frames(ws, std::move(out)));
+}
+
+asio::awaitable<void> forward_outgoing_messages(OutgoingReceiver messages, WsStreamPtr ws) {
+    for (;;) {
+        auto message = co_await messages.receive();
+        if (!message) break;
+        boost::system::error_code ec;
+        switch (message->kind) {
+            case WsMessage::Kind::text:
+            case WsMessage::Kind::binary: {
+                ws->text(message->kind == WsMessage::Kind::text);
+                auto [e, n] = co_await ws->async_write(asio::buffer(message->data), asio::as_tuple(asio::use_awaitable));
+                ec = e;
+                break;
+            }
+            case WsMessage::Kind::ping: {
+                auto [e] = co_await ws->async_ping(websocket::ping_data(message->data.substr(0, 125)),
+                                                   asio::as_tuple(asio::use_awaitable));
+                ec = e;
+                break;
+            }
+            case WsMessage::Kind::pong: {
+                auto [e] = co_await ws->async_pong(websocket::ping_data(message->data.substr(0, 125)),
+                                                   asio::as_tuple(asio::use_awaitable));
+                ec = e;
+                break;
+            }
+            case WsMessage::Kind::close: {
+                auto [e] = co_await ws->async_close(websocket::close_reason{}, asio::as_tuple(asio::use_awaitable));
+                ec = e ? e : boost::system::error_code(websocket::error::closed);
+                break;
+            }
+        }
+        if (ec) break;
+    }
+}
+
+rt::TaskHandle<void> spawn_writer(const WsStreamPtr& ws, OutgoingReceiver messages) {
+    return rt::spawn(ws->get_executor(), forward_outgoing_messages(std::move(messages), ws));
+}
+
+}  // namespace vantrel::tov

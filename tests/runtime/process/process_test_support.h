@@ -1,0 +1,120 @@
+// Helpers shared by the child-process tests.
+#pragma once
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "runtime/process/spawn.h"
+#include "runtime/process/unique_fd.h"
+
+namespace vantrel::process::testing {
+
+inline SpawnSpec shell(std::string script) {
+    SpawnSpec what;
+    what.program = "/bin/sh";
+    what.args = {"-c", std::move(script)};
+    return what;
+}
+
+// Everything up to the end of input, read blocking.
+inline std::string read_all(int fd) {
+    std::string out;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    return out;
+}
+
+// One line (without its LF), read byte by byte so nothing after it is consumed.
+inline std::string read_line(int fd) {
+    std::string line;
+    char c;
+    while (::read(fd, &c, 1) == 1 && c != '\n') line += c;
+    return line;
+}
+
+// The state letter and parent pid from /proc/<pid>/stat; empty when there is no such process.
+struct ProcStat {
+    char state;
+    int ppid;
+};
+inline std::optional<ProcStat> proc_stat(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(in, text)) return std::nullopt;
+    const auto close = text.rfind(')');  // the command name may hold spaces
+    if (close == std::string::npos) return std::nullopt;
+    std::istringstream rest(text.substr(close + 1));
+    ProcStat stat{};
+    rest >> stat.state >> stat.ppid;
+    return stat;
+}
+
+// True once `pid` is no longer a child of ours (reaped, zombie or not), within a bounded time.
+inline bool eventually_not_our_child(int pid, std::chrono::seconds limit = std::chrono::seconds(20)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const auto stat = proc_stat(pid);
+        if (!stat || stat->ppid != ::getpid()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+// True once `pid` is gone or a zombie (its own parent's business), within a bounded time.
+inline bool eventually_dead(int pid, std::chrono::seconds limit = std::chrono::seconds(20)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const auto stat = proc_stat(pid);
+        if (!stat || stat->state == 'Z') return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+// A fresh folder under the temporary folder, removed with everything in it.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-process-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+
+    // Writes a file with the given permission bits.
+    std::filesystem::path write(const std::string& name, const std::string& text,
+                                std::filesystem::perms perms = std::filesystem::perms::owner_read |
+                                                               std::filesystem::perms::owner_write) const {
+        const auto file = path_ / name;
+        std::ofstream(file) << text;
+        std::filesystem::permissions(file, perms);
+        return file;
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace vantrel::process::testing

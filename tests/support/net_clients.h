@@ -1,0 +1,57 @@
+// Small blocking HTTP and WebSocket clients for end-to-end tests of the local server.
+// Every read has a time limit, so a missing answer fails the test instead of hanging it.
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/string_body.hpp>
+
+namespace vantrel::testing {
+
+using namespace std::chrono_literals;
+
+inline constexpr unsigned short kTovPort = 4875;
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+using HttpResult = boost::beast::http::response<boost::beast::http::string_body>;
+
+// One request on a new connection; Host is "127.0.0.1:4875" unless `headers` names one.
+// A transport failure gives a response with status 0 (result_int() == 0).
+HttpResult http_request(std::string method, std::string target, Headers headers = {}, std::string body = {});
+
+class WsClient {
+public:
+    // Opens ws://127.0.0.1:4875<target>; check `connected()` and, on refusal, `refusal()`.
+    explicit WsClient(std::string target, Headers headers = {});
+    ~WsClient();
+
+    bool connected() const;
+    // The HTTP answer when the upgrade was refused.
+    const HttpResult& refusal() const;
+
+    bool send_text(std::string_view text);
+    bool send_binary(std::string_view bytes);
+    bool ping(std::string_view payload = {});
+    // The next text or binary message; nullopt on time-out, close or error.
+    std::optional<std::string> read(std::chrono::milliseconds timeout = 10s);
+    // True once the server has closed (close frame or end of stream) within the time limit;
+    // messages that arrive first are collected into `before`.
+    bool wait_closed(std::chrono::milliseconds timeout = 10s, std::vector<std::string>* before = nullptr);
+    // Whether the server sent a close frame (as opposed to only ending the stream).
+    bool got_close_frame() const;
+    void close();
+    // Drops the TCP connection without a close frame.
+    void drop();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vantrel::testing

@@ -1,0 +1,151 @@
+#include "support/tov_process.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "runtime/process/spawn.h"
+
+namespace vantrel::testing {
+
+namespace fs = std::filesystem;
+
+std::string tov_subsystem_path() {
+    if (const char* p = std::getenv("TOV_SUBSYSTEM_BIN")) return p;
+    return VANTREL_TOV_SUBSYSTEM_PATH;
+}
+
+struct TovProcess::Impl {
+    std::optional<process::Child> child;
+    process::UniqueFd in, out;
+    std::string pending;
+    fs::path temp_dir;
+    mutable std::mutex log_mutex;
+    mutable std::condition_variable log_changed;
+    std::string log;
+    std::thread log_thread;
+    std::optional<process::ExitStatus> status;
+};
+
+TovProcess::TovProcess(TovOptions options) : impl_(std::make_unique<Impl>()) {
+    char tmpl[] = "/tmp/tov-test-XXXXXX";
+    impl_->temp_dir = ::mkdtemp(tmpl);
+    process::SpawnSpec spec;
+    spec.program = tov_subsystem_path();
+    spec.args = options.args;
+    if (spec.args.empty() && options.default_args) spec.args = {"--resource-dir", impl_->temp_dir.string()};
+    spec.env_set = options.env;
+    spec.env_unset = options.env_unset;
+    if (options.cwd) spec.cwd = *options.cwd;
+    spec.in = process::Stdio::pipe;
+    spec.out = process::Stdio::pipe;
+    spec.err = process::Stdio::pipe;
+    auto child = process::spawn(spec);
+    if (!child) throw std::runtime_error("cannot start tov-subsystem: " + child.error().message);
+    impl_->in = child->take_stdin();
+    impl_->out = child->take_stdout();
+    auto err = child->take_stderr();
+    impl_->child.emplace(std::move(*child));
+    impl_->log_thread = std::thread([impl = impl_.get(), fd = std::move(err)]() mutable {
+        char buffer[4096];
+        for (;;) {
+            ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+            if (n <= 0) break;
+            std::lock_guard lock(impl->log_mutex);
+            impl->log.append(buffer, static_cast<std::size_t>(n));
+            impl->log_changed.notify_all();
+        }
+    });
+}
+
+TovProcess::~TovProcess() {
+    if (impl_->child && !impl_->status) {
+        (void)impl_->child->kill(SIGKILL);
+        (void)impl_->child->wait();
+    }
+    impl_->in.reset();
+    if (impl_->log_thread.joinable()) impl_->log_thread.join();
+    std::error_code ec;
+    fs::remove_all(impl_->temp_dir, ec);
+}
+
+int TovProcess::pid() const { return impl_->child->pid(); }
+
+std::optional<std::string> TovProcess::next_line(std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (auto lf = impl_->pending.find('\n'); lf != std::string::npos) {
+            std::string line = impl_->pending.substr(0, lf);
+            impl_->pending.erase(0, lf + 1);
+            lines_.push_back(line);
+            return line;
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !impl_->out) return std::nullopt;
+        pollfd p{impl_->out.get(), POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+        char buffer[4096];
+        ssize_t n = ::read(impl_->out.get(), buffer, sizeof buffer);
+        if (n <= 0) {
+            impl_->out.reset();
+            return std::nullopt;
+        }
+        impl_->pending.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+std::optional<std::string> TovProcess::line_containing(std::string_view text, std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto line = next_line(left);
+        if (!line) return std::nullopt;
+        if (line->find(text) != std::string::npos) return line;
+    }
+    return std::nullopt;
+}
+
+bool TovProcess::wait_ready(std::chrono::milliseconds timeout) {
+    return line_containing("\"event\":\"ready\"", timeout).has_value();
+}
+
+void TovProcess::write_stdin(std::string_view bytes) {
+    while (!bytes.empty() && impl_->in) {
+        ssize_t n = ::write(impl_->in.get(), bytes.data(), bytes.size());
+        if (n <= 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+void TovProcess::close_stdin() { impl_->in.reset(); }
+
+std::optional<process::ExitStatus> TovProcess::wait_exit(std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!impl_->status) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return std::nullopt;
+        pollfd p{impl_->child->pidfd(), POLLIN, 0};
+        ::poll(&p, 1, static_cast<int>(left.count()));
+        if (auto s = impl_->child->try_wait(); s && *s) impl_->status = **s;
+    }
+    if (impl_->log_thread.joinable()) impl_->log_thread.join();
+    return impl_->status;
+}
+
+std::string TovProcess::log() const {
+    std::lock_guard lock(impl_->log_mutex);
+    return impl_->log;
+}
+
+bool TovProcess::log_contains(std::string_view text, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(impl_->log_mutex);
+    return impl_->log_changed.wait_for(lock, timeout, [&] { return impl_->log.find(text) != std::string::npos; });
+}
+
+}  // namespace vantrel::testing
