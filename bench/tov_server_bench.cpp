@@ -1,6 +1,8 @@
 // The local server's "/ws" request/reply latency and GET "/debug/ping" throughput, each
 // against a bare Boost.Beast server built here that answers the same requests with the same
 // bytes and no routing, guards, registry or logging. Both run on this machine in the same run.
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -12,6 +14,7 @@
 #include <boost/asio.hpp>
 #include <boost/beast.hpp>
 
+#include "runtime/process/spawn.h"
 #include "support/tov_process.h"
 
 namespace asio = boost::asio;
@@ -97,12 +100,18 @@ Latency ws_latency(unsigned short port, int rounds) {
 double ping_throughput(unsigned short port, int connections, std::chrono::milliseconds duration) {
     std::atomic<long> done{0};
     std::atomic<bool> stop{false};
+    std::atomic<bool> failed{false};
     std::vector<std::thread> clients;
     for (int c = 0; c < connections; ++c) {
         clients.emplace_back([&] {
             asio::io_context io;
             tcp::socket socket(io);
-            socket.connect(tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), port));
+            boost::system::error_code ec;
+            socket.connect(tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), port), ec);
+            if (ec) {
+                failed = true;
+                return;
+            }
             socket.set_option(tcp::no_delay(true));
             http::request<http::empty_body> req{http::verb::get, "/debug/ping", 11};
             req.set(http::field::host, "127.0.0.1:4875");
@@ -119,24 +128,54 @@ double ping_throughput(unsigned short port, int connections, std::chrono::millis
     std::this_thread::sleep_for(duration);
     stop = true;
     for (auto& t : clients) t.join();
+    if (failed) return -1;
     return static_cast<double>(done.load()) / std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 }  // namespace
 
+// The bare server runs in a process of its own, like tov-subsystem, until its standard input ends.
+int run_bare_server() {
+    asio::io_context bare_io;
+    tcp::acceptor acceptor(bare_io, tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), kBarePort));
+    asio::co_spawn(bare_io, bare_listener(acceptor), asio::detached);
+    unsigned workers = std::max(1u, std::thread::hardware_concurrency());
+    if (const char* t = std::getenv("TOV_WORKER_THREADS"); t && *t) workers = static_cast<unsigned>(std::atoi(t));
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < workers; ++i) threads.emplace_back([&] { bare_io.run(); });
+    std::puts("ready");
+    std::fflush(stdout);
+    char byte;
+    while (std::fread(&byte, 1, 1, stdin) == 1) {
+    }
+    bare_io.stop();
+    for (auto& t : threads) t.join();
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "--bare-server") return run_bare_server();
     int rounds = argc > 1 ? std::atoi(argv[1]) : 5000;
     auto duration = std::chrono::milliseconds(argc > 2 ? std::atoi(argv[2]) : 3000);
     const int connections = 4;
 
-    asio::io_context bare_io;
-    tcp::acceptor acceptor(bare_io, tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), kBarePort));
-    asio::co_spawn(bare_io, bare_listener(acceptor), asio::detached);
-    const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
-    std::vector<std::thread> bare_threads;
-    for (unsigned i = 0; i < workers; ++i) bare_threads.emplace_back([&] { bare_io.run(); });
+    vantrel::process::SpawnSpec bare_spec;
+    bare_spec.program = "/proc/self/exe";
+    bare_spec.args = {"--bare-server"};
+    bare_spec.in = vantrel::process::Stdio::pipe;
+    bare_spec.out = vantrel::process::Stdio::pipe;
+    if (const char* t = std::getenv("BENCH_TOV_THREADS")) bare_spec.env_set = {{"TOV_WORKER_THREADS", t}};
+    auto bare = vantrel::process::spawn(bare_spec);
+    if (!bare) {
+        std::fprintf(stderr, "cannot start the bare server: %s\n", bare.error().message.c_str());
+        return 1;
+    }
+    auto bare_in = bare->take_stdin();
+    auto bare_out = bare->take_stdout();
+    char ready[6] = {};
+    if (::read(bare_out.get(), ready, 6) <= 0) return 1;
 
-    vantrel::testing::TovProcess tov({.env = {{"SPDLOG_LEVEL", "warn"}}});
+    vantrel::testing::TovProcess tov({.env = {{"SPDLOG_LEVEL", "warn"}, {"TOV_WORKER_THREADS", std::getenv("BENCH_TOV_THREADS") ? std::getenv("BENCH_TOV_THREADS") : ""}}});
     if (!tov.wait_ready()) {
         std::fprintf(stderr, "tov-subsystem did not become ready\n%s", tov.log().c_str());
         return 1;
@@ -146,6 +185,11 @@ int main(int argc, char** argv) {
     auto bare_latency = ws_latency(kBarePort, rounds);
     auto tov_rps = ping_throughput(4875, connections, duration);
     auto bare_rps = ping_throughput(kBarePort, connections, duration);
+    if (tov_rps < 0 || bare_rps < 0) {
+        std::fprintf(stderr, "a server refused connections (tov %.0f, bare %.0f)\n%s", tov_rps, bare_rps,
+                     tov.log().c_str());
+        std::_Exit(1);
+    }
 
     std::printf("/ws ping request/reply latency over %d round trips (microseconds)\n", rounds);
     std::printf("  tov-subsystem  p50 %8.1f  p99 %8.1f\n", tov_latency.p50_us, tov_latency.p99_us);
@@ -159,8 +203,7 @@ int main(int argc, char** argv) {
 
     tov.stop();
     tov.wait_exit();
-    acceptor.close();
-    bare_io.stop();
-    for (auto& t : bare_threads) t.join();
+    bare_in.reset();
+    (void)bare->wait();
     return 0;
 }

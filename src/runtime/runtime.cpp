@@ -19,11 +19,14 @@ std::size_t Runtime::default_blocking_threads() {
 
 Runtime::Runtime(std::size_t worker_threads, std::size_t blocking_threads)
     : worker_count_(std::max<std::size_t>(1, worker_threads)) {
-    io_.emplace(static_cast<int>(worker_count_));
-    keep_running_.emplace(io_->get_executor());
     blocking_.emplace(std::max<std::size_t>(1, blocking_threads));
     workers_.reserve(worker_count_);
-    for (std::size_t i = 0; i < worker_count_; ++i) workers_.emplace_back([this] { run_worker(); });
+    for (std::size_t i = 0; i < worker_count_; ++i) {
+        auto worker = std::make_unique<Worker>();
+        worker->thread = std::thread([io = &worker->io] { run_worker(*io); });
+        workers_.push_back(std::move(worker));
+    }
+    running_ = true;
 }
 
 Runtime::~Runtime() { shutdown(); }
@@ -44,7 +47,8 @@ ErrorOr<std::size_t> Runtime::worker_count_from_env(const char* var) {
 
 asio::io_context::executor_type Runtime::executor() {
     check_usable("executor");
-    return io_->get_executor();
+    auto index = next_worker_.fetch_add(1, std::memory_order_relaxed) % workers_.size();
+    return workers_[index]->io.get_executor();
 }
 
 asio::thread_pool::executor_type Runtime::blocking_executor() {
@@ -52,10 +56,10 @@ asio::thread_pool::executor_type Runtime::blocking_executor() {
     return blocking_->get_executor();
 }
 
-void Runtime::run_worker() {
+void Runtime::run_worker(asio::io_context& io) {
     for (;;) {
         try {
-            io_->run();
+            io.run();
             return;
         } catch (const std::exception& e) {
             spdlog::error("a completion handler threw on a runtime worker: {}", e.what());
@@ -67,21 +71,23 @@ void Runtime::run_worker() {
 
 void Runtime::shutdown() {
     std::lock_guard lock(shutdown_mutex_);
-    if (!io_) return;
-    keep_running_.reset();
-    io_->stop();
+    if (workers_.empty()) return;
+    running_ = false;
+    for (auto& worker : workers_) {
+        worker->keep_running.reset();
+        worker->io.stop();
+    }
     blocking_->stop();
     auto self = std::this_thread::get_id();
-    if (std::any_of(workers_.begin(), workers_.end(), [self](auto& t) { return t.get_id() == self; })) {
+    if (std::any_of(workers_.begin(), workers_.end(), [self](auto& w) { return w->thread.get_id() == self; })) {
         return;  // Asked by a task: the owner finishes the job.
     }
-    for (auto& worker : workers_) worker.join();
-    workers_.clear();
+    for (auto& worker : workers_) worker->thread.join();
     blocking_->join();
-    // Queued blocking jobs hold handlers that track work on the io_context: destroy
-    // them first, then the io_context with every task it still holds.
+    // Queued blocking jobs hold handlers that track work on the io_contexts: destroy
+    // them first, then the io_contexts with every task they still hold.
     blocking_.reset();
-    io_.reset();
+    workers_.clear();
 }
 
 void Runtime::wait_for(BlockOnWait& wait) {
@@ -90,11 +96,14 @@ void Runtime::wait_for(BlockOnWait& wait) {
 }
 
 void Runtime::check_usable(std::string_view operation) {
-    if (!io_) die(fmt::format("{} called on a runtime that was shut down", operation));
-    if (operation == "block_on") {
-        if (io_->stopped()) die("block_on called on a runtime that was shut down");
-        if (io_->get_executor().running_in_this_thread()) die("block_on called from a runtime worker thread");
-    }
+    if (workers_.empty()) die(fmt::format("{} called on a runtime that was shut down", operation));
+}
+
+void Runtime::check_can_block() {
+    check_usable("block_on");
+    if (!running_) die("block_on called on a runtime that is shutting down");
+    for (auto& worker : workers_)
+        if (worker->io.get_executor().running_in_this_thread()) die("block_on called from a runtime worker thread");
 }
 
 void Runtime::die(std::string_view what) {

@@ -1,5 +1,8 @@
-// The process's asynchronous runtime: one io_context run by N worker threads, and a
-// separate pool for blocking work (files, keychain, pty, archives).
+// The process's asynchronous runtime: N worker threads, each running an io_context of its
+// own, and a separate pool for blocking work (files, keychain, pty, archives). New work is
+// spread over the workers in turn; everything a task (or a connection) starts on its own
+// executor stays on that thread, so handing work between its coroutines never wakes another
+// thread. Tasks on different workers meet through the channels, which are thread-safe.
 //
 //   auto workers = Runtime::worker_count_from_env("TOV_WORKER_THREADS");
 //   if (!workers) { report(workers.error()); return 2; }
@@ -19,6 +22,7 @@
 //   auto bytes = co_await spawn_blocking(runtime, std::move(work));
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <memory>
@@ -59,7 +63,7 @@ public:
 
     [[nodiscard]] std::size_t worker_count() const noexcept { return worker_count_; }
 
-    // The executor of the worker threads. Valid until shutdown().
+    // The executor of the next worker, in turn. Valid until shutdown().
     [[nodiscard]] asio::io_context::executor_type executor();
     // The executor of the blocking pool. Valid until shutdown().
     [[nodiscard]] asio::thread_pool::executor_type blocking_executor();
@@ -80,16 +84,24 @@ public:
 
 private:
     struct BlockOnWait;
-    void run_worker();
+    static void run_worker(asio::io_context& io);
     void wait_for(BlockOnWait& wait);
     [[noreturn]] static void die(std::string_view what);
     void check_usable(std::string_view operation);
+    void check_can_block();
+
+    struct Worker {
+        asio::io_context io{1};
+        std::optional<asio::executor_work_guard<asio::io_context::executor_type>> keep_running{
+            io.get_executor()};
+        std::thread thread;
+    };
 
     std::size_t worker_count_;
-    std::optional<asio::io_context> io_;
-    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> keep_running_;
+    std::vector<std::unique_ptr<Worker>> workers_;
+    std::atomic<std::size_t> next_worker_{0};
     std::optional<asio::thread_pool> blocking_;
-    std::vector<std::thread> workers_;
+    bool running_ = false;
     std::mutex shutdown_mutex_;
 };
 
@@ -103,7 +115,7 @@ struct Runtime::BlockOnWait {
 
 template <class T>
 T Runtime::block_on(asio::awaitable<T> main) {
-    check_usable("block_on");
+    check_can_block();
     auto task = spawn(executor(), std::move(main));
     auto wait = std::make_shared<BlockOnWait>();
     std::optional<TaskResult<T>> result;

@@ -22,10 +22,8 @@
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/async_result.hpp>
 #include <boost/asio/awaitable.hpp>
-#include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/co_spawn.hpp>
-#include <boost/asio/detached.hpp>
 #include <boost/asio/error.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
@@ -202,6 +200,28 @@ asio::awaitable<void> run_task(asio::awaitable<T> body, std::shared_ptr<TaskStat
     }
 }
 
+// The completion of a spawned coroutine. It exposes the task's cancellation slot and
+// keeps the task's state (which owns the signal behind that slot) alive until the
+// coroutine machinery is done with it: co_spawn still reads the cancellation state
+// after the task's body has finished. It deliberately has no associated executor,
+// so co_spawn forwards cancellation without storing an executor (a strand) in the
+// signal, which could outlive the execution context.
+template <class T>
+class SpawnCompletion {
+public:
+    using cancellation_slot_type = asio::cancellation_slot;
+
+    explicit SpawnCompletion(std::shared_ptr<TaskState<T>> state) : state_(std::move(state)) {}
+
+    cancellation_slot_type get_cancellation_slot() const noexcept { return state_->cancellation_slot(); }
+
+    // run_task reports the outcome itself and lets no exception out.
+    void operator()(std::exception_ptr) const noexcept {}
+
+private:
+    std::shared_ptr<TaskState<T>> state_;
+};
+
 template <class T>
 struct JoinInitiation {
     explicit JoinInitiation(std::shared_ptr<TaskState<T>> s) : state(std::move(s)) {}
@@ -263,14 +283,29 @@ private:
     std::shared_ptr<detail::TaskState<T>> state_;
 };
 
+using Strand = asio::strand<asio::any_io_executor>;
+
+// Runs `body` on `strand` itself, together with the other tasks of that strand: the tasks of
+// one connection share its strand, so handing work between them never leaves the thread.
+template <class T>
+TaskHandle<T> spawn_on(Strand strand, asio::awaitable<T> body) {
+    auto state = std::make_shared<detail::TaskState<T>>(strand);
+    asio::co_spawn(strand, detail::run_task(std::move(body), state),
+                   detail::SpawnCompletion<T>(state));
+    return TaskHandle<T>(std::move(state));
+}
+
 // Runs `body` on its own strand over `executor`.
 template <class T>
 TaskHandle<T> spawn(const asio::any_io_executor& executor, asio::awaitable<T> body) {
-    auto strand = asio::make_strand(executor);
-    auto state = std::make_shared<detail::TaskState<T>>(strand);
-    asio::co_spawn(strand, detail::run_task(std::move(body), state),
-                   asio::bind_cancellation_slot(state->cancellation_slot(), asio::detached));
-    return TaskHandle<T>(std::move(state));
+    return spawn_on(asio::make_strand(executor), std::move(body));
+}
+
+// The strand an executor stands for, when it is one of ours (for example a socket's executor
+// made by make_strand over an any_io_executor); else a new strand over it.
+inline Strand strand_of(const asio::any_io_executor& executor) {
+    if (const auto* strand = executor.target<Strand>()) return *strand;
+    return asio::make_strand(executor);
 }
 
 }  // namespace vantrel::rt

@@ -1,14 +1,10 @@
 #include "support/net_clients.h"
 
-#include <sys/socket.h>
-#include <sys/time.h>
-
-#include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
 #include <boost/beast/websocket/stream.hpp>
@@ -20,20 +16,31 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 namespace websocket = beast::websocket;
 using asio::ip::tcp;
+using error_code = boost::system::error_code;
 
 namespace {
 
-void set_receive_timeout(tcp::socket& socket, std::chrono::milliseconds timeout) {
-    timeval tv{};
-    tv.tv_sec = static_cast<time_t>(timeout.count() / 1000);
-    tv.tv_usec = static_cast<suseconds_t>((timeout.count() % 1000) * 1000);
-    ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+// Every network operation runs asynchronously on the client's own io_context, one at a
+// time, with a time limit: a blocking Asio read ignores SO_RCVTIMEO (it polls again
+// without a limit), so the limit is kept here. Past it the socket's operations are
+// cancelled and the result is operation_aborted.
+template <class Start>
+error_code run_op(asio::io_context& io, tcp::socket& socket, std::chrono::milliseconds timeout, Start start) {
+    error_code result = asio::error::would_block;
+    start([&result](error_code ec, auto&&...) { result = ec; });
+    io.restart();
+    io.run_for(timeout);
+    if (!io.stopped()) {
+        error_code ignored;
+        socket.cancel(ignored);
+        io.run();
+    }
+    return result;
 }
 
-bool connect_loopback(tcp::socket& socket) {
-    boost::system::error_code ec;
-    socket.connect(tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), kTovPort), ec);
-    return !ec;
+bool connect_loopback(asio::io_context& io, tcp::socket& socket) {
+    const tcp::endpoint server(asio::ip::make_address_v4("127.0.0.1"), kTovPort);
+    return !run_op(io, socket, 10s, [&](auto handler) { socket.async_connect(server, std::move(handler)); });
 }
 
 bool has_header(const Headers& headers, std::string_view name) {
@@ -49,8 +56,7 @@ HttpResult http_request(std::string method, std::string target, Headers headers,
     tcp::socket socket(io);
     HttpResult failed;
     failed.result(0);
-    if (!connect_loopback(socket)) return failed;
-    set_receive_timeout(socket, 10s);
+    if (!connect_loopback(io, socket)) return failed;
     http::request<http::string_body> req(http::string_to_verb(method), target, 11);
     if (http::string_to_verb(method) == http::verb::unknown) req.method_string(method);
     if (!has_header(headers, "host")) req.set(http::field::host, "127.0.0.1:4875");
@@ -58,16 +64,41 @@ HttpResult http_request(std::string method, std::string target, Headers headers,
     req.body() = std::move(body);
     if (!req.body().empty() || req.method() == http::verb::post) req.prepare_payload();
     req.keep_alive(false);
-    boost::system::error_code ec;
-    http::write(socket, req, ec);
-    if (ec) return failed;
+    // A failed write is not the end: the server may have answered (413) and closed early.
+    (void)run_op(io, socket, 10s, [&](auto handler) { http::async_write(socket, req, std::move(handler)); });
     beast::flat_buffer buffer;
     http::response_parser<http::string_body> parser;
     parser.body_limit(64 * 1024 * 1024);
     if (req.method() == http::verb::head) parser.skip(true);
-    http::read(socket, buffer, parser, ec);
+    auto ec = run_op(io, socket, 10s, [&](auto handler) { http::async_read(socket, buffer, parser, std::move(handler)); });
     if (ec && ec != http::error::end_of_stream) return failed;
     return parser.release();
+}
+
+std::string raw_exchange(std::string_view bytes, std::chrono::milliseconds timeout) {
+    asio::io_context io;
+    tcp::socket socket(io);
+    if (!connect_loopback(io, socket)) return {};
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    auto ec = run_op(io, socket, timeout, [&](auto handler) {
+        asio::async_write(socket, asio::buffer(bytes.data(), bytes.size()), std::move(handler));
+    });
+    std::string out;
+    char buffer[4096];
+    while (!ec) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        std::size_t n = 0;
+        ec = run_op(io, socket, left, [&](auto handler) {
+            socket.async_read_some(asio::buffer(buffer), [&n, handler = std::move(handler)](error_code e,
+                                                                                           std::size_t got) mutable {
+                n = got;
+                handler(e);
+            });
+        });
+        out.append(buffer, n);
+    }
+    return out;
 }
 
 struct WsClient::Impl {
@@ -77,24 +108,25 @@ struct WsClient::Impl {
     bool closed = false;
     bool close_frame = false;
     HttpResult refusal;
+
+    template <class Start>
+    error_code run(std::chrono::milliseconds timeout, Start start) {
+        return run_op(io, ws.next_layer(), timeout, std::move(start));
+    }
 };
 
 WsClient::WsClient(std::string target, Headers headers) : impl_(std::make_unique<Impl>()) {
-    auto& socket = impl_->ws.next_layer();
-    if (!connect_loopback(socket)) return;
-    set_receive_timeout(socket, 10s);
-    websocket::response_type response;
-    boost::system::error_code ec;
+    if (!connect_loopback(impl_->io, impl_->ws.next_layer())) return;
     impl_->ws.set_option(websocket::stream_base::decorator([headers](websocket::request_type& req) {
         for (const auto& [n, v] : headers) req.set(n, v);
     }));
     std::string host = "127.0.0.1:4875";
     for (const auto& [n, v] : headers)
         if (beast::iequals(n, "host")) host = v;
-    impl_->ws.handshake(response, host, target, ec);
+    websocket::response_type response;
+    auto ec = impl_->run(10s, [&](auto handler) { impl_->ws.async_handshake(response, host, target, std::move(handler)); });
     if (ec) {
-        impl_->refusal.result(response.result());
-        impl_->refusal.body() = response.body();
+        impl_->refusal = std::move(response);
         return;
     }
     impl_->connected = true;
@@ -106,32 +138,31 @@ bool WsClient::connected() const { return impl_->connected; }
 const HttpResult& WsClient::refusal() const { return impl_->refusal; }
 
 bool WsClient::send_text(std::string_view text) {
-    boost::system::error_code ec;
     impl_->ws.text(true);
-    impl_->ws.write(asio::buffer(text.data(), text.size()), ec);
-    return !ec;
+    return !impl_->run(10s, [&](auto handler) {
+        impl_->ws.async_write(asio::buffer(text.data(), text.size()), std::move(handler));
+    });
 }
 
 bool WsClient::send_binary(std::string_view bytes) {
-    boost::system::error_code ec;
     impl_->ws.binary(true);
-    impl_->ws.write(asio::buffer(bytes.data(), bytes.size()), ec);
-    return !ec;
+    return !impl_->run(10s, [&](auto handler) {
+        impl_->ws.async_write(asio::buffer(bytes.data(), bytes.size()), std::move(handler));
+    });
 }
 
 bool WsClient::ping(std::string_view payload) {
-    boost::system::error_code ec;
-    impl_->ws.ping(websocket::ping_data(payload.data(), payload.size()), ec);
-    return !ec;
+    return !impl_->run(10s, [&](auto handler) {
+        impl_->ws.async_ping(websocket::ping_data(payload.data(), payload.size()), std::move(handler));
+    });
 }
 
 std::optional<std::string> WsClient::read(std::chrono::milliseconds timeout) {
     if (!impl_->connected || impl_->closed) return std::nullopt;
-    set_receive_timeout(impl_->ws.next_layer(), timeout);
     beast::flat_buffer buffer;
-    boost::system::error_code ec;
-    impl_->ws.read(buffer, ec);
+    auto ec = impl_->run(timeout, [&](auto handler) { impl_->ws.async_read(buffer, std::move(handler)); });
     if (ec) {
+        // A failed or timed-out read leaves the stream unusable.
         if (ec == websocket::error::closed) impl_->close_frame = true;
         impl_->closed = true;
         return std::nullopt;
@@ -145,20 +176,15 @@ bool WsClient::wait_closed(std::chrono::milliseconds timeout, std::vector<std::s
     while (!impl_->closed) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
-        set_receive_timeout(impl_->ws.next_layer(), left);
         beast::flat_buffer buffer;
-        boost::system::error_code ec;
-        impl_->ws.read(buffer, ec);
+        auto ec = impl_->run(left, [&](auto handler) { impl_->ws.async_read(buffer, std::move(handler)); });
         if (!ec) {
             if (before) before->push_back(beast::buffers_to_string(buffer.data()));
             continue;
         }
-        if (ec == websocket::error::closed) {
-            impl_->close_frame = true;
-        } else if (ec == asio::error::would_block || ec == asio::error::try_again || ec == asio::error::timed_out) {
-            return false;
-        }
         impl_->closed = true;
+        if (ec == asio::error::operation_aborted) return false;  // the time limit, not the server
+        if (ec == websocket::error::closed) impl_->close_frame = true;
     }
     return true;
 }
@@ -166,13 +192,13 @@ bool WsClient::wait_closed(std::chrono::milliseconds timeout, std::vector<std::s
 bool WsClient::got_close_frame() const { return impl_->close_frame; }
 
 void WsClient::close() {
-    boost::system::error_code ec;
-    impl_->ws.close(websocket::close_code::normal, ec);
+    if (impl_->connected && !impl_->closed)
+        (void)impl_->run(10s, [&](auto handler) { impl_->ws.async_close(websocket::close_code::normal, std::move(handler)); });
     impl_->closed = true;
 }
 
 void WsClient::drop() {
-    boost::system::error_code ec;
+    error_code ec;
     impl_->ws.next_layer().shutdown(tcp::socket::shutdown_both, ec);
     impl_->ws.next_layer().close(ec);
     impl_->closed = true;

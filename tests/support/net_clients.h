@@ -22,8 +22,13 @@ using Headers = std::vector<std::pair<std::string, std::string>>;
 using HttpResult = boost::beast::http::response<boost::beast::http::string_body>;
 
 // One request on a new connection; Host is "127.0.0.1:4875" unless `headers` names one.
-// A transport failure gives a response with status 0 (result_int() == 0).
+// A transport failure gives a response with status 0 (result_int() == 0). An answer the
+// server sends before it has read the whole body (and then closes) is still read.
 HttpResult http_request(std::string method, std::string target, Headers headers = {}, std::string body = {});
+
+// Writes `bytes` as they are on a new connection and returns every byte the server sends
+// until it closes the connection or `timeout` passes.
+std::string raw_exchange(std::string_view bytes, std::chrono::milliseconds timeout = 10s);
 
 class WsClient {
 public:
@@ -32,13 +37,14 @@ public:
     ~WsClient();
 
     bool connected() const;
-    // The HTTP answer when the upgrade was refused.
+    // The HTTP answer (status, headers, body) when the upgrade was refused.
     const HttpResult& refusal() const;
 
     bool send_text(std::string_view text);
     bool send_binary(std::string_view bytes);
     bool ping(std::string_view payload = {});
-    // The next text or binary message; nullopt on time-out, close or error.
+    // The next text or binary message; nullopt on time-out, close or error, after which
+    // the client reads nothing more.
     std::optional<std::string> read(std::chrono::milliseconds timeout = 10s);
     // True once the server has closed (close frame or end of stream) within the time limit;
     // messages that arrive first are collected into `before`.

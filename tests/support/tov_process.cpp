@@ -1,9 +1,11 @@
 #include "support/tov_process.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -26,12 +28,42 @@ struct TovProcess::Impl {
     process::UniqueFd in, out;
     std::string pending;
     fs::path temp_dir;
+    // Standard error, non-blocking; read only with log_mutex held, so that log() can take
+    // what is waiting in the pipe without racing the log thread.
+    process::UniqueFd err;
+    bool err_ended = false;
     mutable std::mutex log_mutex;
     mutable std::condition_variable log_changed;
     std::string log;
     std::thread log_thread;
     std::optional<process::ExitStatus> status;
+
+    // Appends what the pipe holds now; false once it has ended. Needs log_mutex.
+    bool drain_log_locked() {
+        char buffer[4096];
+        while (!err_ended) {
+            ssize_t n = ::read(err.get(), buffer, sizeof buffer);
+            if (n > 0) {
+                log.append(buffer, static_cast<std::size_t>(n));
+                continue;
+            }
+            if (n < 0 && (errno == EAGAIN || errno == EINTR)) break;
+            err_ended = true;
+        }
+        log_changed.notify_all();
+        return !err_ended;
+    }
 };
+
+namespace {
+
+std::size_t count_of(std::string_view text, std::string_view what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string_view::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+}  // namespace
 
 TovProcess::TovProcess(TovOptions options) : impl_(std::make_unique<Impl>()) {
     char tmpl[] = "/tmp/tov-test-XXXXXX";
@@ -50,16 +82,15 @@ TovProcess::TovProcess(TovOptions options) : impl_(std::make_unique<Impl>()) {
     if (!child) throw std::runtime_error("cannot start tov-subsystem: " + child.error().message);
     impl_->in = child->take_stdin();
     impl_->out = child->take_stdout();
-    auto err = child->take_stderr();
+    impl_->err = child->take_stderr();
+    ::fcntl(impl_->err.get(), F_SETFL, ::fcntl(impl_->err.get(), F_GETFL) | O_NONBLOCK);
     impl_->child.emplace(std::move(*child));
-    impl_->log_thread = std::thread([impl = impl_.get(), fd = std::move(err)]() mutable {
-        char buffer[4096];
+    impl_->log_thread = std::thread([impl = impl_.get()] {
         for (;;) {
-            ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-            if (n <= 0) break;
+            pollfd p{impl->err.get(), POLLIN, 0};
+            if (::poll(&p, 1, -1) < 0 && errno != EINTR) break;
             std::lock_guard lock(impl->log_mutex);
-            impl->log.append(buffer, static_cast<std::size_t>(n));
-            impl->log_changed.notify_all();
+            if (!impl->drain_log_locked()) break;
         }
     });
 }
@@ -140,12 +171,17 @@ std::optional<process::ExitStatus> TovProcess::wait_exit(std::chrono::millisecon
 
 std::string TovProcess::log() const {
     std::lock_guard lock(impl_->log_mutex);
+    impl_->drain_log_locked();
     return impl_->log;
 }
 
 bool TovProcess::log_contains(std::string_view text, std::chrono::milliseconds timeout) const {
+    return log_count_reaches(text, 1, timeout);
+}
+
+bool TovProcess::log_count_reaches(std::string_view text, std::size_t times, std::chrono::milliseconds timeout) const {
     std::unique_lock lock(impl_->log_mutex);
-    return impl_->log_changed.wait_for(lock, timeout, [&] { return impl_->log.find(text) != std::string::npos; });
+    return impl_->log_changed.wait_for(lock, timeout, [&] { return count_of(impl_->log, text) >= times; });
 }
 
 }  // namespace vantrel::testing

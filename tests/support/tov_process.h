@@ -44,10 +44,13 @@ public:
 
     // Waits for the exit; nullopt on time-out.
     std::optional<process::ExitStatus> wait_exit(std::chrono::milliseconds timeout = 15s);
-    // Everything written to standard error so far.
+    // Everything written to standard error so far: what the program logged before a control
+    // line was written is in it once that line has been read.
     std::string log() const;
     // Waits until the log contains `text`.
     bool log_contains(std::string_view text, std::chrono::milliseconds timeout = 10s) const;
+    // Waits until the log contains `text` at least `times` times.
+    bool log_count_reaches(std::string_view text, std::size_t times, std::chrono::milliseconds timeout = 10s) const;
     // Every control line read so far.
     const std::vector<std::string>& lines() const { return lines_; }
     int pid() const;

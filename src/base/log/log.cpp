@@ -16,9 +16,19 @@ namespace vantrel::log {
 
 namespace {
 
-std::atomic<std::shared_ptr<const Filter>>& installed_filter() {
-    static std::atomic<std::shared_ptr<const Filter>> filter{std::make_shared<const Filter>()};
+// The filter in force. Filters are installed rarely (at start-up) and read on every log call,
+// so a reader only loads a pointer; installed filters are kept for the life of the process.
+std::atomic<const Filter*>& installed_filter() {
+    static std::atomic<const Filter*> filter{new Filter()};
     return filter;
+}
+
+void install_filter(Filter filter) {
+    static std::mutex mutex;
+    static std::vector<std::unique_ptr<const Filter>> kept;
+    std::lock_guard lock(mutex);
+    kept.push_back(std::make_unique<const Filter>(std::move(filter)));
+    installed_filter().store(kept.back().get(), std::memory_order_release);
 }
 
 spdlog::logger& sink_logger() {
@@ -145,11 +155,11 @@ void setup(const SetupOptions& options) {
         std::fputs(lines.c_str(), stderr);
         std::fflush(stderr);
     }
-    installed_filter().store(std::make_shared<const Filter>(std::move(filter)));
+    install_filter(std::move(filter));
 }
 
 bool Category::enabled(Level level) const {
-    return level >= installed_filter().load()->level_for(name_);
+    return level >= installed_filter().load(std::memory_order_acquire)->level_for(name_);
 }
 
 std::string format_line(Level level, std::string_view category, std::string_view message,

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     vantrel::ErrorOr<void> outcome;
     {
         vantrel::rt::Runtime runtime(*workers);
-        outcome = runtime.block_on(vantrel::tov::run_subsystem(std::move(args)));
+        outcome = runtime.block_on(vantrel::tov::run_subsystem(std::move(args), &runtime));
         runtime.shutdown();
     }
     if (!outcome) {

@@ -48,7 +48,7 @@ void setup_logging() {
 
 }  // namespace
 
-asio::awaitable<ErrorOr<void>> run_subsystem(std::vector<std::string> args) {
+asio::awaitable<ErrorOr<void>> run_subsystem(std::vector<std::string> args, rt::Runtime* runtime) {
     setup_logging();
     CO_TRY(emit_control_message(starting_message()));
 
@@ -73,7 +73,8 @@ asio::awaitable<ErrorOr<void>> run_subsystem(std::vector<std::string> args) {
     auto [report_tx, report_rx] = rt::oneshot<BindReport>();
 
     auto executor = co_await asio::this_coro::executor;
-    auto server = rt::spawn(executor, serve_http(std::move(*state), std::move(shutdown_rx), std::move(report_tx)));
+    auto server = rt::spawn(executor, serve_http(std::move(*state), std::move(shutdown_rx), std::move(report_tx),
+                                                   [runtime]() -> asio::any_io_executor { return runtime->executor(); }));
     auto [events_tx, events_rx] = rt::unbounded_channel<LoopEvent>();
     rt::spawn(executor, watch_server(std::move(server), events_tx));
 

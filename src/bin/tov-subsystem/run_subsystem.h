@@ -8,10 +8,12 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "base/error.h"
+#include "runtime/runtime.h"
 
 namespace vantrel::tov {
 
-boost::asio::awaitable<ErrorOr<void>> run_subsystem(std::vector<std::string> args);
+// `runtime` gives the server the executors of its workers; it outlives the run.
+boost::asio::awaitable<ErrorOr<void>> run_subsystem(std::vector<std::string> args, rt::Runtime* runtime);
 
 // Waits until the four handler counters are zero, or the time limit has passed.
 boost::asio::awaitable<void> wait_for_handler_drain();

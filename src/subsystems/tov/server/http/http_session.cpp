@@ -33,8 +33,10 @@ namespace {
 
 constexpr std::uint64_t kBodyLimit = 2 * 1024 * 1024;
 
+// The allowed origin is echoed to a request that named it in Origin; any other gets "*".
 void add_cors_headers(HttpResponse& res, const GuardDecision& guard, bool preflight) {
-    res.set(http::field::access_control_allow_origin, guard.origin ? *guard.origin : std::string("*"));
+    res.set(http::field::access_control_allow_origin,
+            guard.origin && guard.origin_header ? *guard.origin : std::string("*"));
     res.set(http::field::vary, "origin, access-control-request-method, access-control-request-headers");
     if (preflight) {
         res.set(http::field::access_control_allow_methods, "*");
@@ -80,7 +82,7 @@ asio::awaitable<void> accept_and_run(beast::tcp_stream stream, HttpRequest req, 
     auto [ec] = co_await ws->async_accept(req, asio::as_tuple(asio::use_awaitable));
     if (ec) co_return;
     switch (id) {
-        case RouteId::ws: co_await handle_ws_socket(ws, ctx->pool); break;
+        case RouteId::ws: co_await handle_ws_socket(ws); break;
         case RouteId::mcp: co_await handle_mcp_socket(ws); break;
         case RouteId::ready: co_await handle_ready_socket(ws); break;
         case RouteId::agent: co_await handle_agent_socket(ws, std::move(*agent), ctx->state); break;

@@ -2,6 +2,7 @@
 // until a request upgrades it to one of the four WebSocket endpoints.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <boost/asio/awaitable.hpp>
@@ -12,10 +13,13 @@
 
 namespace vantrel::tov {
 
+// Gives the executor for a new connection: the runtime's workers, in turn.
+using ExecutorSource = std::function<boost::asio::any_io_executor()>;
+
 struct ServerContext {
-    ServerContext(AgentAppState s, boost::asio::any_io_executor p) : state(std::move(s)), pool(std::move(p)) {}
+    ServerContext(AgentAppState s, ExecutorSource e) : state(std::move(s)), next_executor(std::move(e)) {}
     AgentAppState state;
-    boost::asio::any_io_executor pool;  // where request tasks of the sockets run
+    ExecutorSource next_executor;
     HttpConnections connections;
 };
 

@@ -141,6 +141,7 @@ GuardDecision check_request(const http::fields& headers) {
     }
     d.allowed = true;
     d.origin = std::move(origin);
+    d.origin_header = origin_header != headers.end();
     return d;
 }
 

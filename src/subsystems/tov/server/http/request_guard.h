@@ -15,7 +15,8 @@ namespace vantrel::tov {
 struct GuardDecision {
     bool allowed = false;
     std::string refusal;                 // the reason, when refused
-    std::optional<std::string> origin;   // the allowed browser origin, for CORS answers
+    std::optional<std::string> origin;   // the allowed browser origin
+    bool origin_header = false;          // `origin` came from an Origin header (not a Referer)
     bool from_browser = false;
 };
 

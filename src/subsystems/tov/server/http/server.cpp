@@ -33,26 +33,27 @@ ErrorOr<void> bind_listener(tcp::acceptor& acceptor, const tcp::endpoint& at) {
 
 asio::awaitable<void> accept_loop(std::shared_ptr<tcp::acceptor> acceptor, std::shared_ptr<ServerContext> ctx) {
     for (;;) {
-        auto [ec, socket] = co_await acceptor->async_accept(asio::make_strand(ctx->pool),
+        auto [ec, socket] = co_await acceptor->async_accept(asio::make_strand(ctx->next_executor()),
                                                             asio::as_tuple(asio::use_awaitable));
         if (ec) {
             if (ec == asio::error::operation_aborted || !acceptor->is_open()) co_return;
             continue;  // a failed accept ends at most that connection
         }
         socket.set_option(tcp::no_delay(true), ec);
-        auto executor = socket.get_executor();
-        rt::spawn(executor, run_http_session(std::move(socket), ctx));
+        // The connection's tasks all run on the strand of its socket.
+        auto strand = rt::strand_of(socket.get_executor());
+        rt::spawn_on(std::move(strand), run_http_session(std::move(socket), ctx));
     }
 }
 
 }  // namespace
 
 asio::awaitable<ErrorOr<void>> serve_http(AgentAppState state, rt::WatchReceiver<bool> shutdown,
-                                          rt::OneshotSender<BindReport> bind_report) {
+                                          rt::OneshotSender<BindReport> bind_report, ExecutorSource next_executor) {
     const int pid = ::getpid();
     log::info(kServerLog, fmt::format("TOV_SERVER_INIT: starting pid={}", pid));
     auto executor = co_await asio::this_coro::executor;
-    auto ctx = std::make_shared<ServerContext>(std::move(state), executor);
+    auto ctx = std::make_shared<ServerContext>(std::move(state), std::move(next_executor));
 
     auto acceptor = std::make_shared<tcp::acceptor>(asio::make_strand(executor));
     const tcp::endpoint at(asio::ip::make_address_v4(kServerAddress), kServerPort);

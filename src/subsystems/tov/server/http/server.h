@@ -12,6 +12,7 @@
 #include "runtime/oneshot.h"
 #include "runtime/watch.h"
 #include "subsystems/tov/agent/app_state.h"
+#include "subsystems/tov/server/http/http_session.h"
 
 namespace vantrel::tov {
 
@@ -21,7 +22,9 @@ inline constexpr unsigned short kServerPort = 4875;
 // The bound address, or the bind error's text.
 using BindReport = std::variant<boost::asio::ip::tcp::endpoint, std::string>;
 
+// Each accepted connection runs on an executor from `next_executor`.
 boost::asio::awaitable<ErrorOr<void>> serve_http(AgentAppState state, rt::WatchReceiver<bool> shutdown,
-                                                 rt::OneshotSender<BindReport> bind_report);
+                                                 rt::OneshotSender<BindReport> bind_report,
+                                                 ExecutorSource next_executor);
 
 }  // namespace vantrel::tov

@@ -39,7 +39,7 @@ ErrorOr<WsRequestKind> read_kind(const json::Node& node) {
         bool unit = value.kind() == K::null || (value.kind() == K::object && value.members().empty());
         if (!unit)
             return make_error(json::error_at(
-                value, fmt::format("invalid type: {}, expected unit variant WsRequest::{}", value.describe(), name)));
+                value, fmt::format("invalid type: {}, expected unit", value.describe())));
         return kind;
     }
     return make_error(json::error_at(node, fmt::format("invalid type: {}, expected string or map", node.describe())));

@@ -37,7 +37,7 @@ void append_request_task(const Uuid& conn_id, TaskHandleAny task) {
 }
 
 void handle_text_frame(const std::string& text, const Uuid& conn_id, OutgoingSender& sender,
-                       const asio::any_io_executor& executor) {
+                       const rt::Strand& strand) {
     auto id_text = conn_id.to_string();
     if (auto response = deserialize_client_bridge_response(text); response && response->type == "client/response") {
         log::info(kSocketLog, "WS_HANDLER: client bridge response received", {{"request_id", response->request_id}});
@@ -54,7 +54,7 @@ void handle_text_frame(const std::string& text, const Uuid& conn_id, OutgoingSen
     }
     log::info(kSocketLog, fmt::format("WS_HANDLER: text conn_id={} id={}", id_text, envelope->id));
     log::debug(kSocketLog, fmt::format("ws text: conn_id={} id={}", id_text, envelope->id));
-    auto task = rt::spawn(executor, dispatch_ws_request(std::move(envelope->id), std::move(envelope->request),
+    auto task = rt::spawn_on(strand, dispatch_ws_request(std::move(envelope->id), std::move(envelope->request),
                                                         sender, conn_id));
     append_request_task(conn_id, std::move(task));
 }
@@ -66,7 +66,7 @@ asio::awaitable<void> dispatch_ws_request(std::string id, WsRequest request, Out
     sender.send(WsMessage::text(outcome ? ws_reply(*outcome, id) : ws_error_reply(outcome.error().message, id)));
 }
 
-asio::awaitable<void> handle_ws_socket(WsStreamPtr ws, asio::any_io_executor pool) {
+asio::awaitable<void> handle_ws_socket(WsStreamPtr ws) {
     HandlerCount counted(handler_counters().ws);
     const auto conn_id = Uuid::new_v4();
     const auto id_text = conn_id.to_string();
@@ -88,6 +88,7 @@ asio::awaitable<void> handle_ws_socket(WsStreamPtr ws, asio::any_io_executor poo
     log::info(kSocketLog, fmt::format("ws registered: conn_id={} registry_size={}", id_text, registry_size));
     sender.send(WsMessage::text(json::write(json::Value{{"type", "init"}, {"uuid", id_text}})));
 
+    const auto strand = rt::strand_of(ws->get_executor());
     ConnectionEvents<Shutdown> events(std::move(shutdown_rx), std::move(frames_rx));
     // A connection that registers after the shutdown took its snapshot ends at once.
     bool forced = connections_draining();
@@ -100,7 +101,7 @@ asio::awaitable<void> handle_ws_socket(WsStreamPtr ws, asio::any_io_executor poo
         auto& frame = std::get<IncomingFrame>(event);
         using K = IncomingFrame::Kind;
         if (frame.kind == K::text) {
-            handle_text_frame(frame.data, conn_id, sender, pool);
+            handle_text_frame(frame.data, conn_id, sender, strand);
             continue;
         }
         if (frame.kind == K::binary) {

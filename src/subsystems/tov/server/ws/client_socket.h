@@ -14,8 +14,9 @@
 namespace vantrel::tov {
 
 // Runs one upgraded "/ws" connection until it ends.
-// Request tasks run on `pool`, concurrently with each other and with the connection.
-boost::asio::awaitable<void> handle_ws_socket(WsStreamPtr ws, boost::asio::any_io_executor pool);
+// Request tasks run on the connection's strand, concurrently with each other and with the
+// connection (their blocking work goes to the blocking pool).
+boost::asio::awaitable<void> handle_ws_socket(WsStreamPtr ws);
 
 // Runs one request and queues exactly one reply on `sender` (none when aborted first).
 boost::asio::awaitable<void> dispatch_ws_request(std::string id, WsRequest request, OutgoingSender sender,

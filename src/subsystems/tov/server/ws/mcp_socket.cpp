@@ -169,7 +169,7 @@ asio::awaitable<void> handle_mcp_socket(WsStreamPtr ws) {
 }
 
 ErrorOr<void> check_mcp_authorization_url(std::string_view url) {
-    auto parsed = boost::urls::parse_absolute_uri(url);
+    auto parsed = boost::urls::parse_uri(url);
     if (!parsed) return make_error(Error("invalid MCP authorization URL", Error(parsed.error().message())));
     auto scheme = parsed->scheme_id();
     bool web = scheme == boost::urls::scheme::http || scheme == boost::urls::scheme::https;

@@ -36,7 +36,9 @@ asio::awaitable<void> read_frames(WsStreamPtr ws, rt::Sender<IncomingFrame> out)
         beast::flat_buffer buffer;
         auto [ec, n] = co_await ws->async_read(buffer, asio::as_tuple(asio::use_awaitable));
         if (ec) {
-            co_await out.async_send(IncomingFrame{end_kind(ec), {}}, asio::as_tuple(asio::use_awaitable));
+            // Named first: g++ 12 destroys an aggregate temporary inside a co_await expression twice.
+            IncomingFrame last{end_kind(ec), {}};
+            co_await out.async_send(std::move(last), asio::as_tuple(asio::use_awaitable));
             break;
         }
         IncomingFrame frame{ws->got_text() ? IncomingFrame::Kind::text : IncomingFrame::Kind::binary,
@@ -54,7 +56,7 @@ std::pair<rt::Sender<IncomingFrame>, rt::Receiver<IncomingFrame>> make_frame_cha
 }
 
 rt::TaskHandle<void> spawn_frame_reader(const WsStreamPtr& ws, rt::Sender<IncomingFrame> out) {
-    return rt::spawn(ws->get_executor(), read_frames(ws, std::move(out)));
+    return rt::spawn_on(rt::strand_of(ws->get_executor()), read_frames(ws, std::move(out)));
 }
 
 asio::awaitable<void> forward_outgoing_messages(OutgoingReceiver messages, WsStreamPtr ws) {
@@ -83,7 +85,8 @@ asio::awaitable<void> forward_outgoing_messages(OutgoingReceiver messages, WsStr
                 break;
             }
             case WsMessage::Kind::close: {
-                auto [e] = co_await ws->async_close(websocket::close_reason{}, asio::as_tuple(asio::use_awaitable));
+                websocket::close_reason no_status;
+                auto [e] = co_await ws->async_close(no_status, asio::as_tuple(asio::use_awaitable));
                 ec = e ? e : boost::system::error_code(websocket::error::closed);
                 break;
             }
@@ -93,7 +96,7 @@ asio::awaitable<void> forward_outgoing_messages(OutgoingReceiver messages, WsStr
 }
 
 rt::TaskHandle<void> spawn_writer(const WsStreamPtr& ws, OutgoingReceiver messages) {
-    return rt::spawn(ws->get_executor(), forward_outgoing_messages(std::move(messages), ws));
+    return rt::spawn_on(rt::strand_of(ws->get_executor()), forward_outgoing_messages(std::move(messages), ws));
 }
 
 }  // namespace vantrel::tov

@@ -1,0 +1,291 @@
+// The HTTP side of the local server against the real tov-subsystem: routing, CORS answers,
+// "/api/ready", the body limit, and who is let in (Host, Origin, Referer, Sec-Fetch-Site).
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/net_clients.h"
+#include "support/tov_process.h"
+
+namespace vantrel::testing {
+namespace {
+
+namespace http = boost::beast::http;
+
+constexpr std::string_view kVary[] = {"origin", "access-control-request-method", "access-control-request-headers"};
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string header(const HttpResult& res, std::string_view name) {
+    auto it = res.find(name);
+    return it == res.end() ? std::string("<absent>") : std::string(it->value());
+}
+
+bool has_header(const HttpResult& res, std::string_view name) { return res.find(name) != res.end(); }
+
+// No answer lets a page send credentials.
+void expect_no_credentials(const HttpResult& res) { EXPECT_FALSE(has_header(res, "access-control-allow-credentials")); }
+
+// The CORS headers every answer carries; `origin` is the allowed origin echoed back.
+void expect_cors(const HttpResult& res, std::string_view origin, bool preflight) {
+    EXPECT_EQ(header(res, "access-control-allow-origin"), origin);
+    auto vary = lower(header(res, "vary"));
+    for (auto name : kVary) EXPECT_NE(vary.find(name), std::string::npos) << "vary: " << vary;
+    if (preflight) {
+        EXPECT_EQ(header(res, "access-control-allow-methods"), "*");
+        EXPECT_EQ(header(res, "access-control-allow-headers"), "*");
+    } else {
+        EXPECT_EQ(header(res, "access-control-expose-headers"), "*");
+    }
+    expect_no_credentials(res);
+}
+
+class HttpRouter : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(tov_.wait_ready()); }
+    TovProcess tov_;
+};
+
+TEST_F(HttpRouter, DebugPingAnswersWithTheProcessId) {
+    auto res = http_request("GET", "/debug/ping");
+    EXPECT_EQ(res.result_int(), 200);
+    EXPECT_EQ(header(res, "content-type"), "application/json");
+    EXPECT_EQ(res.body(), R"({"ok":true,"pid":)" + std::to_string(tov_.pid()) + "}");
+    EXPECT_TRUE(tov_.log_contains("HTTP_DEBUG: /debug/ping pid=" + std::to_string(tov_.pid()))) << tov_.log();
+}
+
+TEST_F(HttpRouter, HeadAnswersWithTheGetHeadersAndNoBody) {
+    auto get = http_request("GET", "/debug/ping");
+    auto head = http_request("HEAD", "/debug/ping");
+    EXPECT_EQ(head.result_int(), 200);
+    EXPECT_EQ(header(head, "content-type"), "application/json");
+    EXPECT_EQ(header(head, "content-length"), std::to_string(get.body().size()));
+    expect_cors(head, "*", false);
+    // Read as bytes: nothing may follow the header block.
+    auto raw = raw_exchange("HEAD /debug/ping HTTP/1.1\r\nHost: 127.0.0.1:4875\r\nConnection: close\r\n\r\n");
+    ASSERT_TRUE(raw.starts_with("HTTP/1.1 200")) << raw;
+    auto end = raw.find("\r\n\r\n");
+    ASSERT_NE(end, std::string::npos) << raw;
+    EXPECT_EQ(raw.substr(end + 4), "") << raw;
+}
+
+struct RouteCase {
+    std::string method;
+    std::string target;
+    unsigned status;
+    std::string allow_contains;  // empty: no Allow header expected
+};
+
+void PrintTo(const RouteCase& c, std::ostream* os) { *os << c.method << ' ' << c.target; }
+
+class Routes : public HttpRouter, public ::testing::WithParamInterface<RouteCase> {};
+
+// Unknown paths and wrong methods get empty answers that still carry the CORS headers.
+TEST_P(Routes, StatusAllowAndCorsHeaders) {
+    const auto& c = GetParam();
+    auto res = http_request(c.method, c.target);
+    EXPECT_EQ(res.result_int(), c.status);
+    if (c.status != 200) {
+        EXPECT_EQ(res.body(), "");
+    }
+    if (c.allow_contains.empty()) {
+        EXPECT_FALSE(has_header(res, "allow"));
+    } else {
+        EXPECT_NE(header(res, "allow").find(c.allow_contains), std::string::npos) << header(res, "allow");
+    }
+    expect_cors(res, "*", false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Routes,
+                         ::testing::Values(RouteCase{"GET", "/debug/ping", 200, ""},
+                                           RouteCase{"GET", "/debug/ping/", 404, ""},
+                                           RouteCase{"GET", "/no/such/path", 404, ""},
+                                           RouteCase{"GET", "/api", 404, ""},
+                                           RouteCase{"GET", "/api/call", 405, "POST"},
+                                           RouteCase{"POST", "/api/ready", 405, "GET"}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
+class Preflight : public HttpRouter, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(Preflight, AnswersEmptyWithWildcardsAndTheOrigin) {
+    auto res = http_request("OPTIONS", GetParam(),
+                            {{"Origin", "http://localhost:3000"},
+                             {"Access-Control-Request-Method", "POST"},
+                             {"Access-Control-Request-Headers", "content-type"}});
+    EXPECT_EQ(res.result_int(), 200);
+    EXPECT_EQ(res.body(), "");
+    expect_cors(res, "http://localhost:3000", true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Preflight, ::testing::Values("/api/ifs", "/no/such/path"),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
+std::string ready_body(bool success, int notified) {
+    return std::string(R"(callback({"success":)") + (success ? "true" : "false") + R"(,"message":"Notified )" +
+           std::to_string(notified) + R"x( ready waiter(s)"}))x";
+}
+
+TEST_F(HttpRouter, ApiReadyWithoutWaitersReportsNoSuccess) {
+    auto res = http_request("GET", "/api/ready");
+    EXPECT_EQ(res.result_int(), 200);
+    EXPECT_EQ(header(res, "content-type"), "text/plain; charset=utf-8");
+    EXPECT_EQ(res.body(), ready_body(false, 0));
+}
+
+TEST_F(HttpRouter, ApiReadyReleasesEveryWaiterOnce) {
+    WsClient first("/ready"), second("/ready");
+    ASSERT_TRUE(first.connected());
+    ASSERT_TRUE(second.connected());
+    ASSERT_TRUE(tov_.log_count_reaches("READY_HANDLER: registered", 2)) << tov_.log();
+    auto res = http_request("GET", "/api/ready");
+    EXPECT_EQ(res.result_int(), 200);
+    EXPECT_EQ(res.body(), ready_body(true, 2));
+    EXPECT_EQ(first.read(), "on_ready");
+    EXPECT_EQ(second.read(), "on_ready");
+    // Released waiters are gone: the next announcement reaches nobody.
+    EXPECT_EQ(http_request("GET", "/api/ready").body(), ready_body(false, 0));
+}
+
+struct QueryCase {
+    std::string target;
+    unsigned status;
+    std::string body;
+};
+
+void PrintTo(const QueryCase& c, std::ostream* os) { *os << c.target; }
+
+class ReadyQuery : public HttpRouter, public ::testing::WithParamInterface<QueryCase> {};
+
+TEST_P(ReadyQuery, IsCheckedBeforeAnyWaiterIsTold) {
+    auto res = http_request("GET", GetParam().target);
+    EXPECT_EQ(res.result_int(), GetParam().status);
+    EXPECT_EQ(header(res, "content-type"), "text/plain; charset=utf-8");
+    EXPECT_EQ(res.body(), GetParam().body);
+    expect_no_credentials(res);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReadyQuery,
+    ::testing::Values(
+        QueryCase{"/api/ready?wait=1", 400,
+                  "Failed to deserialize query string: provided string was not `true` or `false`"},
+        QueryCase{"/api/ready?cookie=a&cookie=b", 400, "Failed to deserialize query string: duplicate field `cookie`"},
+        QueryCase{"/api/ready?wait=true&cookie=a&other=1&other=2", 200, ready_body(false, 0)}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(HttpRouter, BodyOverTheLimitIsRefusedWith413) {
+    auto res = http_request("POST", "/api/ifs/save", {{"Content-Type", "application/json"}},
+                            std::string(3 * 1024 * 1024, 'x'));
+    EXPECT_EQ(res.result_int(), 413);
+    EXPECT_EQ(res.body(), "Failed to buffer the request body: length limit exceeded");
+    expect_no_credentials(res);
+    // The server is still there for the next request.
+    EXPECT_EQ(http_request("GET", "/debug/ping").result_int(), 200);
+}
+
+// Who may talk to the server. WebSocket rows try the upgrade; 101 means it was accepted.
+struct GuardCase {
+    std::string name;
+    bool websocket;
+    std::string target;
+    Headers headers;
+    unsigned status;
+    std::string allow_origin;  // for admitted HTTP rows
+};
+
+void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr std::string_view kEvil = "https://evil.example";
+constexpr std::string_view kListedOrigin = "https://listed.example";
+
+class Guard : public ::testing::TestWithParam<GuardCase> {
+protected:
+    void SetUp() override { ASSERT_TRUE(tov_.wait_ready()); }
+    TovProcess tov_{{.env = {{"TOV_ALLOWED_ORIGINS", "https://other.example, " + std::string(kListedOrigin)}}}};
+};
+
+TEST_P(Guard, AdmitsLocalCallersAndRefusesForeignPages) {
+    const auto& c = GetParam();
+    if (c.websocket) {
+        // "/agent" needs a page first; its uuid is only looked at after the guard.
+        WsClient page("/ws");
+        ASSERT_TRUE(page.connected());
+        auto init = page.read();
+        ASSERT_TRUE(init);
+        std::string target = c.target;
+        if (auto at = target.find("{page}"); at != std::string::npos)
+            target.replace(at, 6, init->substr(init->find("\"uuid\":\"") + 8, 36));
+        WsClient ws(target, c.headers);
+        if (c.status == 101) {
+            EXPECT_TRUE(ws.connected()) << ws.refusal().result_int() << ' ' << ws.refusal().body();
+        } else {
+            EXPECT_FALSE(ws.connected());
+            EXPECT_EQ(ws.refusal().result_int(), c.status);
+            expect_no_credentials(ws.refusal());
+        }
+        return;
+    }
+    auto res = http_request("GET", c.target, c.headers);
+    EXPECT_EQ(res.result_int(), c.status) << res.body();
+    expect_no_credentials(res);
+    if (c.status == 200) expect_cors(res, c.allow_origin, false);
+}
+
+std::vector<GuardCase> guard_cases() {
+    const std::string evil(kEvil);
+    std::vector<GuardCase> cases = {
+        {"DnsRebindingHost", false, "/debug/ping", {{"Host", "evil.example:4875"}}, 403, ""},
+        {"ForeignOrigin", false, "/debug/ping", {{"Host", "127.0.0.1:4875"}, {"Origin", evil}}, 403, ""},
+        {"ForeignRefererWithoutOrigin", false, "/debug/ping", {{"Referer", evil + "/page"}}, 403, ""},
+        {"CrossSiteFetchWithoutOriginOrReferer", false, "/debug/ping", {{"Sec-Fetch-Site", "cross-site"}}, 403, ""},
+        {"NullOrigin", false, "/debug/ping", {{"Origin", "null"}}, 403, ""},
+        {"LocalProgram", false, "/debug/ping", {}, 200, "*"},
+        {"LocalhostHost", false, "/debug/ping", {{"Host", "localhost:4875"}}, 200, "*"},
+        {"LoopbackOrigin", false, "/debug/ping", {{"Origin", "http://127.0.0.1:8080"}}, 200, "http://127.0.0.1:8080"},
+        {"LocalhostOrigin", false, "/debug/ping", {{"Origin", "http://localhost:5173"}}, 200, "http://localhost:5173"},
+        {"AppSchemeOrigin", false, "/debug/ping", {{"Origin", "vantrel-ui://app"}}, 200, "vantrel-ui://app"},
+        {"LoopbackV6Referer", false, "/debug/ping", {{"Referer", "http://[::1]:9000/x"}}, 200, "*"},
+        {"FetchSiteNone", false, "/debug/ping", {{"Sec-Fetch-Site", "none"}}, 200, "*"},
+        {"ListedOrigin", false, "/debug/ping", {{"Origin", std::string(kListedOrigin)}}, 200, std::string(kListedOrigin)},
+        {"LocalPageSocket", true, "/ws", {{"Origin", "http://localhost:5173"}}, 101, ""},
+        {"LocalProgramReadySocket", true, "/ready", {}, 101, ""},
+        {"LocalProgramMcpSocket", true, "/mcp", {}, 101, ""},
+        {"LocalPageAgentSocket", true, "/agent?uuid={page}", {{"Origin", "http://127.0.0.1:8080"}}, 101, ""},
+    };
+    for (auto [name, target] : {std::pair{"Ws", "/ws"}, {"Agent", "/agent?uuid={page}"}, {"Mcp", "/mcp"},
+                                {"Ready", "/ready"}})
+        cases.push_back({std::string("ForeignOriginSocket") + name, true, target, {{"Origin", evil}}, 403, ""});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Guard, ::testing::ValuesIn(guard_cases()),
+                         [](const auto& info) { return info.param.name; });
+
+// A local program registers the origin of the page it will show on "/ready?origin=".
+TEST_F(HttpRouter, OriginRegisteredByALocalProgramStaysAdmitted) {
+    const Headers from_app = {{"Origin", "https://app.example.com"}};
+    const std::string target = "/ready?origin=https%3A%2F%2Fapp.example.com";
+    ASSERT_EQ(http_request("GET", "/debug/ping", from_app).result_int(), 403);
+    {
+        // A page cannot register origins: the request carries an Origin header.
+        WsClient page_attempt(target, {{"Origin", "http://localhost:5173"}});
+        ASSERT_TRUE(page_attempt.connected());
+        EXPECT_EQ(http_request("GET", "/debug/ping", from_app).result_int(), 403);
+    }
+    WsClient program(target);
+    ASSERT_TRUE(program.connected());
+    auto res = http_request("GET", "/debug/ping", from_app);
+    EXPECT_EQ(res.result_int(), 200);
+    EXPECT_EQ(header(res, "access-control-allow-origin"), "https://app.example.com");
+    program.close();
+    ASSERT_TRUE(tov_.log_contains("reason=client_closed"));
+    EXPECT_EQ(http_request("GET", "/debug/ping", from_app).result_int(), 200);
+}
+
+}  // namespace
+}  // namespace vantrel::testing

@@ -1,0 +1,137 @@
+// Who may talk to the local server: the Host check against DNS rebinding, and the browser
+// origins (Origin, Referer, Sec-Fetch-Site) that are let through and echoed for CORS.
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include <boost/beast/http/fields.hpp>
+#include <gtest/gtest.h>
+
+#include "subsystems/tov/server/http/request_guard.h"
+
+namespace vantrel::tov {
+namespace {
+
+namespace http = boost::beast::http;
+
+struct GuardCase {
+    std::string_view name;
+    std::optional<std::string_view> host;
+    std::optional<std::string_view> origin;
+    std::optional<std::string_view> referer;
+    std::optional<std::string_view> fetch_site;
+    bool allowed;
+    std::optional<std::string_view> echoed = std::nullopt;  // the origin handed back when allowed
+};
+
+void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.name; }
+
+http::fields headers_of(const GuardCase& c) {
+    http::fields headers;
+    if (c.host) headers.set(http::field::host, *c.host);
+    if (c.origin) headers.set(http::field::origin, *c.origin);
+    if (c.referer) headers.set(http::field::referer, *c.referer);
+    if (c.fetch_site) headers.set("Sec-Fetch-Site", *c.fetch_site);
+    return headers;
+}
+
+class CheckRequest : public testing::TestWithParam<GuardCase> {};
+
+TEST_P(CheckRequest, AllowsOnlyLocalCallers) {
+    const auto& c = GetParam();
+    const auto decision = check_request(headers_of(c));
+    EXPECT_EQ(decision.allowed, c.allowed) << c.name;
+    if (c.allowed) {
+        EXPECT_EQ(decision.refusal, "") << c.name;
+        EXPECT_EQ(decision.origin, c.echoed) << c.name;
+    } else {
+        EXPECT_NE(decision.refusal, "") << c.name;
+        EXPECT_EQ(decision.origin, std::nullopt) << c.name;
+    }
+}
+
+constexpr std::string_view kHost = "127.0.0.1:4875";
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, CheckRequest,
+    testing::Values(
+        GuardCase{"no host", std::nullopt, std::nullopt, std::nullopt, std::nullopt, false},
+        GuardCase{"foreign host", "evil:4875", std::nullopt, std::nullopt, std::nullopt, false},
+        GuardCase{"loopback host on another port", "127.0.0.1:80", std::nullopt, std::nullopt, std::nullopt, false},
+        GuardCase{"host without port", "localhost", std::nullopt, std::nullopt, std::nullopt, false},
+        GuardCase{"rebinding name", "localhost.evil:4875", std::nullopt, std::nullopt, std::nullopt, false},
+        GuardCase{"local program", kHost, std::nullopt, std::nullopt, std::nullopt, true},
+        GuardCase{"host in upper case", "LOCALHOST:4875", std::nullopt, std::nullopt, std::nullopt, true},
+        GuardCase{"loopback origin", kHost, "http://127.0.0.1:1", std::nullopt, std::nullopt, true,
+                  "http://127.0.0.1:1"},
+        GuardCase{"dev server origin", "localhost:4875", "http://localhost:5173", std::nullopt, std::nullopt, true,
+                  "http://localhost:5173"},
+        GuardCase{"ipv6 loopback origin", kHost, "http://[::1]:9", std::nullopt, std::nullopt, true,
+                  "http://[::1]:9"},
+        GuardCase{"origin in upper case", kHost, "HTTP://LocalHost:5173", std::nullopt, std::nullopt, true,
+                  "http://localhost:5173"},
+        GuardCase{"app page", kHost, "vantrel-ui://app", std::nullopt, std::nullopt, true, "vantrel-ui://app"},
+        GuardCase{"foreign origin", kHost, "https://evil.example", std::nullopt, std::nullopt, false},
+        GuardCase{"loopback name as a subdomain", kHost, "http://localhost.evil.example", std::nullopt, std::nullopt,
+                  false},
+        GuardCase{"loopback name as user info", kHost, "http://localhost@evil.example", std::nullopt, std::nullopt,
+                  false},
+        GuardCase{"opaque origin", kHost, "null", std::nullopt, std::nullopt, false},
+        GuardCase{"other scheme", kHost, "ftp://localhost", std::nullopt, std::nullopt, false},
+        GuardCase{"foreign origin on a foreign host", "evil:4875", "http://localhost:1", std::nullopt, std::nullopt,
+                  false},
+        GuardCase{"loopback referer", kHost, std::nullopt, "http://localhost:3000/x", std::nullopt, true,
+                  "http://localhost:3000"},
+        GuardCase{"foreign referer", kHost, std::nullopt, "https://evil.example/page", std::nullopt, false},
+        GuardCase{"origin decides over referer", kHost, "https://evil.example", "http://localhost:3000/x",
+                  std::nullopt, false},
+        GuardCase{"cross-site fetch without origin", kHost, std::nullopt, std::nullopt, "cross-site", false},
+        GuardCase{"same-origin fetch without origin", kHost, std::nullopt, std::nullopt, "same-origin", true},
+        GuardCase{"user navigation", kHost, std::nullopt, std::nullopt, "none", true},
+        GuardCase{"cross-site fetch from a loopback origin", kHost, "http://localhost:5173", std::nullopt,
+                  "cross-site", true, "http://localhost:5173"}));
+
+TEST(BrowserRequests, AreToldFromPrograms) {
+    GuardCase program{"", kHost, std::nullopt, std::nullopt, std::nullopt, true};
+    EXPECT_FALSE(check_request(headers_of(program)).from_browser);
+    GuardCase page{"", kHost, "http://localhost:5173", std::nullopt, std::nullopt, true};
+    EXPECT_TRUE(check_request(headers_of(page)).from_browser);
+    GuardCase navigation{"", kHost, std::nullopt, std::nullopt, "none", true};
+    EXPECT_TRUE(check_request(headers_of(navigation)).from_browser);
+}
+
+TEST(RegisteredOrigins, AreAllowedOnceRegistered) {
+    // Registrations last for the process: a fresh host on each run (--gtest_repeat).
+    static int run = 0;
+    const std::string suffix = run++ == 0 ? "" : std::to_string(run);
+    const std::string origin = "https://app" + suffix + ".example.com";
+    GuardCase page{"", kHost, origin, std::nullopt, std::nullopt, true};
+    EXPECT_FALSE(check_request(headers_of(page)).allowed);
+
+    EXPECT_TRUE(register_allowed_origin("https://App" + suffix + ".Example.com/path"));
+    const auto decision = check_request(headers_of(page));
+    EXPECT_TRUE(decision.allowed);
+    EXPECT_EQ(decision.origin, origin);
+    // The port is part of the origin.
+    const std::string other = origin + ":8443";
+    GuardCase other_port{"", kHost, other, std::nullopt, std::nullopt, false};
+    EXPECT_FALSE(check_request(headers_of(other_port)).allowed);
+
+    EXPECT_FALSE(register_allowed_origin("ftp://x"));
+    EXPECT_FALSE(register_allowed_origin("vantrel-ui://x"));
+    EXPECT_FALSE(register_allowed_origin("not an origin"));
+    EXPECT_FALSE(register_allowed_origin(""));
+}
+
+TEST(NormalizeOrigin, KeepsSchemeHostAndPortInLowerCase) {
+    EXPECT_EQ(normalize_origin("HTTPS://App.Example.com:8443/a/b?q"), "https://app.example.com:8443");
+    EXPECT_EQ(normalize_origin(" http://localhost:1 "), "http://localhost:1");
+    EXPECT_EQ(normalize_origin("vantrel-ui://app/index.html"), "vantrel-ui://app");
+    EXPECT_EQ(normalize_origin("http:///path"), std::nullopt);
+    EXPECT_EQ(normalize_origin("file:///etc/passwd"), std::nullopt);
+    EXPECT_EQ(normalize_origin("null"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace vantrel::tov
