@@ -175,7 +175,10 @@ int main(int argc, char** argv) {
     char ready[6] = {};
     if (::read(bare_out.get(), ready, 6) <= 0) return 1;
 
-    vantrel::testing::TovProcess tov({.env = {{"SPDLOG_LEVEL", "warn"}, {"TOV_WORKER_THREADS", std::getenv("BENCH_TOV_THREADS") ? std::getenv("BENCH_TOV_THREADS") : ""}}});
+    // Both servers get the same number of worker threads: BENCH_TOV_THREADS, else one per processor.
+    vantrel::testing::TovOptions options;
+    if (const char* t = std::getenv("BENCH_TOV_THREADS")) options.env.emplace_back("TOV_WORKER_THREADS", t);
+    vantrel::testing::TovProcess tov(options);
     if (!tov.wait_ready()) {
         std::fprintf(stderr, "tov-subsystem did not become ready\n%s", tov.log().c_str());
         return 1;
