@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         found(http::verb::get, "/api/artifacts/report.html", RouteId::api_artifact, "report.html"),
         found(http::verb::get, "/api/artifacts/a%20b", RouteId::api_artifact, "a b"),
         found(http::verb::get, "/api/artifacts/a%2Fb", RouteId::api_artifact, "a/b"),
-        found(http::verb::get, "/api/artifacts/%FF", RouteId::api_artifact, "\xEF\xBF\xBD"),
+        found(http::verb::get, "/api/artifacts/%FF", RouteId::api_artifact, "\xFF"),  // checked by the handler
         found(http::verb::head, "/api/artifacts/x", RouteId::api_artifact, "x"),
         found(http::verb::get, "/ws", RouteId::ws),
         found(http::verb::get, "/agent", RouteId::agent),

@@ -14,6 +14,7 @@
 
 #include "subsystems/tov/server/http/handlers.h"
 #include "subsystems/tov/server/http/query_string.h"
+#include "subsystems/tov/server/http/request_input.h"
 #include "subsystems/tov/server/http/request_guard.h"
 #include "subsystems/tov/server/http/router.h"
 #include "subsystems/tov/server/log_categories.h"
@@ -54,11 +55,6 @@ std::string upgrade_problem(const HttpRequest& req) {
     if (req[http::field::sec_websocket_version] != "13") return "`Sec-WebSocket-Version` header did not include '13'";
     if (req[http::field::sec_websocket_key].empty()) return "`Sec-WebSocket-Key` header missing";
     return {};
-}
-
-std::string_view query_of(std::string_view target) {
-    auto q = target.find('?');
-    return q == std::string_view::npos ? std::string_view{} : target.substr(q + 1);
 }
 
 std::string_view path_of(std::string_view target) { return target.substr(0, target.find('?')); }

@@ -20,7 +20,7 @@ bool path_matches(std::string_view pattern, std::string_view path, std::string& 
         auto seg = path.substr(0, path.find('/'));
         if (pseg.starts_with("{")) {
             if (seg.empty()) return false;
-            param = text::from_utf8_lossy(text::percent_decode(seg));
+            param = text::percent_decode(seg);  // raw bytes: the handler checks them
         } else if (pseg != seg) {
             return false;
         }

@@ -46,7 +46,7 @@ struct RouteMatch {
     enum class Outcome { found, not_found, method_not_allowed };
     Outcome outcome = Outcome::not_found;
     RouteId id = RouteId::debug_ping;
-    std::string param;  // "{artifact}", percent-decoded
+    std::string param;  // "{artifact}", percent-decoded (bytes, not yet checked as UTF-8)
     std::string allow;  // methods the path accepts, for 405 answers
     bool head = false;  // HEAD on a GET route: the answer goes without its body
 };

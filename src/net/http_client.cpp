@@ -1,0 +1,255 @@
+#include "net/http_client.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "net/curl_handles.h"
+#include "net/header_check.h"
+#include "net/replacement_file.h"
+#include "net/text_decoding.h"
+
+namespace vantrel::net {
+
+namespace {
+
+constexpr const char* kAllowedProtocols = "http,https";
+
+std::string lower_ascii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return out;
+}
+
+std::string_view trim_line(std::string_view text) {
+    constexpr std::string_view kSpace = " \t\r\n";
+    auto first = text.find_first_not_of(kSpace);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
+TransferError request_failure(std::string text) { return {FailureStage::request, Error(std::move(text))}; }
+
+// The state of one exchange, shared with libcurl's callbacks.
+struct Exchange {
+    CURL* easy = nullptr;
+    std::vector<Header> headers;
+    bool head_complete = false;
+    std::string body;
+    ReplacementFile* file = nullptr;  // where a 2xx body goes, when set
+    std::optional<Error> file_error;
+};
+
+long current_status(CURL* easy) {
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    return status;
+}
+
+// libcurl calls this once per header line, and again for every response of a redirect chain.
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) noexcept {
+    auto& exchange = *static_cast<Exchange*>(user);
+    std::string_view line(data, size * count);
+    try {
+        if (line.starts_with("HTTP/")) {
+            exchange.headers.clear();
+            exchange.head_complete = false;
+        } else if (trim_line(line).empty()) {
+            exchange.head_complete = true;
+        } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
+            exchange.headers.push_back(
+                {lower_ascii(trim_line(line.substr(0, colon))), std::string(trim_line(line.substr(colon + 1)))});
+        }
+    } catch (...) {
+        return 0;  // aborts the transfer
+    }
+    return size * count;
+}
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) noexcept {
+    auto& exchange = *static_cast<Exchange*>(user);
+    std::size_t bytes = size * count;
+    long status = current_status(exchange.easy);
+    if (exchange.file && status >= 200 && status < 300) {
+        if (auto written = exchange.file->write(data, bytes); !written) {
+            exchange.file_error = std::move(written.error());
+            return CURL_WRITEFUNC_ERROR;
+        }
+        return bytes;
+    }
+    try {
+        exchange.body.append(data, bytes);
+    } catch (...) {
+        return CURL_WRITEFUNC_ERROR;
+    }
+    return bytes;
+}
+
+ErrorOr<curl::Url> parse_url(const std::string& text) {
+    curl::Url url(curl_url());
+    if (!url) return make_error("out of memory");
+    if (CURLUcode rc = curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0); rc != CURLUE_OK)
+        return make_error(fmt::format("invalid URL `{}`: {}", text, curl_url_strerror(rc)));
+    char* raw_scheme = nullptr;
+    curl_url_get(url.get(), CURLUPART_SCHEME, &raw_scheme, 0);
+    curl::Text scheme(raw_scheme);
+    std::string_view name = scheme ? std::string_view(scheme.get()) : std::string_view();
+    if (name != "http" && name != "https") return make_error(fmt::format("URL scheme is not allowed: {}", name));
+    return url;
+}
+
+std::string url_scheme(CURLU* url) {
+    char* raw = nullptr;
+    curl_url_get(url, CURLUPART_SCHEME, &raw, 0);
+    curl::Text scheme(raw);
+    return scheme ? std::string(scheme.get()) : std::string();
+}
+
+bool append_line(curl::List& list, const std::string& line) {
+    curl_slist* next = curl_slist_append(list.get(), line.c_str());
+    if (!next) return false;  // the old list is left as it was
+    (void)list.release();
+    list.reset(next);
+    return true;
+}
+
+ErrorOr<curl::List> header_list(const Request& request) {
+    curl::List list;
+    for (const auto& header : request.headers) {
+        TRY(check_header(header.name, header.value));
+        // "Name;" is libcurl's way to send a header with an empty value.
+        if (!append_line(list, header.value.empty() ? header.name + ";" : header.name + ": " + header.value))
+            return make_error("out of memory");
+    }
+    // A streamed form is sent at once, without waiting for "100 Continue".
+    if (!request.form.empty() && !append_line(list, "Expect:")) return make_error("out of memory");
+    return list;
+}
+
+ErrorOr<curl::Mime> build_form(CURL* easy, const std::vector<FilePart>& parts) {
+    curl::Mime mime(curl_mime_init(easy));
+    if (!mime) return make_error("out of memory");
+    for (const auto& part : parts) {
+        curl_mimepart* p = curl_mime_addpart(mime.get());
+        if (!p) return make_error("out of memory");
+        CURLcode rc = curl_mime_name(p, part.field_name.c_str());
+        if (rc == CURLE_OK) rc = curl_mime_filedata(p, part.path.c_str());
+        if (rc == CURLE_OK) rc = curl_mime_filename(p, part.file_name.c_str());
+        if (rc == CURLE_OK) rc = curl_mime_type(p, part.content_type.c_str());
+        if (rc != CURLE_OK)
+            return make_error(fmt::format("cannot read {}: {}", part.path.string(), curl_easy_strerror(rc)));
+    }
+    return mime;
+}
+
+template <class T>
+void set(CURL* easy, CURLoption option, T value) {
+    curl_easy_setopt(easy, option, value);
+}
+
+TransferResult<Response> perform(const ClientOptions& options, const Request& request, ReplacementFile* file) {
+    curl::ensure_global_init();
+    auto url = parse_url(request.url);
+    if (!url) return std::unexpected(TransferError{FailureStage::request, std::move(url.error())});
+    auto headers = header_list(request);
+    if (!headers) return std::unexpected(TransferError{FailureStage::request, std::move(headers.error())});
+
+    curl::Easy easy(curl_easy_init());
+    if (!easy) return std::unexpected(request_failure("cannot create an HTTP transfer"));
+    CURL* h = easy.get();
+    char error_text[CURL_ERROR_SIZE] = {};
+    Exchange exchange;
+    exchange.easy = h;
+    exchange.file = file;
+
+    set(h, CURLOPT_CURLU, url->get());
+    set(h, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
+    set(h, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
+    set(h, CURLOPT_FOLLOWLOCATION, 1L);
+    set(h, CURLOPT_MAXREDIRS, options.max_redirects);
+    set(h, CURLOPT_ACCEPT_ENCODING, "");  // every coding libcurl can decode
+    set(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    set(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    set(h, CURLOPT_NOSIGNAL, 1L);
+    set(h, CURLOPT_ERRORBUFFER, error_text);
+    if (options.connect_timeout) set(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout->count()));
+    if (options.total_timeout) set(h, CURLOPT_TIMEOUT_MS, static_cast<long>(options.total_timeout->count()));
+
+    // An empty proxy text makes libcurl connect directly and ignore the environment itself.
+    ProxySettings proxy = proxy_settings_for(url_scheme(url->get()), options.environment);
+    set(h, CURLOPT_PROXY, proxy.proxy.c_str());
+    set(h, CURLOPT_NOPROXY, proxy.no_proxy.c_str());
+
+    set(h, CURLOPT_HTTPHEADER, headers->get());
+    set(h, CURLOPT_HEADERFUNCTION, &on_header);
+    set(h, CURLOPT_HEADERDATA, &exchange);
+    set(h, CURLOPT_WRITEFUNCTION, &on_body);
+    set(h, CURLOPT_WRITEDATA, &exchange);
+
+    curl::Mime form;
+    if (!request.form.empty()) {
+        auto built = build_form(h, request.form);
+        if (!built) return std::unexpected(TransferError{FailureStage::request, std::move(built.error())});
+        form = std::move(*built);
+        set(h, CURLOPT_MIMEPOST, form.get());
+        if (request.method != "POST") set(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    } else if (request.method == "GET") {
+        set(h, CURLOPT_HTTPGET, 1L);
+    } else if (request.method == "HEAD") {
+        set(h, CURLOPT_NOBODY, 1L);
+    } else {
+        if (request.method == "POST" || request.body) {
+            const std::string& body = request.body ? *request.body : std::string();
+            set(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+            set(h, CURLOPT_POSTFIELDS, body.c_str());
+        }
+        if (request.method != "POST") set(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    }
+
+    CURLcode rc = curl_easy_perform(h);
+    Response response;
+    response.status = current_status(h);
+    if (char* effective = nullptr; curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+        response.url = effective;
+    if (rc != CURLE_OK) {
+        if (exchange.file_error) return std::unexpected(TransferError{FailureStage::write_file, *exchange.file_error});
+        std::string detail = error_text[0] ? std::string(error_text) : std::string(curl_easy_strerror(rc));
+        bool redirecting = response.status >= 300 && response.status < 400;
+        if (exchange.head_complete && !redirecting)
+            return std::unexpected(TransferError{FailureStage::body, Error("error reading response body: " + detail)});
+        return std::unexpected(request_failure(fmt::format("error sending request for url ({}): {}", request.url, detail)));
+    }
+    response.headers = std::move(exchange.headers);
+    response.body = std::move(exchange.body);
+    return response;
+}
+
+}  // namespace
+
+std::optional<std::string_view> Response::header(std::string_view name) const {
+    auto it = std::ranges::find(headers, name, &Header::name);
+    if (it == headers.end()) return std::nullopt;
+    return it->value;
+}
+
+std::string Response::text() const { return decode_response_text(body, header("content-type").value_or("")); }
+
+HttpClient::HttpClient(ClientOptions options) : options_(std::move(options)) {}
+
+TransferResult<Response> HttpClient::send(const Request& request) const { return perform(options_, request, nullptr); }
+
+TransferResult<Response> HttpClient::download_to_file(const Request& request, const std::filesystem::path& target,
+                                                      mode_t mode) const {
+    auto file = ReplacementFile::create(target, mode);
+    if (!file) return std::unexpected(TransferError{FailureStage::local_file, std::move(file.error())});
+    auto response = perform(options_, request, &*file);
+    if (!response) return response;
+    if (response->status >= 200 && response->status < 300) {
+        if (auto committed = file->commit(); !committed)
+            return std::unexpected(TransferError{FailureStage::write_file, std::move(committed.error())});
+    }
+    return response;
+}
+
+}  // namespace vantrel::net

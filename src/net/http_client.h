@@ -1,0 +1,101 @@
+// The project's one HTTP client, over libcurl. Every call blocks until the exchange is over,
+// so callers run it on the blocking pool, never on a worker of the async runtime.
+//
+// What every request gets: http and https only (redirects included), redirects followed (at
+// most 10), any content coding libcurl can decode (gzip among them), proxies from the
+// environment (see proxy_environment.h), TLS verified, header values checked for control
+// bytes, and the connect and total time limits of the client's options.
+#pragma once
+
+#include <chrono>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+#include "base/error.h"
+#include "net/proxy_environment.h"
+
+namespace vantrel::net {
+
+struct Header {
+    std::string name;
+    std::string value;
+    friend bool operator==(const Header&, const Header&) = default;
+};
+
+// One part of a multipart/form-data body whose content is streamed from a file.
+struct FilePart {
+    std::string field_name;
+    std::string file_name;
+    std::string content_type;
+    std::filesystem::path path;
+};
+
+struct Request {
+    std::string method = "GET";
+    std::string url;
+    std::vector<Header> headers;
+    std::optional<std::string> body;  // sent as it is (with the headers' Content-Type)
+    std::vector<FilePart> form;       // when not empty, the body is a multipart form of these parts
+};
+
+struct Response {
+    long status = 0;
+    std::string url;              // the final URL, after redirects
+    std::vector<Header> headers;  // of the final response, names in lower case, in arrival order
+    std::string body;             // empty for a body that download_to_file stored
+
+    // The first header of that (lower-case) name.
+    [[nodiscard]] std::optional<std::string_view> header(std::string_view name) const;
+    // The body as text, decoded by the charset of Content-Type (see text_decoding.h).
+    [[nodiscard]] std::string text() const;
+};
+
+// Where an exchange failed, for callers that answer each case differently.
+enum class FailureStage {
+    request,     // the request could not be built or sent, or no answer came
+    body,        // the answer's head came, its body did not arrive whole
+    local_file,  // download_to_file could not create its file
+    write_file,  // download_to_file could not write, flush or rename its file
+};
+
+struct TransferError {
+    FailureStage stage;
+    Error error;
+};
+
+template <class T>
+using TransferResult = std::expected<T, TransferError>;
+
+struct ClientOptions {
+    std::optional<std::chrono::milliseconds> connect_timeout;  // none: libcurl's default
+    std::optional<std::chrono::milliseconds> total_timeout;    // none: no limit
+    long max_redirects = 10;
+    EnvironmentLookup environment = process_environment;  // where proxy variables are read
+};
+
+class HttpClient {
+public:
+    explicit HttpClient(ClientOptions options = {});
+
+    // Sends the request and reads the whole answer into memory.
+    [[nodiscard]] TransferResult<Response> send(const Request& request) const;
+
+    // Sends the request; a body answered with a 2xx status goes into `target` through a
+    // temporary file in the same folder that is renamed over it once the body is complete, so
+    // a failed or refused download leaves an existing file as it was. A new file gets `mode`
+    // (before the umask); a replaced one keeps its permissions. Other answers are read into
+    // memory and `target` is not touched. The folder must exist.
+    [[nodiscard]] TransferResult<Response> download_to_file(const Request& request,
+                                                            const std::filesystem::path& target,
+                                                            mode_t mode = 0666) const;
+
+private:
+    ClientOptions options_;
+};
+
+}  // namespace vantrel::net

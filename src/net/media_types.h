@@ -1,0 +1,12 @@
+// Media types guessed from file names, for the parts of uploaded forms.
+#pragma once
+
+#include <string_view>
+
+namespace vantrel::net {
+
+// The media type of the file name's extension, matched without regard to case;
+// "application/octet-stream" when the name has no extension or an unknown one.
+std::string_view media_type_for_file_name(std::string_view file_name);
+
+}  // namespace vantrel::net

@@ -1,0 +1,124 @@
+#include "subsystems/tov/server/http/artifacts.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "base/text/utf8.h"
+#include "subsystems/tov/agent/session_record.h"
+#include "subsystems/tov/server/logic/commands.h"
+
+namespace vantrel::tov {
+
+namespace fs = std::filesystem;
+namespace http = boost::beast::http;
+
+namespace {
+
+std::string lower_ascii(std::string_view s) {
+    std::string out(s);
+    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+ErrorOr<std::string> read_whole_file(const fs::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return make_error(Error::from_errno(errno));
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            ::close(fd);
+            return make_error(Error::from_errno(err));
+        }
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+// The candidate's real path, when it is a regular file that stays inside the session's
+// artifacts folder (a link may point elsewhere inside it, never out of it).
+std::optional<fs::path> confined_regular_file(const fs::path& artifacts, const fs::path& candidate) {
+    std::error_code ec;
+    if (!fs::is_regular_file(candidate, ec)) return std::nullopt;
+    auto real_folder = fs::canonical(artifacts, ec);
+    if (ec) return std::nullopt;
+    auto real_file = fs::canonical(candidate, ec);
+    if (ec) return std::nullopt;
+    auto rel = real_file.lexically_relative(real_folder);
+    if (rel.empty() || *rel.begin() == "..") return std::nullopt;
+    return real_file;
+}
+
+}  // namespace
+
+bool artifact_name_allowed(std::string_view name) {
+    if (name.empty() || name.front() == '/') return false;
+    bool has_name = false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        auto slash = name.find('/', start);
+        auto part = name.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        start = slash == std::string_view::npos ? name.size() + 1 : slash + 1;
+        if (part == "..") return false;
+        if (!part.empty() && part != ".") has_name = true;
+    }
+    return has_name;
+}
+
+std::string_view artifact_content_type(std::string_view file_name) {
+    auto base = file_name.substr(file_name.rfind('/') == std::string_view::npos ? 0 : file_name.rfind('/') + 1);
+    auto dot = base.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return "application/octet-stream";
+    auto ext = lower_ascii(base.substr(dot + 1));
+    static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
+        {"html", "text/html; charset=utf-8"}, {"htm", "text/html; charset=utf-8"},
+        {"css", "text/css; charset=utf-8"},   {"js", "application/javascript; charset=utf-8"},
+        {"json", "application/json"},         {"png", "image/png"},
+        {"jpg", "image/jpeg"},                {"jpeg", "image/jpeg"},
+        {"gif", "image/gif"},                 {"svg", "image/svg+xml"},
+        {"webp", "image/webp"},               {"txt", "text/plain; charset=utf-8"}};
+    for (auto [e, type] : kTypes)
+        if (e == ext) return type;
+    return "application/octet-stream";
+}
+
+boost::asio::awaitable<HttpResponse> http_artifact(std::string name) {
+    if (!text::is_valid_utf8(name))
+        co_return text_response(http::status::bad_request, "Invalid URL: Invalid UTF-8 in `artifact`");
+    if (!artifact_name_allowed(name)) co_return text_response(http::status::bad_request, "invalid artifact path");
+    const auto root = agent_session_root();
+    std::error_code ec;
+    fs::directory_iterator listing(root, ec);
+    if (ec)
+        co_return text_response(http::status::bad_request,
+                                fmt::format("failed to inspect session artifact root {}: {}", root.string(),
+                                            Error::from_errno(ec.value()).message));
+    std::optional<fs::path> found;
+    for (auto it = listing; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        auto artifacts = session_artifacts_folder(it->path());
+        if ((found = confined_regular_file(artifacts, artifacts / fs::path(name).lexically_normal()))) break;
+    }
+    if (!found) co_return text_response(http::status::bad_request, "artifact not found");
+    std::function<ErrorOr<std::string>()> job = [path = *found] { return read_whole_file(path); };
+    auto bytes = co_await join_blocking(std::move(job));
+    if (!bytes) {
+        auto reason = bytes.error().message.starts_with("Join error") ? std::string("background task failed")
+                                                                       : bytes.error().message;
+        co_return text_response(http::status::not_found, "artifact not found: " + reason);
+    }
+    co_return make_response(http::status::ok, artifact_content_type(name), std::move(*bytes));
+}
+
+}  // namespace vantrel::tov

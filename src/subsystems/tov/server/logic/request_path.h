@@ -1,0 +1,14 @@
+// The one way a path sent by a client page becomes a local path.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vantrel::tov {
+
+// "%XX" (either case) becomes the byte XX, any other "%" stays as it is and "+" stays "+";
+// the bytes are read as UTF-8 (invalid sequences become U+FFFD); the text is cut at the
+// first "?" or "#", so "/x/y?z=1", "/x/y%3Fz" and "/x/y#top" all name "/x/y".
+std::string decode_request_path(std::string_view path);
+
+}  // namespace vantrel::tov

@@ -1,0 +1,156 @@
+// The HTTP API routes that run commands, relay messages to pages and serve artifacts, and the
+// readers of their input (query strings, JSON bodies), against the real tov-subsystem.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "support/net_clients.h"
+#include "support/tov_process.h"
+
+namespace vantrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempHome {
+    fs::path dir;
+    TempHome() {
+        char tmpl[] = "/tmp/tov-home-XXXXXX";
+        dir = ::mkdtemp(tmpl);
+    }
+    ~TempHome() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    void write(const fs::path& rel, std::string_view bytes) const {
+        fs::create_directories((dir / rel).parent_path());
+        std::ofstream(dir / rel, std::ios::binary) << bytes;
+    }
+};
+
+TEST(ApiPco, RunsTheCommandWithTheCookieHeaderOnly) {
+    TovProcess tov;
+    ASSERT_TRUE(tov.wait_ready());
+    // The query's cookie never reaches the command; the Cookie header's whole text does.
+    auto r = http_request("GET", "/api/pco?cookie=q&cmd=printf+%22%25s%22+%22%24VANTREL_COOKIE%22&wait=true",
+                          {{"Cookie", "a=1; sys_sesid=abc"}});
+    EXPECT_EQ(r.result_int(), 200);
+    EXPECT_EQ(r[boost::beast::http::field::content_type], "text/plain; charset=utf-8");
+    EXPECT_EQ(r.body(), R"(callback({"success":true,"message":"a=1; sys_sesid=abc"}))");
+
+    auto failed = http_request("GET", "/api/pco?cmd=echo+oops+%3E%262%3B+exit+3&wait=true");
+    EXPECT_EQ(failed.body(), R"(callback({"success":false,"message":"oops\n"}))");
+
+    // Without wait the answer comes at once; "cmd=" inside the text keeps what follows it.
+    auto background = http_request("GET", "/api/pco?cmd=x%3D1%26cmd%3Dsleep+5");
+    EXPECT_EQ(background.body(), R"(callback({"success":true,"message":""}))");
+
+    auto bad = http_request("GET", "/api/pco?cmd=true&wait=yes");
+    EXPECT_EQ(bad.result_int(), 400);
+    EXPECT_EQ(bad.body(), "Failed to deserialize query string: provided string was not `true` or `false`");
+}
+
+TEST(WsCmd, RunsWithTheConnectionId) {
+    TovProcess tov;
+    ASSERT_TRUE(tov.wait_ready());
+    WsClient page("/ws");
+    ASSERT_TRUE(page.connected());
+    auto init = page.read();
+    ASSERT_TRUE(init);
+    auto id = init->substr(init->find("\"uuid\":\"") + 8, 36);
+    page.send_text(R"({"id":"c","type":"cmd","payload":{"cmd":"printf %s \"$VANTREL_CONN_ID\"","wait":true}})");
+    EXPECT_EQ(page.read(), R"({"value":{"message":")" + id + R"(","success":true},"id":"c"})");
+}
+
+TEST(ApiCall, RelaysTheMessageToThePage) {
+    TovProcess tov;
+    ASSERT_TRUE(tov.wait_ready());
+    WsClient page("/ws");
+    auto init = page.read();
+    ASSERT_TRUE(init);
+    auto id = init->substr(init->find("\"uuid\":\"") + 8, 36);
+    const Headers json = {{"Content-Type", "application/json; charset=utf-8"}};
+    auto r = http_request("POST", "/api/call", json, R"({"conn_id":")" + id + R"(","message":{"b":1,"a":[1, 2]}})");
+    EXPECT_EQ(r.result_int(), 200);
+    EXPECT_EQ(r.body(), "");
+    EXPECT_EQ(page.read(), R"({"id":null,"value":{"a":[1,2],"b":1}})");
+
+    struct Case {
+        Headers headers;
+        std::string body;
+        int status;
+        std::string text_start;
+    };
+    const std::vector<Case> cases = {
+        {json, R"({"conn_id":"00000000-0000-0000-0000-000000000000","message":1})", 404,
+         "Connection 00000000-0000-0000-0000-000000000000 not found"},
+        {json, R"({"conn_id":"abc","message":1})", 422,
+         "Failed to deserialize the JSON body into the target type: UUID parsing failed: "},
+        {json, R"({"conn_id":")" + id + R"("})", 422,
+         "Failed to deserialize the JSON body into the target type: missing field `message`"},
+        {json, R"({"conn_id":")" + id + R"(","message":1} x)", 400, "Failed to parse the request body as JSON: "},
+        {{{"Content-Type", "text/plain"}}, R"({"conn_id":")" + id + R"(","message":1})", 415,
+         "Expected request with `Content-Type: application/json`"},
+        {{{"Content-Type", "application/vnd.api+json"}}, R"({"conn_id":")" + id + R"(","message":2})", 200, ""},
+    };
+    for (const auto& c : cases) {
+        auto answer = http_request("POST", "/api/call", c.headers, c.body);
+        EXPECT_EQ(answer.result_int(), c.status) << c.body;
+        EXPECT_TRUE(answer.body().starts_with(c.text_start)) << answer.body();
+    }
+    EXPECT_EQ(page.read(), R"({"id":null,"value":2})");
+}
+
+TEST(ApiArtifacts, ServedByNameFromTheirSessionOnly) {
+    TempHome home;
+    const fs::path root = "Vantrel/ai";
+    home.write(root / "one/.codex/artifacts/img.PNG", "png-bytes");
+    home.write(root / "one/.codex/artifacts/a/b.txt", "in a subfolder");
+    home.write(root / "secret.txt", "outside");
+    fs::create_symlink(home.dir / root / "secret.txt", home.dir / root / "one/.codex/artifacts/escape.txt");
+    fs::create_symlink(home.dir / root / "one/.codex/artifacts/a/b.txt",
+                       home.dir / root / "one/.codex/artifacts/inside.txt");
+    TovProcess tov({.env = {{"XDG_DATA_HOME", home.dir.string()}}});
+    ASSERT_TRUE(tov.wait_ready());
+
+    struct Case {
+        std::string path;
+        int status;
+        std::string type;
+        std::string body;
+    };
+    const std::vector<Case> cases = {
+        {"img.PNG", 200, "image/png", "png-bytes"},
+        {".%2Fimg.PNG", 200, "image/png", "png-bytes"},
+        {"a%2Fb.txt", 200, "text/plain; charset=utf-8", "in a subfolder"},
+        {"inside.txt", 200, "text/plain; charset=utf-8", "in a subfolder"},
+        {"escape.txt", 400, "text/plain; charset=utf-8", "artifact not found"},
+        {"a", 400, "text/plain; charset=utf-8", "artifact not found"},
+        {"missing.png", 400, "text/plain; charset=utf-8", "artifact not found"},
+        {"a%2F..%2Fimg.PNG", 400, "text/plain; charset=utf-8", "invalid artifact path"},
+        {"%2Fetc%2Fpasswd", 400, "text/plain; charset=utf-8", "invalid artifact path"},
+        {"%FF", 400, "text/plain; charset=utf-8", "Invalid URL: Invalid UTF-8 in `artifact`"},
+    };
+    for (const auto& c : cases) {
+        auto r = http_request("GET", "/api/artifacts/" + c.path);
+        EXPECT_EQ(r.result_int(), c.status) << c.path;
+        EXPECT_EQ(r[boost::beast::http::field::content_type], c.type) << c.path;
+        EXPECT_EQ(r.body(), c.body) << c.path;
+    }
+}
+
+TEST(ApiArtifacts, NoSessionRootYet) {
+    TempHome home;
+    TovProcess tov({.env = {{"XDG_DATA_HOME", home.dir.string()}}});
+    ASSERT_TRUE(tov.wait_ready());
+    auto r = http_request("GET", "/api/artifacts/x.png");
+    EXPECT_EQ(r.result_int(), 400);
+    EXPECT_EQ(r.body(), "failed to inspect session artifact root " + (home.dir / "Vantrel/ai").string() +
+                            ": No such file or directory (os error 2)");
+}
+
+}  // namespace
+}  // namespace vantrel::testing

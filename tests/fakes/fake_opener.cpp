@@ -1,0 +1,20 @@
+// Stands in for the desktop opener in tests: appends its first argument and a line feed to
+// the file named by FAKE_OPENER_LOG. Exits with FAKE_OPENER_EXIT (a number) when that is
+// set, so tests can see how a failing opener is reported.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int main(int argc, char** argv) {
+    const char* log = std::getenv("FAKE_OPENER_LOG");
+    if (log == nullptr || *log == '\0') return 2;
+    std::FILE* file = std::fopen(log, "a");
+    if (file == nullptr) return 2;
+    const char* target = argc > 1 ? argv[1] : "";
+    const bool written = std::fwrite(target, 1, std::strlen(target), file) == std::strlen(target) &&
+                         std::fputc('\n', file) != EOF;
+    if (std::fclose(file) != 0 || !written) return 2;
+    if (const char* code = std::getenv("FAKE_OPENER_EXIT"); code != nullptr && *code != '\0')
+        return std::atoi(code);
+    return 0;
+}

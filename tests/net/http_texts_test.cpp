@@ -1,0 +1,53 @@
+// The texts the HTTP layer renders: status lines, response descriptions, encoded query values,
+// and the media types of uploaded files.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "net/media_types.h"
+#include "net/response_description.h"
+#include "net/status_reason.h"
+#include "net/url_encoding.h"
+
+namespace vantrel::net {
+namespace {
+
+TEST(StatusWithReason, UsesTheStandardPhraseOrSaysUnknown) {
+    EXPECT_EQ(status_with_reason(404), "404 Not Found");
+    EXPECT_EQ(status_with_reason(500), "500 Internal Server Error");
+    EXPECT_EQ(status_with_reason(418), "418 I'm a teapot");
+    EXPECT_EQ(status_with_reason(599), "599 <unknown status code>");
+}
+
+TEST(DescribeResponse, ListsUrlStatusAndHeadersOnOneLine) {
+    Response response;
+    response.url = "http://127.0.0.1:9/nx4-services/hubgate.aspx?action=movestmf";
+    response.status = 404;
+    response.headers = {{"content-type", "text/html"}, {"x-note", "say \"hi\"\\"}};
+    EXPECT_EQ(describe_response(response),
+              "Response { url: \"http://127.0.0.1:9/nx4-services/hubgate.aspx?action=movestmf\", status: 404, "
+              "headers: {\"content-type\": \"text/html\", \"x-note\": \"say \\\"hi\\\"\\\\\"} }");
+    response.headers.clear();
+    EXPECT_EQ(describe_response(response), "Response { url: \"http://127.0.0.1:9/nx4-services/hubgate.aspx?action=movestmf\", "
+                                           "status: 404, headers: {} }");
+}
+
+TEST(PercentEncodeComponent, KeepsOnlyUnreservedCharacters) {
+    EXPECT_EQ(percent_encode_component("/home/dev/report 1.txt"), "%2Fhome%2Fdev%2Freport%201.txt");
+    EXPECT_EQ(percent_encode_component("a&b=c#d?e+f%"), "a%26b%3Dc%23d%3Fe%2Bf%25");
+    EXPECT_EQ(percent_encode_component("Az09-._~"), "Az09-._~");
+    EXPECT_EQ(percent_encode_component("\xC3\xA9\r\n"), "%C3%A9%0D%0A");
+}
+
+TEST(MediaTypeForFileName, GoesByTheExtensionIgnoringCase) {
+    EXPECT_EQ(media_type_for_file_name("report.txt"), "text/plain");
+    EXPECT_EQ(media_type_for_file_name("REPORT.PDF"), "application/pdf");
+    EXPECT_EQ(media_type_for_file_name("a.b.Json"), "application/json");
+    EXPECT_EQ(media_type_for_file_name("archive.zip"), "application/zip");
+    EXPECT_EQ(media_type_for_file_name("data.unknownext"), "application/octet-stream");
+    EXPECT_EQ(media_type_for_file_name("Makefile"), "application/octet-stream");
+    EXPECT_EQ(media_type_for_file_name("trailing."), "application/octet-stream");
+}
+
+}  // namespace
+}  // namespace vantrel::net

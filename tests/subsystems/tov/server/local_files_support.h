@@ -1,0 +1,96 @@
+// Temporary folders, small file helpers and the fake desktop opener for the local file tests.
+#pragma once
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/scoped_env.h"
+
+namespace vantrel::tov::testing {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "tov-files-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    ~TempFolder() {
+        std::error_code ec;
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+    fs::path operator/(const fs::path& child) const { return path_ / child; }
+
+private:
+    fs::path path_;
+};
+
+inline void write_file(const fs::path& path, std::string_view bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// The names in `folder`, hidden ones included.
+inline std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// Points the opener at the fake, which appends each target it is given to a log file.
+// Tests that need it skip where the fake was not built (builds without the programs).
+class FakeOpener {
+public:
+    explicit FakeOpener(const fs::path& log) : log_(log), log_env_("FAKE_OPENER_LOG", log.string()) {}
+
+    static std::optional<std::string> program() {
+#ifdef VANTREL_FAKE_OPENER
+        return std::string(VANTREL_FAKE_OPENER);
+#else
+        return std::nullopt;
+#endif
+    }
+
+    // The targets the opener was started with, one per run.
+    std::vector<std::string> targets() const {
+        std::vector<std::string> lines;
+        std::ifstream in(log_);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+private:
+    fs::path log_;
+    test_support::ScopedEnv opener_env_{"VANTREL_OPENER", program()};
+    test_support::ScopedEnv log_env_;
+    test_support::ScopedEnv exit_env_{"FAKE_OPENER_EXIT", std::nullopt};
+};
+
+#define SKIP_WITHOUT_FAKE_OPENER()                                                    \
+    do {                                                                              \
+        if (!::vantrel::tov::testing::FakeOpener::program())                          \
+            GTEST_SKIP() << "the fake opener is built only with the programs";        \
+    } while (0)
+
+}  // namespace vantrel::tov::testing
