@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "base/text/utf8.h"
 #include "net/curl_handles.h"
 #include "net/header_check.h"
 #include "net/replacement_file.h"
@@ -15,12 +16,6 @@ namespace vantrel::net {
 namespace {
 
 constexpr const char* kAllowedProtocols = "http,https";
-
-std::string lower_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return out;
-}
 
 std::string_view trim_line(std::string_view text) {
     constexpr std::string_view kSpace = " \t\r\n";
@@ -59,7 +54,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
             exchange.head_complete = true;
         } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
             exchange.headers.push_back(
-                {lower_ascii(trim_line(line.substr(0, colon))), std::string(trim_line(line.substr(colon + 1)))});
+                {text::lower_ascii(trim_line(line.substr(0, colon))), std::string(trim_line(line.substr(colon + 1)))});
         }
     } catch (...) {
         return 0;  // aborts the transfer

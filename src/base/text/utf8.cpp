@@ -118,6 +118,13 @@ std::string_view trim(std::string_view s) {
     return s.substr(start, end - start);
 }
 
+std::string lower_ascii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+    return out;
+}
+
 std::string_view trim_ascii(std::string_view s) {
     constexpr std::string_view kSpace = " \t\n\v\f\r";
     auto b = s.find_first_not_of(kSpace);

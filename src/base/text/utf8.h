@@ -14,6 +14,8 @@ std::string from_utf8_lossy(std::string_view bytes);
 bool is_blank(std::string_view utf8);
 // Trims Unicode white space at both ends.
 std::string_view trim(std::string_view utf8);
+// The text with its ASCII letters in lower case (other bytes unchanged).
+std::string lower_ascii(std::string_view text);
 // Trims ASCII white space (space, tab, LF, VT, FF, CR) at both ends.
 std::string_view trim_ascii(std::string_view text);
 

@@ -20,12 +20,6 @@ namespace http = boost::beast::http;
 
 namespace {
 
-std::string lower_ascii(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 ErrorOr<std::string> read_whole_file(const fs::path& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return make_error(Error::from_errno(errno));
@@ -80,7 +74,7 @@ std::string_view artifact_content_type(std::string_view file_name) {
     auto base = file_name.substr(file_name.rfind('/') == std::string_view::npos ? 0 : file_name.rfind('/') + 1);
     auto dot = base.rfind('.');
     if (dot == std::string_view::npos || dot == 0) return "application/octet-stream";
-    auto ext = lower_ascii(base.substr(dot + 1));
+    auto ext = text::lower_ascii(base.substr(dot + 1));
     static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
         {"html", "text/html; charset=utf-8"}, {"htm", "text/html; charset=utf-8"},
         {"css", "text/css; charset=utf-8"},   {"js", "application/javascript; charset=utf-8"},

@@ -44,14 +44,8 @@ const std::set<std::string>& configured_origins() {
     return origins;
 }
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 bool host_allowed(std::string_view host) {
-    auto h = lower(host);
+    auto h = text::lower_ascii(host);
     return h == "127.0.0.1:4875" || h == "localhost:4875";
 }
 
@@ -64,8 +58,8 @@ bool is_loopback_host(std::string_view host) {
 std::optional<std::string> origin_of_url(std::string_view text) {
     auto url = boost::urls::parse_absolute_uri(text);
     if (!url || !url->has_authority()) return std::nullopt;
-    std::string scheme = lower(url->scheme());
-    std::string host = lower(url->encoded_host_and_port());
+    std::string scheme = text::lower_ascii(url->scheme());
+    std::string host = text::lower_ascii(url->encoded_host_and_port());
     if (host.empty()) return std::nullopt;
     return scheme + "://" + host;
 }
@@ -121,7 +115,7 @@ GuardDecision check_request(const http::fields& headers) {
     auto origin_header = headers.find(http::field::origin);
     auto referer_header = headers.find(http::field::referer);
     auto fetch_site = headers.find("sec-fetch-site");
-    std::string site = fetch_site == headers.end() ? "" : lower(fetch_site->value());
+    std::string site = fetch_site == headers.end() ? "" : text::lower_ascii(fetch_site->value());
     if (origin_header == headers.end() && referer_header == headers.end()) {
         if (site.empty() || site == "none" || site == "same-origin") {
             d.allowed = true;
