@@ -2,14 +2,11 @@
 // folder, the process on a free loopback port, and everything gone when the object is.
 #pragma once
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -18,7 +15,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-extern char** environ;
+#include "runtime/process/spawn.h"
 
 namespace vantrel::test_support {
 
@@ -29,33 +26,22 @@ public:
         : script_(folder / "fake_script.json"), requests_(folder / "fake_requests.jsonl") {
         set_routes(nlohmann::json::array());
         std::ofstream(requests_).flush();
-        int in[2], out[2];
-        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
-            ADD_FAILURE() << "pipe2 failed";
+        process::SpawnSpec spec;
+        spec.program = VANTREL_FAKE_REMOTE_SERVER;
+        spec.args = {"0", script_.string(), requests_.string()};
+        spec.in = process::Stdio::pipe;
+        spec.out = process::Stdio::pipe;
+        auto child = process::spawn(spec);
+        if (!child) {
+            ADD_FAILURE() << "cannot start " << spec.program << ": " << child.error().message;
             return;
         }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        std::string program = VANTREL_FAKE_REMOTE_SERVER;
-        std::string script = script_.string(), requests = requests_.string();
-        std::vector<char*> argv{program.data(), const_cast<char*>("0"), script.data(), requests.data(), nullptr};
-        int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(in[0]);
-        ::close(out[1]);
-        stdin_ = in[1];
-        if (rc != 0) {
-            ::close(out[0]);
-            ADD_FAILURE() << "cannot start " << program;
-            pid_ = -1;
-            return;
-        }
+        stdin_ = child->take_stdin();
+        process::UniqueFd out = child->take_stdout();
+        child_.emplace(std::move(*child));
         std::string line;
         char c;
-        while (::read(out[0], &c, 1) == 1 && c != '\n') line.push_back(c);
-        ::close(out[0]);
+        while (::read(out.get(), &c, 1) == 1 && c != '\n') line.push_back(c);
         port_ = line.empty() ? 0 : std::stoi(line);
         if (port_ == 0) ADD_FAILURE() << "the fake server did not report its port";
     }
@@ -64,11 +50,8 @@ public:
     FakeRemoteServer& operator=(const FakeRemoteServer&) = delete;
 
     ~FakeRemoteServer() {
-        if (stdin_ >= 0) ::close(stdin_);  // the fake exits when its standard input closes
-        if (pid_ > 0) {
-            int status = 0;
-            ::waitpid(pid_, &status, 0);
-        }
+        stdin_.reset();  // the fake exits when its standard input closes
+        if (child_) (void)child_->wait();
     }
 
     [[nodiscard]] int port() const { return port_; }
@@ -88,8 +71,8 @@ public:
 private:
     std::filesystem::path script_;
     std::filesystem::path requests_;
-    pid_t pid_ = -1;
-    int stdin_ = -1;
+    std::optional<process::Child> child_;
+    process::UniqueFd stdin_;
     int port_ = 0;
 };
 

@@ -67,11 +67,6 @@ void log_failed_response(const HttpResponse& res, std::chrono::steady_clock::tim
                 {"latency", fmt::format("{} ms", ms)}});
 }
 
-// What became of one request.
-struct Outcome {
-    std::optional<HttpResponse> response;  // to write; none when the socket was upgraded
-};
-
 asio::awaitable<void> accept_and_run(beast::tcp_stream stream, HttpRequest req, RouteId id,
                                      std::optional<AgentRequestContext> agent, std::shared_ptr<ServerContext> ctx) {
     auto ws = std::make_shared<WsStream>(std::move(stream));

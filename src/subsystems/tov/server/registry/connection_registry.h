@@ -45,7 +45,6 @@ struct TaskList {
 };
 using TaskListPtr = std::shared_ptr<TaskList>;
 
-using ConnectionTable = ConcurrentMap<Uuid, OutgoingSender, UuidHash>;
 template <class V>
 using ConnTable = ConcurrentMap<Uuid, V, UuidHash>;
 
