@@ -13,21 +13,15 @@
 
 #include "fakes/fake_remote_server_process.h"
 #include "net/http_client.h"
+#include "support/file_contents.h"
 
 namespace vantrel::net {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::read_file;
+using test_support::write_file;
 using nlohmann::json;
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void write_file(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // No proxy from the test's environment can reach into these tests.
 std::optional<std::string> no_environment(std::string_view) { return std::nullopt; }

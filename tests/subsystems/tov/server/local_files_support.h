@@ -1,6 +1,8 @@
 // Temporary folders, small file helpers and the fake desktop opener for the local file tests.
 #pragma once
 
+#include "support/file_contents.h"
+
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -40,17 +42,8 @@ private:
     fs::path path_;
 };
 
-inline void write_file(const fs::path& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-inline std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
+using test_support::read_file;
+using test_support::write_file;
 // The names in `folder`, hidden ones included.
 inline std::vector<std::string> names_in(const fs::path& folder) {
     std::vector<std::string> names;

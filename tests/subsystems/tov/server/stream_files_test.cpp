@@ -18,23 +18,17 @@
 
 #include "base/scoped_env.h"
 #include "fakes/fake_remote_server_process.h"
+#include "support/file_contents.h"
 #include "subsystems/tov/server/logic/stream_files.h"
 
 namespace vantrel::tov {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::read_file;
+using test_support::write_file;
 using nlohmann::json;
 using test_support::ScopedEnv;
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void write_file(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 template <class T>
 T run(boost::asio::awaitable<T> operation) {
