@@ -119,6 +119,11 @@ ErrorOr<curl::List> header_list(const Request& request) {
     }
     // A streamed form is sent at once, without waiting for "100 Continue".
     if (!request.form.empty() && !append_line(list, "Expect:")) return make_error("out of memory");
+    // "Name:" with nothing after the colon is libcurl's way to drop a header it would add.
+    for (const auto& name : request.omitted_headers) {
+        TRY(check_header(name, ""));
+        if (!append_line(list, name + ":")) return make_error("out of memory");
+    }
     return list;
 }
 
@@ -164,12 +169,17 @@ TransferResult<Response> perform(const ClientOptions& options, const Request& re
     set(h, CURLOPT_FOLLOWLOCATION, 1L);
     set(h, CURLOPT_MAXREDIRS, options.max_redirects);
     set(h, CURLOPT_ACCEPT_ENCODING, "");  // every coding libcurl can decode
-    set(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    set(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    set(h, CURLOPT_SSL_VERIFYPEER, options.verify_tls ? 1L : 0L);
+    set(h, CURLOPT_SSL_VERIFYHOST, options.verify_tls ? 2L : 0L);
     set(h, CURLOPT_NOSIGNAL, 1L);
     set(h, CURLOPT_ERRORBUFFER, error_text);
     if (options.connect_timeout) set(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout->count()));
     if (options.total_timeout) set(h, CURLOPT_TIMEOUT_MS, static_cast<long>(options.total_timeout->count()));
+    if (options.idle_timeout) {
+        // Below one byte per second for the whole period: nothing arrived at all.
+        set(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        set(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max<std::chrono::seconds::rep>(1, options.idle_timeout->count())));
+    }
 
     // An empty proxy text makes libcurl connect directly and ignore the environment itself.
     ProxySettings proxy = proxy_settings_for(url_scheme(url->get()), options.environment);
@@ -195,7 +205,10 @@ TransferResult<Response> perform(const ClientOptions& options, const Request& re
         set(h, CURLOPT_NOBODY, 1L);
     } else {
         if (request.method == "POST" || request.body) {
-            const std::string& body = request.body ? *request.body : std::string();
+            // Both branches must be lvalues: a temporary here would be gone before the transfer
+            // reads the body (libcurl keeps only the pointer).
+            static const std::string kNoBody;
+            const std::string& body = request.body ? *request.body : kNoBody;
             set(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
             set(h, CURLOPT_POSTFIELDS, body.c_str());
         }

@@ -3,8 +3,9 @@
 //
 // What every request gets: http and https only (redirects included), redirects followed (at
 // most 10), any content coding libcurl can decode (gzip among them), proxies from the
-// environment (see proxy_environment.h), TLS verified, header values checked for control
-// bytes, and the connect and total time limits of the client's options.
+// environment (see proxy_environment.h), TLS verified unless the options say otherwise, header
+// values checked for control bytes, and the connect, idle and total time limits of the
+// client's options.
 #pragma once
 
 #include <chrono>
@@ -41,6 +42,9 @@ struct Request {
     std::vector<Header> headers;
     std::optional<std::string> body;  // sent as it is (with the headers' Content-Type)
     std::vector<FilePart> form;       // when not empty, the body is a multipart form of these parts
+    // Headers libcurl would add on its own that this request must not carry ("Content-Type" for
+    // a POST body, "Expect", "Accept"); names only, each must be a valid header name.
+    std::vector<std::string> omitted_headers;
 };
 
 struct Response {
@@ -74,6 +78,11 @@ using TransferResult = std::expected<T, TransferError>;
 struct ClientOptions {
     std::optional<std::chrono::milliseconds> connect_timeout;  // none: libcurl's default
     std::optional<std::chrono::milliseconds> total_timeout;    // none: no limit
+    // A transfer that receives no byte for this long fails; none: no limit.
+    std::optional<std::chrono::seconds> idle_timeout;
+    // False accepts any server certificate (self-signed, expired, another host's). Only for
+    // an explicit opt-in of the user; never together with credentials of our own.
+    bool verify_tls = true;
     long max_redirects = 10;
     EnvironmentLookup environment = process_environment;  // where proxy variables are read
 };

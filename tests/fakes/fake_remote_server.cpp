@@ -16,8 +16,8 @@
 //
 // No route gives 404. Every request is appended to the requests file as one JSON line:
 // method, target, host, cookie (null when absent), accept_encoding, content_type,
-// content_length, body, and for multipart/form-data bodies the parts (name, filename,
-// content_type, body).
+// content_length, body, headers (every [name, value] pair as sent), and for multipart/form-data
+// bodies the parts (name, filename, content_type, body).
 #include <unistd.h>
 
 #include <cstdio>
@@ -112,6 +112,9 @@ void record(const http::request<http::string_body>& request) {
     line["content_type"] = content_type;
     line["content_length"] = std::string(request[http::field::content_length]);
     line["body"] = request.body();
+    Json headers = Json::array();
+    for (const auto& field : request) headers.push_back(Json::array({std::string(field.name_string()), std::string(field.value())}));
+    line["headers"] = std::move(headers);
     if (content_type.starts_with("multipart/form-data"))
         line["parts"] = multipart_parts(request.body(), parameter(content_type, "boundary").value_or(""));
     std::lock_guard lock(log_mutex);

@@ -1,0 +1,36 @@
+// The services the dispatcher hands to command handlers. A service that is not there
+// (the set-up step has not registered it yet) fails the commands that take it.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "base/error.h"
+#include "boot/boot_coordinator.h"
+#include "boot/host_application.h"
+#include "packages/application/package_manager.h"
+
+namespace vantrel::dispatch {
+
+// The settings store's two commands, as the set-up step registers them.
+struct SettingsCommands {
+    std::function<ErrorOr<nlohmann::json>()> get;
+    std::function<ErrorOr<nlohmann::json>(bool autostart, bool minimized)> save;
+};
+
+struct DispatchServices {
+    boot::HostApplication* app = nullptr;
+    boot::BootCoordinator* coordinator = nullptr;
+    const SettingsCommands* settings = nullptr;
+    packages::ApplicationPackageManager* package_manager = nullptr;
+    const packages::PermissionCheck* permissions = nullptr;
+    // Delivers a desktop notification on a task of its own; reports nothing back.
+    std::function<void(std::string title, std::string body)> show_notification;
+    // Emits a native event to every page.
+    std::function<ErrorOr<void>(std::string_view event, nlohmann::json payload)> emit_to_all;
+};
+
+}  // namespace vantrel::dispatch

@@ -1,0 +1,300 @@
+// A stand-in for an Ostrel screen server, for the tests of tuiostrel's screen protocol and for
+// end-to-end runs of the program. It listens on 127.0.0.1 and speaks the server's side of the
+// protocol: sign-on, screen requests, ping and close, all POST to ".../ostrel/ostrel.aspx".
+//
+//   fake_ostrel_server <port or 0> <script.json> <requests.jsonl> [tls]
+//
+// With "tls" it speaks HTTPS with a self-signed certificate made at start (for 127.0.0.1), so a
+// client must opt out of verification to talk to it.
+//
+// It prints the port it listens on, then a line feed, on standard output, and exits when its
+// standard input closes. The script is read again for every request (so a test may change it);
+// the position in its list of screens is kept for the life of the process:
+//
+//   {"session": "S-1",                       the id handed out at sign-on (default "fake-session")
+//    "sign_on": {...} | "sign_on_raw": "..", the sign-on reply (default {"session": <session>})
+//    "screens": [                            screen replies, in order; the last one repeats
+//      {"reply": {...}, "times": 3,          a JSON reply, answered 3 times (default 1, 0: forever)
+//       "status": 500,                       with this HTTP status (default 200)
+//       "delay_ms": 2000},                   answered only after this long (a slow server)
+//      {"raw": "not json"}],                 a body that is not JSON
+//    "ping": "..."}                          the ping reply's body (default "pong")
+//
+// Requests are told apart by their query: "ping=true" is a ping, "close=on" a close request,
+// any other with "session" a screen request, and one without a query the sign-on. A request
+// whose session (path segment or query) or, for screens and pings, cookie "sys_sesid" is not the
+// script's session is answered 400 with a text body. The close request is answered with an
+// empty body.
+//
+// Every request is appended to the requests file as one JSON line: kind ("sign-on", "screen",
+// "ping", "close"), method, target, path, query ([name, value] pairs in order, decoded), headers
+// ([name, value] pairs as sent, names in lower case), body (as sent) and form (the body's pairs,
+// decoded, as an object).
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <nlohmann/json.hpp>
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+using Json = nlohmann::ordered_json;
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+namespace {
+
+constexpr std::string_view kPage = "/ostrel/ostrel.aspx";
+
+std::string script_path;
+std::string log_path;
+std::mutex state_mutex;    // the screen position and the requests file
+std::size_t screen_index = 0;
+std::size_t screen_repeats = 0;  // answers given with the current screen
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::string decode(std::string_view text) {
+    auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            out.push_back(' ');
+        } else if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2])));
+            i += 2;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+Pairs decode_pairs(std::string_view text) {
+    Pairs pairs;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        auto amp = text.find('&', start);
+        auto pair_text = text.substr(start, amp == std::string_view::npos ? text.npos : amp - start);
+        start = amp == std::string_view::npos ? text.size() : amp + 1;
+        if (pair_text.empty()) continue;
+        auto eq = pair_text.find('=');
+        if (eq == std::string_view::npos) pairs.emplace_back(decode(pair_text), "");
+        else pairs.emplace_back(decode(pair_text.substr(0, eq)), decode(pair_text.substr(eq + 1)));
+    }
+    return pairs;
+}
+
+std::optional<std::string> lookup(const Pairs& pairs, std::string_view name) {
+    for (const auto& [key, value] : pairs)
+        if (key == name) return value;
+    return std::nullopt;
+}
+
+struct Answer {
+    unsigned status = 200;
+    std::string content_type;
+    std::string body;
+    unsigned delay_ms = 0;
+};
+
+Answer json_answer(const Json& value, unsigned status = 200) { return {status, "application/json", value.dump()}; }
+Answer text_answer(std::string body, unsigned status) { return {status, "text/plain", std::move(body)}; }
+
+// The next screen of the script; the last one repeats once the list is used up.
+Answer next_screen(const Json& script) {
+    const Json screens = script.value("screens", Json::array());
+    if (!screens.is_array() || screens.empty()) return json_answer(Json::object());
+    std::lock_guard lock(state_mutex);
+    if (screen_index >= screens.size()) screen_index = screens.size() - 1;
+    const Json& entry = screens[screen_index];
+    unsigned times = entry.value("times", 1u);
+    ++screen_repeats;
+    if (times != 0 && screen_repeats >= times && screen_index + 1 < screens.size()) {
+        ++screen_index;
+        screen_repeats = 0;
+    }
+    unsigned status = entry.value("status", 200u);
+    Answer answer = entry.contains("raw") ? text_answer(entry["raw"].get<std::string>(), status)
+                                          : json_answer(entry.value("reply", Json::object()), status);
+    answer.delay_ms = entry.value("delay_ms", 0u);
+    return answer;
+}
+
+void record(const Json& line) {
+    std::lock_guard lock(state_mutex);
+    std::ofstream(log_path, std::ios::app) << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+}
+
+Answer handle(const http::request<http::string_body>& request) {
+    std::string target(request.target());
+    auto question = target.find('?');
+    std::string path = target.substr(0, question);
+    std::string query = question == std::string::npos ? std::string() : target.substr(question + 1);
+    Pairs query_pairs = decode_pairs(query);
+    Pairs form_pairs = decode_pairs(request.body());
+
+    std::string kind = lookup(query_pairs, "ping") == "true"  ? "ping"
+                       : lookup(query_pairs, "close") == "on" ? "close"
+                       : lookup(query_pairs, "session")       ? "screen"
+                                                              : "sign-on";
+    Json line;
+    line["kind"] = kind;
+    line["method"] = std::string(request.method_string());
+    line["target"] = target;
+    line["path"] = path;
+    line["query"] = Json::array();
+    for (const auto& [key, value] : query_pairs) line["query"].push_back(Json::array({key, value}));
+    line["headers"] = Json::array();
+    for (const auto& field : request) {
+        std::string name(field.name_string());
+        for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        line["headers"].push_back(Json::array({name, std::string(field.value())}));
+    }
+    line["body"] = request.body();
+    line["form"] = Json::object();
+    for (const auto& [key, value] : form_pairs) line["form"][key] = value;
+    record(line);
+
+    Json script = Json::parse(read_file(script_path), nullptr, false);
+    if (!script.is_object()) script = Json::object();
+    std::string session = script.value("session", std::string("fake-session"));
+
+    if (request.method() != http::verb::post || !path.ends_with(kPage)) return text_answer("not found", 404);
+    if (kind == "sign-on") {
+        if (script.contains("sign_on_raw")) return text_answer(script["sign_on_raw"].get<std::string>(), 200);
+        return json_answer(script.value("sign_on", Json{{"session", session}}));
+    }
+    std::string segment = path.substr(0, path.size() - kPage.size());
+    segment = segment.substr(segment.rfind('/') == std::string::npos ? 0 : segment.rfind('/') + 1);
+    if (segment != session || lookup(query_pairs, "session") != session) return text_answer("unknown session", 400);
+    if (kind != "close" && std::string(request[http::field::cookie]) != "sys_sesid=" + session)
+        return text_answer("missing session cookie", 400);
+    if (kind == "ping") return text_answer(script.value("ping", std::string("pong")), 200);
+    if (kind == "close") return text_answer("", 200);
+    return next_screen(script);
+}
+
+template <class Stream>
+void serve(Stream& stream) {
+    beast::flat_buffer buffer;
+    http::request_parser<http::string_body> parser;
+    parser.body_limit(16 * 1024 * 1024);
+    beast::error_code ec;
+    http::read(stream, buffer, parser, ec);
+    if (ec) return;
+    Answer answer = handle(parser.get());
+    if (answer.delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(answer.delay_ms));
+    http::response<http::string_body> response{http::int_to_status(answer.status), 11};
+    if (!answer.content_type.empty()) response.set(http::field::content_type, answer.content_type);
+    response.set(http::field::connection, "close");
+    response.body() = std::move(answer.body);
+    response.prepare_payload();
+    http::write(stream, response, ec);
+}
+
+void serve_plain(tcp::socket socket) {
+    serve(socket);
+    beast::error_code ec;
+    socket.shutdown(tcp::socket::shutdown_both, ec);
+}
+
+void serve_tls(tcp::socket socket, asio::ssl::context& tls) {
+    asio::ssl::stream<tcp::socket> stream(std::move(socket), tls);
+    beast::error_code ec;
+    stream.handshake(asio::ssl::stream_base::server, ec);
+    if (ec) return;  // a verifying client gives up here
+    serve(stream);
+    stream.shutdown(ec);
+}
+
+// A P-256 key and a certificate for 127.0.0.1 signed with it, valid for a day.
+void use_self_signed_certificate(asio::ssl::context& tls) {
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    X509* certificate = X509_new();
+    if (key == nullptr || certificate == nullptr) throw std::runtime_error("cannot make a key");
+    X509_set_version(certificate, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1);
+    X509_gmtime_adj(X509_getm_notBefore(certificate), -60);
+    X509_gmtime_adj(X509_getm_notAfter(certificate), 24 * 60 * 60);
+    X509_set_pubkey(certificate, key);
+    X509_NAME* name = X509_get_subject_name(certificate);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_set_issuer_name(certificate, name);
+    if (X509_sign(certificate, key, EVP_sha256()) == 0) throw std::runtime_error("cannot sign the certificate");
+    if (SSL_CTX_use_certificate(tls.native_handle(), certificate) != 1 ||
+        SSL_CTX_use_PrivateKey(tls.native_handle(), key) != 1)
+        throw std::runtime_error("cannot use the certificate");
+    X509_free(certificate);
+    EVP_PKEY_free(key);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool use_tls = argc == 5 && std::string_view(argv[4]) == "tls";
+    if (argc != 4 && !use_tls) {
+        std::cerr << "usage: fake_ostrel_server <port> <script.json> <requests.jsonl> [tls]\n";
+        return 2;
+    }
+    script_path = argv[2];
+    log_path = argv[3];
+    try {
+        asio::ssl::context tls(asio::ssl::context::tls_server);
+        if (use_tls) use_self_signed_certificate(tls);
+        asio::io_context io;
+        tcp::acceptor acceptor(io, {asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(std::stoi(argv[1]))});
+        std::cout << acceptor.local_endpoint().port() << std::endl;
+        // Whoever started us holds our standard input; when it goes away, so do we.
+        std::thread([] {
+            char c;
+            while (::read(STDIN_FILENO, &c, 1) > 0) {
+            }
+            std::_Exit(0);
+        }).detach();
+        for (;;) {
+            tcp::socket socket = acceptor.accept();
+            std::thread([s = std::move(socket), use_tls, &tls]() mutable {
+                try {
+                    if (use_tls) serve_tls(std::move(s), tls);
+                    else serve_plain(std::move(s));
+                } catch (const std::exception& e) {
+                    std::cerr << "fake_ostrel_server: " << e.what() << '\n';
+                }
+            }).detach();
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "fake_ostrel_server: " << e.what() << '\n';
+        return 1;
+    }
+}
