@@ -1,0 +1,155 @@
+#include "deep_link/absolute_url.h"
+
+#include <array>
+#include <cstdint>
+
+#include <fmt/format.h>
+
+#include "base/text/utf8.h"
+
+namespace vantrel::deep_link {
+
+namespace {
+
+constexpr std::array<std::string_view, 6> kSpecialSchemes = {"ftp", "file", "http", "https", "ws", "wss"};
+// Code points that may not appear in an opaque host.
+constexpr std::string_view kForbiddenHost = std::string_view(" #/:<>?@[\\]^|\0\t\n\r", 18);
+
+bool is_special(std::string_view scheme) {
+    for (const auto special : kSpecialSchemes)
+        if (scheme == special) return true;
+    return false;
+}
+
+bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Strips leading and trailing C0 controls and spaces and removes every tab, LF and CR.
+std::string cleaned(std::string_view text) {
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= 0x20) text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 0x20) text.remove_suffix(1);
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text)
+        if (c != '\t' && c != '\n' && c != '\r') out += c;
+    return out;
+}
+
+enum class Part { opaque_path, path, query, special_query, fragment };
+
+bool must_encode(unsigned char c, Part part) {
+    if (c < 0x20 || c >= 0x7F) return true;  // C0 controls, DEL and every non-ASCII byte
+    switch (part) {
+        case Part::opaque_path: return false;
+        case Part::fragment: return c == ' ' || c == '"' || c == '<' || c == '>' || c == '`';
+        case Part::query: return c == ' ' || c == '"' || c == '#' || c == '<' || c == '>';
+        case Part::special_query: return c == ' ' || c == '"' || c == '#' || c == '<' || c == '>' || c == '\'';
+        case Part::path:
+            return c == ' ' || c == '"' || c == '#' || c == '<' || c == '>' || c == '?' || c == '`' || c == '{' ||
+                   c == '}';
+    }
+    return false;
+}
+
+void append_encoded(std::string& out, std::string_view text, Part part) {
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (must_encode(c, part))
+            out += fmt::format("%{:02X}", c);
+        else
+            out += ch;
+    }
+}
+
+// Checks an authority ("user@host:port"); the host may be empty only for a non-special scheme.
+bool valid_authority(std::string_view authority, bool special) {
+    if (const auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+    std::string_view host = authority;
+    if (host.starts_with('[')) {
+        const auto close = host.find(']');
+        if (close == std::string_view::npos) return false;
+        const std::string_view after = host.substr(close + 1);
+        if (!after.empty() && !after.starts_with(':')) return false;
+        const std::string_view port = after.empty() ? after : after.substr(1);
+        for (const char c : port)
+            if (!is_digit(c)) return false;
+        return port.size() <= 5 && (port.empty() || std::stoul(std::string(port)) <= 65535);
+    }
+    if (const auto colon = host.rfind(':'); colon != std::string_view::npos) {
+        const std::string_view port = host.substr(colon + 1);
+        for (const char c : port)
+            if (!is_digit(c)) return false;
+        if (port.size() > 5 || (!port.empty() && std::stoul(std::string(port)) > 65535)) return false;
+        host = host.substr(0, colon);
+    }
+    if (host.empty()) return !special;
+    for (const char c : host)
+        if (kForbiddenHost.find(c) != std::string_view::npos) return false;
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> serialize_absolute_url(std::string_view input) {
+    const std::string text = cleaned(input);
+    const auto colon = text.find(':');
+    if (colon == std::string::npos || colon == 0 || !is_alpha(text[0])) return std::nullopt;
+    for (std::size_t i = 1; i < colon; ++i) {
+        const char c = text[i];
+        if (!is_alpha(c) && !is_digit(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
+    }
+    const std::string scheme = text::lower_ascii(std::string_view(text).substr(0, colon));
+    const bool special = is_special(scheme);
+    std::string_view rest = std::string_view(text).substr(colon + 1);
+
+    std::string_view fragment;
+    bool has_fragment = false;
+    if (const auto hash = rest.find('#'); hash != std::string_view::npos) {
+        has_fragment = true;
+        fragment = rest.substr(hash + 1);
+        rest = rest.substr(0, hash);
+    }
+    std::string_view query;
+    bool has_query = false;
+    if (const auto question = rest.find('?'); question != std::string_view::npos) {
+        has_query = true;
+        query = rest.substr(question + 1);
+        rest = rest.substr(0, question);
+    }
+
+    std::string out = scheme + ":";
+    if (rest.starts_with("//")) {
+        rest.remove_prefix(2);
+        const auto path_at = rest.find('/');
+        const std::string_view authority = rest.substr(0, path_at);
+        if (!valid_authority(authority, special && scheme != "file")) return std::nullopt;
+        out += "//";
+        if (special) {
+            // Only the host is case-insensitive; the user information keeps its case.
+            const auto at = authority.rfind('@');
+            const std::size_t host_at = at == std::string_view::npos ? 0 : at + 1;
+            out += authority.substr(0, host_at);
+            out += text::lower_ascii(authority.substr(host_at));
+        } else {
+            out += authority;
+        }
+        const std::string_view path = path_at == std::string_view::npos ? std::string_view{} : rest.substr(path_at);
+        if (special && path.empty()) out += '/';
+        append_encoded(out, path, Part::path);
+    } else if (special) {
+        return std::nullopt;  // a special URL needs its authority
+    } else {
+        append_encoded(out, rest, rest.starts_with('/') ? Part::path : Part::opaque_path);
+    }
+    if (has_query) {
+        out += '?';
+        append_encoded(out, query, special ? Part::special_query : Part::query);
+    }
+    if (has_fragment) {
+        out += '#';
+        append_encoded(out, fragment, Part::fragment);
+    }
+    return out;
+}
+
+}  // namespace vantrel::deep_link
