@@ -4,14 +4,14 @@
 
 #include <fmt/format.h>
 
-#include "lib/capabilities/label_glob.h"
+#include "base/text/glob.h"
 
 namespace vantrel::capabilities {
 
 namespace {
 
 bool any_matches(const std::vector<std::string>& patterns, std::string_view label) {
-    return std::ranges::any_of(patterns, [&](const std::string& pattern) { return glob_matches(pattern, label); });
+    return std::ranges::any_of(patterns, [&](const std::string& pattern) { return text::glob_matches(pattern, label); });
 }
 
 bool entry_matches(const CapabilityEntry& entry, const shell::CommandCaller& caller) {

@@ -4,7 +4,7 @@
 #include <boost/url/url_view.hpp>
 
 #include "base/text/utf8.h"
-#include "lib/capabilities/label_glob.h"
+#include "base/text/glob.h"
 
 namespace vantrel::capabilities {
 
@@ -55,10 +55,10 @@ bool RemoteUrlPattern::matches(std::string_view url) const {
     const boost::urls::url_view& u = *parsed;
     std::string path(u.encoded_path());
     if (path.empty()) path = "/";
-    return text::lower_ascii(u.scheme()) == scheme_ && glob_matches(host_, text::lower_ascii(u.encoded_host())) &&
-           glob_matches(port_, u.port()) && glob_matches(path_, path) &&
-           glob_matches(query_, u.has_query() ? std::string_view(u.encoded_query()) : std::string_view{}) &&
-           glob_matches(fragment_, u.has_fragment() ? std::string_view(u.encoded_fragment()) : std::string_view{});
+    return text::lower_ascii(u.scheme()) == scheme_ && text::glob_matches(host_, text::lower_ascii(u.encoded_host())) &&
+           text::glob_matches(port_, u.port()) && text::glob_matches(path_, path) &&
+           text::glob_matches(query_, u.has_query() ? std::string_view(u.encoded_query()) : std::string_view{}) &&
+           text::glob_matches(fragment_, u.has_fragment() ? std::string_view(u.encoded_fragment()) : std::string_view{});
 }
 
 }  // namespace vantrel::capabilities

@@ -11,20 +11,17 @@
 #include "base/error.h"
 #include "boot/boot_coordinator.h"
 #include "boot/host_application.h"
+#include "lib/login_items/login_items.h"
+#include "lib/settings/settings_manager.h"
 #include "packages/application/package_manager.h"
 
 namespace vantrel::dispatch {
 
-// The settings store's two commands, as the set-up step registers them.
-struct SettingsCommands {
-    std::function<ErrorOr<nlohmann::json>()> get;
-    std::function<ErrorOr<nlohmann::json>(bool autostart, bool minimized)> save;
-};
-
 struct DispatchServices {
     boot::HostApplication* app = nullptr;
     boot::BootCoordinator* coordinator = nullptr;
-    const SettingsCommands* settings = nullptr;
+    const settings::SettingsManager* settings = nullptr;
+    login_items::LoginItems* login_items = nullptr;
     packages::ApplicationPackageManager* package_manager = nullptr;
     const packages::PermissionCheck* permissions = nullptr;
     // Delivers a desktop notification on a task of its own; reports nothing back.

@@ -9,6 +9,8 @@
 #include "lib/dispatch/command_texts.h"
 #include "lib/dispatch/inline_requests.h"
 #include "lib/dispatch/native_command.h"
+#include "lib/settings/settings_commands.h"
+#include "lib/settings/settings_view.h"
 #include "runtime/task.h"
 
 namespace vantrel::dispatch {
@@ -52,15 +54,18 @@ InlineResult close_startup_failure(const NativeCall& call, const DispatchService
     return Json(nullptr);
 }
 
+Json settings_reply(const settings::SettingsView& view) { return Json::parse(settings::serialize_settings_view(view)); }
+
 InlineResult settings_get(const NativeCall& call, const DispatchServices& services) {
-    const auto* settings = TRY(service(services.settings, call, "SettingsManager"));
-    return settings->get();
+    const auto* manager = TRY(service(services.settings, call, "SettingsManager"));
+    return settings_reply(TRY(settings::settings_get(*manager)));
 }
 
 InlineResult settings_save(const NativeCall& call, const DispatchServices& services) {
-    const auto request = TRY(take_argument<SaveSettingsRequest>(call, "request"));
-    const auto* settings = TRY(service(services.settings, call, "SettingsManager"));
-    return settings->save(request.autostart, request.minimized);
+    const auto request = TRY(take_argument<settings::SaveSettingsRequest>(call, "request"));
+    const auto* manager = TRY(service(services.settings, call, "SettingsManager"));
+    auto* login_items = TRY(service(services.login_items, call, "login items"));
+    return settings_reply(TRY(settings::settings_save(*manager, request, *login_items)));
 }
 
 InlineResult application_manager_refresh(const NativeCall& call, const DispatchServices& services) {

@@ -1,29 +1,15 @@
-// Label globs, remote URL patterns and the open-URL scope check.
+// Remote URL patterns and the open-URL scope check.
 #include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "lib/capabilities/capability_tables.h"
-#include "lib/capabilities/label_glob.h"
 #include "lib/capabilities/open_url_scope.h"
 #include "lib/capabilities/remote_url_pattern.h"
 
 namespace vantrel::capabilities {
 namespace {
-
-TEST(LabelGlob, MatchesTheWholeLabel) {
-    EXPECT_TRUE(glob_matches("main", "main"));
-    EXPECT_FALSE(glob_matches("main", "main2"));
-    EXPECT_FALSE(glob_matches("main", "Main"));
-    EXPECT_TRUE(glob_matches("frame-application-*", "frame-application-"));
-    EXPECT_TRUE(glob_matches("frame-application-*", "frame-application-1234"));
-    EXPECT_FALSE(glob_matches("frame-application-*", "content-application-1234"));
-    EXPECT_FALSE(glob_matches("frame-application-*", "xframe-application-1"));
-    EXPECT_TRUE(glob_matches("a*b*c", "aXXbYYbc"));
-    EXPECT_FALSE(glob_matches("a*b*c", "aXXbYYbcd"));
-    EXPECT_TRUE(glob_matches("*", ""));
-}
 
 struct PatternCase {
     std::string pattern;

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <unistd.h>
+
 #include "base/paths/xdg.h"
 #include "boot/fake_host_application.h"
 #include "lib/dispatch/dispatcher.h"
@@ -208,16 +211,37 @@ TEST_F(DispatcherTest, BootCommandsKeepTheirWindowGuards) {
     EXPECT_TRUE(app.exits().empty());
 }
 
-TEST_F(DispatcherTest, CommandsWhoseServiceIsMissingFailWithItsName) {
-    services.settings = nullptr;
+class CountingLoginItems final : public login_items::LoginItems {
+public:
+    ErrorOr<void> configure_login_item(bool enabled) override {
+        configured.push_back(enabled);
+        return {};
+    }
+    ErrorOr<void> disable_legacy_login_items() override { return {}; }
+    std::vector<bool> configured;
+};
+
+TEST_F(DispatcherTest, SettingsCommandsReachTheSettingsStore) {
     EXPECT_EQ(rejection("settings_get"), "command settings_get needs the service SettingsManager, which is not available");
-    SettingsCommands settings{[] { return ErrorOr<Json>(Json{{"autostart", false}}); },
-                              [](bool autostart, bool minimized) {
-                                  return ErrorOr<Json>(Json{{"autostart", autostart}, {"minimized", minimized}});
-                              }};
-    services.settings = &settings;
-    EXPECT_EQ(call("settings_save", R"({"request":{"autostart":true,"minimized":false}})")->resolved,
-              (Json{{"autostart", true}, {"minimized", false}}));
+
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("dispatch-settings-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    settings::SettingsManager manager(folder / "settings.json");
+    CountingLoginItems login_items;
+    services.settings = &manager;
+    services.login_items = &login_items;
+
+    auto saved = call("settings_save", R"({"request":{"autostart":true,"minimized":false}})");
+    ASSERT_TRUE(saved->resolved) << saved->rejected.value_or("");
+    EXPECT_EQ((*saved->resolved)["autostart"], true);
+    EXPECT_EQ((*saved->resolved)["applicationVersion"], "1.0.4");
+    EXPECT_EQ(login_items.configured, (std::vector<bool>{true}));
+    auto read = call("settings_get");
+    ASSERT_TRUE(read->resolved);
+    EXPECT_EQ((*read->resolved)["autostart"], true);
+    EXPECT_EQ((*read->resolved)["minimized"], false);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
-#include "lib/capabilities/label_glob.h"
+#include "base/text/glob.h"
 
 #include <cstddef>
 
-namespace vantrel::capabilities {
+namespace vantrel::text {
 
 bool glob_matches(std::string_view pattern, std::string_view text) {
-    // Greedy match with one back-track point: the last "*" seen.
+    // Greedy matching with one back-track point, the last "*" seen: linear in practice, no recursion.
     std::size_t p = 0;
     std::size_t t = 0;
     std::size_t star = std::string_view::npos;
@@ -28,4 +28,4 @@ bool glob_matches(std::string_view pattern, std::string_view text) {
     return p == pattern.size();
 }
 
-}  // namespace vantrel::capabilities
+}  // namespace vantrel::text

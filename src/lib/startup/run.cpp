@@ -1,0 +1,150 @@
+#include "lib/startup/run.h"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include "base/log/log.h"
+#include "boot/exit_handling.h"
+#include "lib/capabilities/capability_access.h"
+#include "lib/capabilities/capability_tables.h"
+#include "lib/startup/built_in_configuration.h"
+#include "lib/startup/desktop_services.h"
+#include "lib/startup/main_window_focus.h"
+#include "lib/startup/native_command_bridge.h"
+#include "lib/startup/setup_application.h"
+#include "lib/startup/shell_host_application.h"
+#include "shell/builder.h"
+#include "shell/desktop/deep_links.h"
+#include "shell/desktop/single_instance.h"
+#include "shell/window.h"
+
+namespace vantrel::startup {
+
+namespace {
+
+const log::Category startup_log{"vantrel"};
+
+[[noreturn]] void stop_start_up(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fflush(stderr);
+    std::abort();
+}
+
+// No application package is installed yet, so no application holds a permission.
+class NoPermissions final : public packages::PermissionCheck {
+public:
+    bool grants(std::string_view, std::string_view) const override { return false; }
+};
+
+// Closing the main window hides it; the program keeps running.
+void hide_main_window_on_close(const shell::Window& window, shell::WindowEvent& event) {
+    if (window.label() != "main" || event.kind() != shell::WindowEvent::Kind::close_requested) return;
+    event.prevent_close();
+    (void)window.hide();
+}
+
+// The built-in configuration, built on a thread with an 8 MiB stack.
+shell::AppConfig configuration_on_its_own_thread() {
+    struct Job {
+        shell::AppConfig config;
+        bool done = false;
+    } job;
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 8 * 1024 * 1024);
+    pthread_t thread;
+    const int failed = pthread_create(
+        &thread, &attributes,
+        [](void* argument) -> void* {
+            auto* job = static_cast<Job*>(argument);
+            job->config = built_in_configuration();
+            job->done = true;
+            return nullptr;
+        },
+        &job);
+    pthread_attr_destroy(&attributes);
+    if (failed) stop_start_up(std::string("unable to create thread with 8MiB stack: ") + std::strerror(failed));
+    pthread_join(thread, nullptr);
+    if (!job.done) {
+        std::fprintf(stderr, "building the built-in configuration failed\n");
+        std::exit(101);
+    }
+    return std::move(job.config);
+}
+
+// The application handle once the application exists: the single-instance callback can
+// arrive before that, and is then dropped.
+struct LateHandle {
+    std::mutex mutex;
+    shell::AppHandle app;
+};
+
+}  // namespace
+
+int run(int argc, const char* const* argv) {
+    auto builder = shell::Builder::create();
+    if (!builder) stop_start_up("could not draw the page-call key: " + builder.error().message);
+
+    // Single instance: a later launch brings the main window forward and hands over its links.
+    auto late = std::make_shared<LateHandle>();
+    const std::vector<std::string> args(argv, argv + argc);
+    auto deep_links = std::make_shared<shell::desktop::DeepLinks>(args);
+    const auto launch = shell::desktop::current_launch(argc, argv);
+    auto instance = shell::desktop::claim_single_instance(
+        launch,
+        [late, deep_links](shell::desktop::InstanceLaunch later) {
+            shell::AppHandle app;
+            {
+                std::lock_guard lock(late->mutex);
+                app = late->app;
+            }
+            if (!app.valid()) return;
+            focus_main_window(app);  // the launch's arguments are not read for this
+            deep_links->open_from_args(later.args);
+        },
+        {});
+    if (!instance) {
+        log::warn(startup_log, "single instance unavailable, running alone", {{"error", instance.error().message}});
+    } else if (!instance->first()) {
+        return 0;
+    }
+
+    builder->manage(std::make_shared<packages::ApplicationPackageManager>());
+    builder->manage(std::shared_ptr<packages::PermissionCheck>(std::make_shared<NoPermissions>()));
+    builder->manage(std::make_shared<shell::desktop::Notifier>("Vantrel"));
+    builder->manage(deep_links);
+    builder->setup([late](shell::AppHandle app) -> ErrorOr<void> {
+        {
+            std::lock_guard lock(late->mutex);
+            late->app = app;
+        }
+        app.manage(std::make_shared<ShellHostApplication>(app));
+        return setup_application(app);
+    });
+    builder->invoke_handler(dispatch_invocation);
+    builder->on_window_event(hide_main_window_on_close);
+    auto tables = capabilities::built_in_capability_tables();
+    if (!tables) stop_start_up("building the capability tables failed: " + tables.error().message);
+    builder->command_access(std::make_shared<capabilities::CapabilityAccess>(std::move(*tables)));
+    builder->automation(shell::automation_requested(argc, argv));
+
+    auto app = std::move(*builder).build(configuration_on_its_own_thread());
+    if (!app) stop_start_up("building the application failed: " + app.error().message);
+
+    auto code = app->run([](const shell::AppHandle& handle, shell::RunEvent& event) {
+        if (event.kind() != shell::RunEvent::Kind::exit_requested) return;
+        auto host = handle.state<ShellHostApplication>();
+        if (!host) return;
+        boot::ShutdownPlan plan{handle.state<boot::BootCoordinator>().get(), {}};
+        if (boot::handle_exit_request(*host, std::move(plan), event.code())) event.prevent_exit();
+    });
+    if (!code) stop_start_up(code.error().message);
+    return *code;
+}
+
+}  // namespace vantrel::startup

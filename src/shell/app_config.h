@@ -1,0 +1,65 @@
+// What the shell is built with: the product's identity, the windows it creates when the loop
+// starts, and the assets its app scheme serves.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantrel::shell {
+
+struct Size {
+    int width = 0;
+    int height = 0;
+};
+
+// Where a webview sits in its window. Absent width or height: up to the window's edge.
+struct WebviewPlacement {
+    int x = 0;
+    int y = 0;
+    std::optional<int> width;
+    std::optional<int> height;
+};
+
+struct WebviewConfig {
+    std::string label;
+    std::string page;  // "index.html" (app scheme) or a URL
+    WebviewPlacement placement;
+    bool drag_drop = true;  // the shell takes file drops; off: drag events reach the page
+};
+
+struct WindowConfig {
+    std::string label;
+    std::string page;  // the page of its webview (labelled like the window)
+    std::string title;
+    Size inner_size{800, 600};  // never below 1 x 1
+    std::optional<Size> min_size;
+    std::optional<Size> max_size;
+    bool resizable = true;
+    bool decorations = true;
+    bool always_on_top = false;
+    bool center = false;
+    bool visible = true;
+    bool focus = true;  // takes the focus when shown
+    bool drag_drop = true;
+    bool create = true;  // created when the loop starts
+};
+
+// One asset of the app scheme: its bytes and the MIME type it is served with.
+struct ServedAsset {
+    std::string bytes;
+    std::string mime_type;
+};
+using AssetLookup = std::function<std::optional<ServedAsset>(std::string_view key)>;
+
+struct AppConfig {
+    std::string product_name;
+    std::string identifier;
+    std::string version;
+    std::vector<WindowConfig> windows;
+    AssetLookup assets;  // empty: the app scheme answers 404 to everything
+};
+
+}  // namespace vantrel::shell

@@ -1,0 +1,37 @@
+// What a page sends over the command bridge, and the checks every call passes before it runs:
+// the page-call key, a webview the shell created, and a page that the app scheme serves.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "base/error.h"
+
+namespace vantrel::shell {
+
+// {"key": text, "command": text, "args": object}; "args" absent or null reads as {}.
+struct BridgeMessage {
+    std::string key;
+    std::string command;
+    nlohmann::json args = nlohmann::json::object();
+};
+
+// What the shell knows about the caller when a message arrives.
+struct BridgeCaller {
+    std::optional<std::string> webview_label;  // empty: not a webview of ours
+    std::string current_url;                   // the webview's current URI
+};
+
+// Reads the message text. Refused with texts::page_call_malformed when it is not an object
+// with a text key and command; arguments that are not an object fail with
+// texts::args_not_an_object (the call is ours, so it gets the reason).
+ErrorOr<BridgeMessage> read_bridge_message(std::string_view text);
+
+// The order of the checks is the order of the refusals: key, then webview, then page.
+ErrorOr<void> check_bridge_caller(const BridgeMessage& message, std::string_view expected_key,
+                                  const BridgeCaller& caller);
+
+}  // namespace vantrel::shell

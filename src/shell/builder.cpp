@@ -1,0 +1,171 @@
+// The builder, the build of the application, and its run loop.
+#include "shell/builder.h"
+
+#include <string_view>
+
+#include "shell/app_scheme.h"
+#include "shell/app_url.h"
+#include "shell/page_call_key.h"
+#include "shell/shell_core.h"
+#include "shell/shell_texts.h"
+
+namespace vantrel::shell {
+
+ErrorOr<Builder> Builder::create() {
+    Builder builder;
+    builder.key_ = TRY(draw_page_call_key());
+    return builder;
+}
+
+Builder& Builder::setup(SetupStep step) {
+    setup_ = std::move(step);
+    return *this;
+}
+
+Builder& Builder::invoke_handler(InvokeHandler handler) {
+    invoke_handler_ = std::move(handler);
+    return *this;
+}
+
+Builder& Builder::on_window_event(WindowEventHandler handler) {
+    window_event_handlers_.push_back(std::move(handler));
+    return *this;
+}
+
+Builder& Builder::register_asynchronous_uri_scheme(std::string scheme, SchemeHandler handler) {
+    schemes_.emplace_back(std::move(scheme), std::move(handler));
+    return *this;
+}
+
+Builder& Builder::plugin(std::shared_ptr<Plugin> plugin) {
+    plugins_.push_back(std::move(plugin));
+    return *this;
+}
+
+Builder& Builder::command_access(std::shared_ptr<const CommandAccess> access) {
+    access_ = std::move(access);
+    return *this;
+}
+
+Builder& Builder::automation(bool enabled) {
+    automation_ = enabled;
+    return *this;
+}
+
+Builder& Builder::worker_threads(std::size_t count) {
+    worker_threads_ = count == 0 ? 1 : count;
+    return *this;
+}
+
+bool automation_requested(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--automation") return true;
+    }
+    return false;
+}
+
+ErrorOr<App> Builder::build(AppConfig config) && {
+    if (!gtk_init_check(nullptr, nullptr)) return make_error("could not initialise GTK: no display");
+
+    auto core = std::make_shared<detail::Core>();
+    core->key = std::move(key_);
+    core->config = std::move(config);
+    core->services = std::move(services_);
+    core->setup = std::move(setup_);
+    core->invoke_handler = std::move(invoke_handler_);
+    core->window_event_handlers = std::move(window_event_handlers_);
+    core->plugins = std::move(plugins_);
+    core->access = std::move(access_);
+    core->automation = automation_;
+    core->runtime = std::make_unique<rt::Runtime>(worker_threads_);
+    core->context = webkit_web_context_new();
+    if (core->automation) core->enable_automation();
+
+    auto serve = [assets = core->config.assets](AppHandle, SchemeRequest request, SchemeResponder responder) {
+        responder.respond(serve_app_asset(assets, request));
+    };
+    core->register_scheme(std::string(app_scheme), std::move(serve));
+    for (auto& [scheme, handler] : schemes_) core->register_scheme(scheme, std::move(handler));
+
+    App app(core);
+    for (const auto& plugin : core->plugins) {
+        if (auto built = plugin->on_build(core->handle()); !built) {
+            return make_error(Error("could not build the plugin " + std::string(plugin->name()), built.error()));
+        }
+    }
+    return app;
+}
+
+namespace {
+
+void start(const std::shared_ptr<detail::Core>& core) {
+    if (core->exiting || core->ended) return;
+    for (const auto& window : core->config.windows) {
+        if (!window.create) continue;
+        if (auto created = core->create_window(window, {}); !created) {
+            core->setup_error = Error("could not create the window " + window.label, created.error());
+            core->finish_exit(1);
+            return;
+        }
+    }
+    core->running = true;
+    if (core->setup) {
+        if (auto set_up = core->setup(core->handle()); !set_up) {
+            core->setup_error = Error(texts::setup_failed(set_up.error().message));
+            core->finish_exit(1);
+            return;
+        }
+    }
+    for (const auto& plugin : core->plugins) plugin->on_ready(core->handle());
+    RunEvent ready(RunEvent::Kind::ready, std::nullopt);
+    core->deliver_run_event(ready);
+}
+
+void end(detail::Core& core) {
+    core.ended = true;
+    core.remove_signal_handlers();
+    core.main.stop_and_drain();
+    core.release();
+    // Tasks still running are dropped here, on the main thread.
+    core.runtime->shutdown();
+}
+
+}  // namespace
+
+ErrorOr<int> App::run(RunEventCallback callback) {
+    auto core = core_;
+    if (core->ended || core->loop) return make_error(std::string(texts::loop_ended));
+    core->run_callback = std::move(callback);
+    core->loop = g_main_loop_new(nullptr, FALSE);
+    core->install_signal_handlers();
+    core->main.defer([core] { start(core); });
+    g_main_loop_run(core->loop);
+    g_main_loop_unref(core->loop);
+    core->loop = nullptr;
+    end(*core);
+    if (core->setup_error) return make_error(*core->setup_error);
+    return core->exit_code;
+}
+
+App::App(App&&) noexcept = default;
+App& App::operator=(App&&) noexcept = default;
+
+App::~App() {
+    if (core_ && !core_->ended) end(*core_);
+}
+
+namespace detail {
+
+void Core::release() {
+    exiting = true;
+    destroy_all_windows();
+    windows.clear();
+    webviews.clear();
+    if (context) {
+        g_object_unref(context);
+        context = nullptr;
+    }
+}
+
+}  // namespace detail
+}  // namespace vantrel::shell

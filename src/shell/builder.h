@@ -1,0 +1,102 @@
+// Building the application: managed services, the set-up step, the invoke handler, window-
+// event handlers, URI schemes and plugins are registered on the builder; build() makes the
+// application from its configuration, and App::run enters the loop.
+//
+//   auto builder = TRY(Builder::create());     // draws the page-call key
+//   builder.manage(std::make_shared<Registry>()).setup(setup_application).invoke_handler(dispatch);
+//   auto app = TRY(std::move(builder).build(config));
+//   int code = TRY(app.run([](const AppHandle& h, RunEvent& e) { ... }));
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "shell/app_config.h"
+#include "shell/app_handle.h"
+#include "shell/command_access.h"
+#include "shell/invocation.h"
+#include "shell/plugin.h"
+#include "shell/run_event.h"
+#include "shell/uri_scheme.h"
+#include "shell/window_event.h"
+
+namespace vantrel::shell {
+
+class Window;
+
+using SetupStep = std::function<ErrorOr<void>(AppHandle)>;
+using WindowEventHandler = std::function<void(const Window&, WindowEvent&)>;
+using RunEventCallback = std::function<void(const AppHandle&, RunEvent&)>;
+
+class App;
+
+class Builder {
+public:
+    // Fails only when no page-call key can be drawn.
+    static ErrorOr<Builder> create();
+
+    template <class T>
+    Builder& manage(std::shared_ptr<T> service) {
+        services_->manage<T>(std::move(service));
+        return *this;
+    }
+    Builder& setup(SetupStep step);
+    Builder& invoke_handler(InvokeHandler handler);
+    Builder& on_window_event(WindowEventHandler handler);
+    Builder& register_asynchronous_uri_scheme(std::string scheme, SchemeHandler handler);
+    Builder& plugin(std::shared_ptr<Plugin> plugin);
+    // Asked before every shell command; without it every shell command is refused.
+    Builder& command_access(std::shared_ptr<const CommandAccess> access);
+    // WebDriver automation (the --automation flag).
+    Builder& automation(bool enabled);
+    Builder& worker_threads(std::size_t count);
+
+    [[nodiscard]] const std::string& page_call_key() const { return key_; }
+
+    // On the thread that will run the loop (the process's main thread).
+    ErrorOr<App> build(AppConfig config) &&;
+
+private:
+    Builder() = default;
+    friend class App;
+
+    std::string key_;
+    std::shared_ptr<ManagedServices> services_ = std::make_shared<ManagedServices>();
+    SetupStep setup_;
+    InvokeHandler invoke_handler_;
+    std::vector<WindowEventHandler> window_event_handlers_;
+    std::vector<std::pair<std::string, SchemeHandler>> schemes_;
+    std::vector<std::shared_ptr<Plugin>> plugins_;
+    std::shared_ptr<const CommandAccess> access_;
+    bool automation_ = false;
+    std::size_t worker_threads_ = 2;
+};
+
+// True when the command line asks for WebDriver automation ("--automation").
+bool automation_requested(int argc, const char* const* argv);
+
+class App {
+public:
+    App(App&&) noexcept;
+    App& operator=(App&&) noexcept;
+    ~App();
+
+    [[nodiscard]] AppHandle handle() const { return AppHandle(core_); }
+
+    // Enters the loop on the calling thread (the one that built the app): creates the
+    // configured windows in order, runs the set-up step, delivers Ready, and returns the exit
+    // code once an exit request has passed. A failing set-up step ends the loop with
+    // texts::setup_failed. Call it once.
+    ErrorOr<int> run(RunEventCallback callback);
+
+private:
+    friend class Builder;
+    explicit App(std::shared_ptr<detail::Core> core) : core_(std::move(core)) {}
+    std::shared_ptr<detail::Core> core_;
+};
+
+}  // namespace vantrel::shell

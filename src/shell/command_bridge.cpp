@@ -1,0 +1,127 @@
+// The command bridge: page calls arrive here as script messages, pass the key, webview and
+// page checks, and go to the shell's own commands (after the capability check), to a
+// plugin's, or to the program's invoke handler. Replies go back on the main thread.
+#include <memory>
+
+#include "base/log/log.h"
+#include "shell/bridge_message.h"
+#include "shell/invocation.h"
+#include "shell/script_json.h"
+#include "shell/shell_core.h"
+#include "shell/shell_texts.h"
+
+namespace vantrel::shell::detail {
+namespace {
+
+constexpr log::Category category("vantrel::shell::bridge");
+
+// The pending reply of one page call, with the context its value is made in. Main thread only.
+struct PendingReply {
+    WebKitScriptMessageReply* reply;
+    JSCContext* context;
+
+    PendingReply(WebKitScriptMessageReply* r, JSCContext* c)
+        : reply(webkit_script_message_reply_ref(r)), context(JSC_CONTEXT(g_object_ref(c))) {}
+    PendingReply(const PendingReply&) = delete;
+    PendingReply& operator=(const PendingReply&) = delete;
+    ~PendingReply() {
+        webkit_script_message_reply_unref(reply);
+        g_object_unref(context);
+    }
+
+    void send(const ErrorOr<nlohmann::json>& answer) {
+        nlohmann::json wrapped = nlohmann::json::object();
+        if (answer) {
+            wrapped["ok"] = *answer;
+        } else {
+            wrapped["err"] = answer.error().message;
+        }
+        const std::string text = script_json(wrapped);
+        JSCValue* value = jsc_value_new_from_json(context, text.c_str());
+        webkit_script_message_reply_return_value(reply, value);
+        g_object_unref(value);
+    }
+};
+
+}  // namespace
+
+void Core::on_script_message(const std::string& webview_label, JSCValue* value, WebKitScriptMessageReply* reply) {
+    std::weak_ptr<Core> weak = weak_from_this();
+    // WebKit's objects are released on the main thread only; after the loop they are left
+    // to the end of the process.
+    auto release = [weak](PendingReply* unused) {
+        auto core = weak.lock();
+        if (!core) return;
+        if (core->main.is_current()) {
+            delete unused;
+            return;
+        }
+        core->main.invoke([unused] { delete unused; });
+    };
+    std::shared_ptr<PendingReply> pending(new PendingReply(reply, jsc_value_get_context(value)), release);
+    char* json_text = jsc_value_to_json(value, 0);
+    auto message = read_bridge_message(json_text ? json_text : "");
+    g_free(json_text);
+    if (!message) {
+        pending->send(make_error(message.error()));
+        return;
+    }
+
+    BridgeCaller caller;
+    std::string window_label;
+    if (const WebviewEntry* webview = find_webview(webview_label)) {
+        caller.webview_label = webview->label;
+        window_label = webview->window_label;
+        const char* uri = webkit_web_view_get_uri(webview->view);
+        caller.current_url = uri ? uri : "";
+    }
+    if (auto checked = check_bridge_caller(*message, key, caller); !checked) {
+        log::warn(category, "page call refused",
+                  {{"webview", webview_label}, {"url", caller.current_url}, {"reason", checked.error().message}});
+        pending->send(make_error(checked.error()));
+        return;
+    }
+
+    // The reply may come from any thread; it is sent from the main loop.
+    Responder responder(message->command, [weak, pending](ErrorOr<nlohmann::json> answer) mutable {
+        auto core = weak.lock();
+        if (!core) return;
+        auto send = [pending, answer = std::move(answer)] { pending->send(answer); };
+        core->main.invoke(std::move(send));
+    });
+
+    Invocation call;
+    call.command = std::move(message->command);
+    call.args = std::move(message->args);
+    call.window_label = std::move(window_label);
+    call.webview_label = webview_label;
+    call.url = std::move(caller.current_url);
+    call.responder = std::move(responder);
+    call.app = handle();
+    route(std::move(call));
+}
+
+void Core::route(Invocation call) {
+    const auto bar = call.command.find('|');
+    if (bar == std::string::npos) {
+        if (!invoke_handler || !invoke_handler(call)) call.responder.reject(texts::command_not_found(call.command));
+        return;
+    }
+
+    CommandCaller caller{call.window_label, call.webview_label, call.url, /*local=*/true};
+    std::optional<Admission> admission = access ? access->admit(call.command, caller) : std::nullopt;
+    if (!admission) {
+        call.responder.reject(texts::not_allowed_by_acl(call.command));
+        return;
+    }
+
+    const std::string_view area = std::string_view(call.command).substr(0, bar);
+    for (const auto& plugin : plugins) {
+        if (plugin->name() != area) continue;
+        if (!plugin->invoke(call, *admission)) call.responder.reject(texts::command_not_found(call.command));
+        return;
+    }
+    run_shell_command(call, *admission);
+}
+
+}  // namespace vantrel::shell::detail

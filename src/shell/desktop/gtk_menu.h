@@ -1,0 +1,31 @@
+// A GtkMenu built from menu items. Main loop only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+#include <gtk/gtk.h>
+
+#include "shell/desktop/menu_items.h"
+
+namespace vantrel::shell::desktop {
+
+struct GObjectUnref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+template <class T>
+using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
+
+using OnMenuItem = std::function<void(const std::string& id)>;
+
+// The menu, owned by the caller (its floating reference is sunk). Choosing an enabled item calls
+// `on_item` with its id on the main loop. Item texts are shown as they are: "_" is no mnemonic.
+GObjectPtr<GtkMenu> build_gtk_menu(std::span<const MenuItem> items, OnMenuItem on_item);
+
+// The ids and texts of the menu's entries, in order, as the menu shows them; separators are
+// MenuItem::line(). For tests and diagnostics.
+std::vector<MenuItem> describe_gtk_menu(GtkMenu* menu);
+
+}  // namespace vantrel::shell::desktop

@@ -1,0 +1,23 @@
+// The program's private folder for its instance socket and tray icon files:
+// $XDG_RUNTIME_DIR/vantrel, or /tmp/vantrel-<uid> when XDG_RUNTIME_DIR is not an absolute path.
+#pragma once
+
+#include <filesystem>
+
+#include "base/error.h"
+
+namespace vantrel::shell::desktop {
+
+// Makes `folder` a private folder of the current user: created with mode 0700 when missing (its
+// parent must exist), then checked to be a real folder (a symbolic link is refused, even one to
+// a folder of ours), owned by the effective user; group and other access bits are cleared.
+ErrorOr<void> ensure_private_folder(const std::filesystem::path& folder);
+
+// The folder that `private_folder` prepares, from the value of XDG_RUNTIME_DIR (null or
+// relative: unusable) and the root of the fallback ("/tmp").
+std::filesystem::path private_folder_path(const char* xdg_runtime_dir, const std::filesystem::path& fallback_root);
+
+// The program's private folder, created and checked by ensure_private_folder.
+ErrorOr<std::filesystem::path> private_folder();
+
+}  // namespace vantrel::shell::desktop

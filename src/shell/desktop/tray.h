@@ -1,0 +1,85 @@
+// The status-area tray icon (libayatana-appindicator3) with its menu. The image is written as a
+// PNG file to the private folder under $XDG_RUNTIME_DIR, where the tray host reads it. A desktop
+// without a tray host is no error: it is logged, and the icon appears if a host comes later.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "shell/desktop/gtk_menu.h"
+#include "shell/desktop/main_context_post.h"
+#include "shell/desktop/menu_items.h"
+
+namespace vantrel::shell::desktop {
+
+struct TrayOptions {
+    std::string id = "vantrel";          // the indicator's id, unique per program
+    std::string title;                   // shown by the host as the icon's tooltip
+    std::vector<std::uint8_t> icon_png;  // empty: no image
+    std::filesystem::path icon_folder;   // empty: private_folder()
+};
+
+enum class TrayHost {
+    unknown,  // not reported yet
+    present,  // a host shows the icon
+    absent,   // no host (the icon appears once one comes)
+};
+
+class Tray : public std::enable_shared_from_this<Tray> {
+public:
+    // Main loop only: builds the indicator and its menu and shows it. `on_item` is called on the
+    // main loop with the id of each chosen item; `post` reaches the main loop from other threads.
+    static ErrorOr<std::shared_ptr<Tray>> create(TrayOptions options, std::vector<MenuItem> items, OnMenuItem on_item,
+                                                 PostToMain post);
+    ~Tray();
+    Tray(const Tray&) = delete;
+    Tray& operator=(const Tray&) = delete;
+
+    // Any thread. Checked at once; the menu is rebuilt on the main loop.
+    ErrorOr<void> set_items(std::vector<MenuItem> items);
+    // Any thread.
+    void set_title(std::string title);
+    // Any thread. The file is written at once; the indicator switches to it on the main loop.
+    ErrorOr<void> set_icon(std::vector<std::uint8_t> png);
+
+    // The latest items and title given (any thread).
+    [[nodiscard]] std::vector<MenuItem> items() const;
+    [[nodiscard]] std::string title() const;
+    // Whether a tray host has taken the icon, as last reported (main loop).
+    [[nodiscard]] TrayHost host() const;
+    // The current icon file, empty without image (any thread).
+    [[nodiscard]] std::filesystem::path icon_file() const;
+    // The menu shown now (main loop); for tests and diagnostics.
+    [[nodiscard]] GtkMenu* menu() const;
+
+    struct Native;
+
+private:
+    Tray(TrayOptions options, OnMenuItem on_item, PostToMain post);
+    ErrorOr<std::filesystem::path> write_icon(const std::vector<std::uint8_t>& png);
+    void apply_items_on_main();
+    void apply_title_on_main();
+    void apply_icon_on_main();
+
+    TrayOptions options_;
+    OnMenuItem on_item_;
+    PostToMain post_;
+    mutable std::mutex mutex_;  // guards the model below
+    std::vector<MenuItem> items_;
+    std::string title_;
+    std::filesystem::path icon_file_;
+    std::vector<std::filesystem::path> old_icon_files_;
+    unsigned icon_serial_ = 0;
+    std::unique_ptr<Native> native_;  // main loop only
+};
+
+// The tray image the way the program shows it: every pixel made white, keeping its alpha. PNG in,
+// PNG out.
+ErrorOr<std::vector<std::uint8_t>> whitened_png(const std::vector<std::uint8_t>& png);
+
+}  // namespace vantrel::shell::desktop

@@ -1,0 +1,166 @@
+// The shell's own commands, "<area>|<name>", run on the main thread once the capability check
+// has admitted them: events, the calling window, the application, and the URL opener.
+#include <boost/asio/post.hpp>
+
+#include <filesystem>
+
+#include "runtime/process/opener.h"
+#include "shell/shell_core.h"
+#include "shell/shell_texts.h"
+#include "shell/access/url_scope.h"
+#include "shell/window.h"
+
+namespace vantrel::shell::detail {
+namespace {
+
+ErrorOr<std::string> string_arg(const Invocation& call, const char* name) {
+    const auto found = call.args.find(name);
+    if (found == call.args.end() || found->is_null()) return make_error(texts::missing_key(call.command, name));
+    if (!found->is_string()) return make_error(texts::invalid_key(call.command, name, "a string"));
+    return found->get<std::string>();
+}
+
+ErrorOr<std::uint64_t> id_arg(const Invocation& call, const char* name) {
+    const auto found = call.args.find(name);
+    if (found == call.args.end() || found->is_null()) return make_error(texts::missing_key(call.command, name));
+    if (!found->is_number_unsigned()) return make_error(texts::invalid_key(call.command, name, "an unsigned integer"));
+    return found->get<std::uint64_t>();
+}
+
+nlohmann::json payload_arg(const Invocation& call) {
+    const auto found = call.args.find("payload");
+    return found == call.args.end() ? nlohmann::json(nullptr) : *found;
+}
+
+template <class T>
+void answer(const Invocation& call, const ErrorOr<T>& result) {
+    if (!result) {
+        call.responder.reject(result.error().message);
+    } else if constexpr (std::is_void_v<T>) {
+        call.responder.resolve(nullptr);
+    } else {
+        call.responder.resolve(*result);
+    }
+}
+
+ErrorOr<nlohmann::json> run_event_command(Core& core, const Invocation& call, std::string_view name) {
+    if (name == "listen") {
+        const auto event = TRY(string_arg(call, "event"));
+        const auto id = TRY(id_arg(call, "handler"));
+        WebviewEntry* webview = core.find_webview(call.webview_label);
+        if (!webview) return make_error(texts::webview_not_found(call.webview_label));
+        webview->listeners[event].insert(id);
+        return nlohmann::json(id);
+    }
+    if (name == "unlisten") {
+        const auto event = TRY(string_arg(call, "event"));
+        const auto id = TRY(id_arg(call, "eventId"));
+        if (WebviewEntry* webview = core.find_webview(call.webview_label)) {
+            auto found = webview->listeners.find(event);
+            if (found != webview->listeners.end()) {
+                found->second.erase(id);
+                if (found->second.empty()) webview->listeners.erase(found);
+            }
+        }
+        return nlohmann::json(nullptr);
+    }
+    if (name == "emit") {
+        const auto event = TRY(string_arg(call, "event"));
+        core.emit_event(nullptr, event, payload_arg(call));
+        return nlohmann::json(nullptr);
+    }
+    if (name == "emit_to") {
+        const auto target = TRY(string_arg(call, "target"));
+        const auto event = TRY(string_arg(call, "event"));
+        core.emit_event(&target, event, payload_arg(call));
+        return nlohmann::json(nullptr);
+    }
+    return make_error(texts::command_not_found(call.command));
+}
+
+template <class T>
+ErrorOr<nlohmann::json> as_json(ErrorOr<T> result) {
+    if (!result) return make_error(result.error());
+    if constexpr (std::is_void_v<T>) {
+        return nlohmann::json(nullptr);
+    } else {
+        return nlohmann::json(*result);
+    }
+}
+
+ErrorOr<nlohmann::json> run_window_command(Core& core, const Invocation& call, std::string_view name) {
+    const Window window(core.handle(), call.window_label);
+    if (name == "close") {
+        // The page gets its answer before its window goes.
+        if (!core.find_window(call.window_label)) return make_error(texts::window_not_found(call.window_label));
+        core.main.defer([window] { (void)window.close(); });
+        return nlohmann::json(nullptr);
+    }
+    if (name == "show") return as_json(window.show());
+    if (name == "hide") return as_json(window.hide());
+    if (name == "set_focus") return as_json(window.set_focus());
+    if (name == "minimize") return as_json(window.minimize());
+    if (name == "unminimize") return as_json(window.unminimize());
+    if (name == "toggle_maximize" || name == "internal_toggle_maximize") return as_json(window.toggle_maximize());
+    if (name == "start_dragging") return as_json(window.start_dragging());
+    if (name == "is_focused") return as_json(window.is_focused());
+    if (name == "is_maximized") return as_json(window.is_maximized());
+    if (name == "is_minimized") return as_json(window.is_minimized());
+    if (name == "is_resizable") return as_json(window.is_resizable());
+    if (name == "is_visible") return as_json(window.is_visible());
+    if (name == "title") return as_json(window.title());
+    return make_error(texts::command_not_found(call.command));
+}
+
+ErrorOr<nlohmann::json> run_app_command(Core& core, const Invocation& call, std::string_view name) {
+    if (name == "version") return nlohmann::json(core.config.version);
+    if (name == "name") return nlohmann::json(core.config.product_name);
+    if (name == "identifier") return nlohmann::json(core.config.identifier);
+    return make_error(texts::command_not_found(call.command));
+}
+
+// Starting the opener forks; it runs on the blocking pool and answers from there.
+void run_opener_command(Core& core, Invocation& call, std::string_view name, const Admission& admission) {
+    std::string target;
+    if (name == "open_url") {
+        auto url = string_arg(call, "url");
+        if (!url) return answer(call, url);
+        if (!url_admitted(*url, admission.scopes)) {
+            call.responder.reject(texts::not_allowed_to_open_url(*url));
+            return;
+        }
+        target = std::move(*url);
+    } else if (name == "reveal_item_in_dir") {
+        auto path = string_arg(call, "path");
+        if (!path) return answer(call, path);
+        target = std::filesystem::path(*path).parent_path().string();
+        if (target.empty()) target = ".";
+    } else {
+        call.responder.reject(texts::command_not_found(call.command));
+        return;
+    }
+    auto open = [responder = call.responder, target = std::move(target)] {
+        auto opened = process::open_with_default_application(target);
+        if (opened) {
+            responder.resolve(nullptr);
+        } else {
+            responder.reject(opened.error().message);
+        }
+    };
+    boost::asio::post(core.runtime->blocking_executor(), std::move(open));
+}
+
+}  // namespace
+
+void Core::run_shell_command(Invocation& call, const Admission& admission) {
+    const auto bar = call.command.find('|');
+    const std::string_view area = std::string_view(call.command).substr(0, bar);
+    const std::string_view name = std::string_view(call.command).substr(bar + 1);
+    if (area == "event") return answer(call, run_event_command(*this, call, name));
+    if (area == "window") return answer(call, run_window_command(*this, call, name));
+    if (area == "app") return answer(call, run_app_command(*this, call, name));
+    if (area == "opener") return run_opener_command(*this, call, name, admission);
+    call.responder.reject(texts::command_not_found(call.command));
+}
+
+}  // namespace vantrel::shell::detail

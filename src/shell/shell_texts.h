@@ -1,0 +1,58 @@
+// The texts of the shell's own failures, in one place so that code and tests share them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <fmt/format.h>
+
+namespace vantrel::shell::texts {
+
+// A shell command that the capability check refused.
+inline std::string not_allowed_by_acl(std::string_view command) {
+    return fmt::format("Command {} not allowed by ACL", command);
+}
+// A URL that the opener's scopes do not admit.
+inline std::string not_allowed_to_open_url(std::string_view url) {
+    return fmt::format("Not allowed to open url {}", url);
+}
+// A command that nobody handles.
+inline std::string command_not_found(std::string_view command) {
+    return fmt::format("command {} not found", command);
+}
+// Arguments that are not a JSON object.
+inline std::string args_not_an_object(std::string_view command) {
+    return fmt::format("invalid args for command {}: expected a JSON object", command);
+}
+// A required member of a command's arguments is missing or has the wrong type.
+inline std::string missing_key(std::string_view command, std::string_view key) {
+    return fmt::format("command {} missing required key {}", command, key);
+}
+inline std::string invalid_key(std::string_view command, std::string_view key, std::string_view expected) {
+    return fmt::format("invalid args `{}` for command `{}`: expected {}", key, command, expected);
+}
+// A responder dropped before it answered.
+inline std::string command_not_answered(std::string_view command) {
+    return fmt::format("command {} was not answered", command);
+}
+
+inline constexpr std::string_view page_call_malformed = "page call refused: malformed message";
+inline constexpr std::string_view page_call_bad_key = "page call refused: wrong page-call key";
+inline constexpr std::string_view page_call_unknown_webview = "page call refused: unknown webview";
+inline constexpr std::string_view page_call_foreign_page = "page call refused: the page is not served by the app";
+
+inline std::string window_not_found(std::string_view label) {
+    return fmt::format("window not found: {}", label);
+}
+inline std::string webview_not_found(std::string_view label) {
+    return fmt::format("webview not found: {}", label);
+}
+inline std::string label_taken(std::string_view label) {
+    return fmt::format("a window or webview with the label {} already exists", label);
+}
+inline constexpr std::string_view loop_ended = "the event loop has ended";
+inline std::string setup_failed(std::string_view cause) {
+    return fmt::format("Failed to setup app: {}", cause);
+}
+
+}  // namespace vantrel::shell::texts

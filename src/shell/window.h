@@ -1,0 +1,43 @@
+// A window found by label. Operations run on the main loop (see AppHandle); a window that is
+// gone answers texts::window_not_found.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "shell/app_handle.h"
+
+namespace vantrel::shell {
+
+class Window {
+public:
+    Window(AppHandle app, std::string label) : app_(std::move(app)), label_(std::move(label)) {}
+
+    [[nodiscard]] const std::string& label() const { return label_; }
+    [[nodiscard]] const AppHandle& app_handle() const { return app_; }
+
+    ErrorOr<void> show() const;
+    ErrorOr<void> hide() const;
+    ErrorOr<void> set_focus() const;
+    ErrorOr<void> minimize() const;
+    ErrorOr<void> unminimize() const;
+    ErrorOr<void> toggle_maximize() const;
+    ErrorOr<void> start_dragging() const;
+    // Like the close button: CloseRequested first, which a handler may prevent.
+    ErrorOr<void> close() const;
+
+    [[nodiscard]] ErrorOr<bool> is_visible() const;
+    [[nodiscard]] ErrorOr<bool> is_focused() const;
+    [[nodiscard]] ErrorOr<bool> is_maximized() const;
+    [[nodiscard]] ErrorOr<bool> is_minimized() const;
+    [[nodiscard]] ErrorOr<bool> is_resizable() const;
+    [[nodiscard]] ErrorOr<std::string> title() const;
+    [[nodiscard]] ErrorOr<std::vector<std::string>> webview_labels() const;
+
+private:
+    AppHandle app_;
+    std::string label_;
+};
+
+}  // namespace vantrel::shell

@@ -1,0 +1,300 @@
+// Creating windows and their webviews, and the GTK signals that turn into window events.
+#include <algorithm>
+
+#include "base/log/log.h"
+#include "shell/app_url.h"
+#include "shell/page_interface_script.h"
+#include "shell/shell_core.h"
+#include "shell/shell_texts.h"
+#include "shell/window.h"
+
+namespace vantrel::shell::detail {
+namespace {
+
+constexpr log::Category category("vantrel::shell");
+
+// What a GTK or WebKit signal needs to find its window or webview again.
+struct SignalTarget {
+    Core* core;
+    std::string label;
+};
+
+void drop_target(gpointer data, GClosure*) { delete static_cast<SignalTarget*>(data); }
+
+template <class Callback>
+void connect(gpointer instance, const char* signal, Callback callback, Core* core, const std::string& label) {
+    g_signal_connect_data(instance, signal, G_CALLBACK(callback), new SignalTarget{core, label}, drop_target,
+                          GConnectFlags{});
+}
+
+gboolean on_delete(GtkWidget*, GdkEvent*, SignalTarget* target) {
+    // Always handled here: request_close destroys the window itself when nobody holds it back.
+    target->core->request_close(target->label);
+    return TRUE;
+}
+
+gboolean on_focus_in(GtkWidget*, GdkEvent*, SignalTarget* target) {
+    WindowEvent event(WindowEvent::Kind::focused, true);
+    target->core->emit_window_event(target->label, event);
+    return FALSE;
+}
+
+gboolean on_focus_out(GtkWidget*, GdkEvent*, SignalTarget* target) {
+    WindowEvent event(WindowEvent::Kind::focused, false);
+    target->core->emit_window_event(target->label, event);
+    return FALSE;
+}
+
+gboolean on_window_state(GtkWidget*, GdkEventWindowState* state, SignalTarget* target) {
+    if (auto* entry = target->core->find_window(target->label)) {
+        entry->minimized = (state->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+        entry->maximized = (state->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+    }
+    return FALSE;
+}
+
+void on_destroy(GtkWidget*, SignalTarget* target) { target->core->forget_window(target->label); }
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent load_event, SignalTarget* target) {
+    // A new page starts without listeners; the old page's are gone with it.
+    if (load_event != WEBKIT_LOAD_COMMITTED) return;
+    if (auto* entry = target->core->find_webview(target->label)) entry->listeners.clear();
+}
+
+// window.close() of a page, or an automation session closing its browsing context.
+void on_webview_close(WebKitWebView*, SignalTarget* target) {
+    if (auto* webview = target->core->find_webview(target->label)) {
+        const std::string window = webview->window_label;
+        target->core->main.defer([core = target->core->shared_from_this(), window] { core->request_close(window); });
+    }
+}
+
+gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                           SignalTarget* target) {
+    target->core->on_script_message(target->label, value, reply);
+    return TRUE;
+}
+
+int at_least_one(int value) { return std::max(value, 1); }
+
+void add_user_scripts(WebKitUserContentManager* content, const std::string& source) {
+    static const char* const app_pages[] = {"vantrel-app://*/*", nullptr};
+    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, app_pages,
+                                                      nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+}
+
+}  // namespace
+
+WindowEntry* Core::find_window(const std::string& label) {
+    const auto found = windows.find(label);
+    return found == windows.end() ? nullptr : &found->second;
+}
+
+WebviewEntry* Core::find_webview(const std::string& label) {
+    const auto found = webviews.find(label);
+    return found == webviews.end() ? nullptr : &found->second;
+}
+
+WebviewEntry* Core::find_webview(WebKitWebView* view) {
+    for (auto& [label, entry] : webviews) {
+        if (entry.view == view) return &entry;
+    }
+    return nullptr;
+}
+
+ErrorOr<void> Core::create_window(const WindowConfig& config, const std::vector<WebviewConfig>& webview_configs) {
+    if (ended) return make_error(std::string(texts::loop_ended));
+    {
+        std::lock_guard lock(labels_mutex);
+        if (window_labels.contains(config.label) || webview_labels.contains(config.label)) {
+            return make_error(texts::label_taken(config.label));
+        }
+        for (const auto& webview : webview_configs) {
+            if (webview_labels.contains(webview.label) || window_labels.contains(webview.label)) {
+                return make_error(texts::label_taken(webview.label));
+            }
+        }
+    }
+
+    GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWindow* window = GTK_WINDOW(widget);
+    gtk_window_set_title(window, config.title.c_str());
+    const int width = at_least_one(config.inner_size.width);
+    const int height = at_least_one(config.inner_size.height);
+    gtk_window_set_default_size(window, width, height);
+    gtk_window_set_resizable(window, config.resizable);
+    gtk_window_set_decorated(window, config.decorations);
+    gtk_window_set_keep_above(window, config.always_on_top);
+    gtk_window_set_focus_on_map(window, config.focus);
+    if (config.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+
+    GdkGeometry geometry{};
+    int hints = 0;
+    if (config.min_size) {
+        geometry.min_width = at_least_one(config.min_size->width);
+        geometry.min_height = at_least_one(config.min_size->height);
+        hints |= GDK_HINT_MIN_SIZE;
+    }
+    if (config.max_size) {
+        geometry.max_width = at_least_one(config.max_size->width);
+        geometry.max_height = at_least_one(config.max_size->height);
+        hints |= GDK_HINT_MAX_SIZE;
+    }
+    if (hints != 0) gtk_window_set_geometry_hints(window, nullptr, &geometry, static_cast<GdkWindowHints>(hints));
+
+    GtkWidget* overlay = gtk_overlay_new();
+    // A window that cannot be resized takes its children's size: ask for the configured one.
+    if (!config.resizable) gtk_widget_set_size_request(overlay, width, height);
+    gtk_container_add(GTK_CONTAINER(window), overlay);
+    gtk_widget_show(overlay);
+
+    WindowEntry entry;
+    entry.label = config.label;
+    entry.window = window;
+    entry.overlay = GTK_OVERLAY(overlay);
+    windows.emplace(config.label, std::move(entry));
+    {
+        std::lock_guard lock(labels_mutex);
+        window_labels.insert(config.label);
+    }
+
+    connect(widget, "delete-event", on_delete, this, config.label);
+    connect(widget, "focus-in-event", on_focus_in, this, config.label);
+    connect(widget, "focus-out-event", on_focus_out, this, config.label);
+    connect(widget, "window-state-event", on_window_state, this, config.label);
+    connect(widget, "destroy", on_destroy, this, config.label);
+
+    if (webview_configs.empty()) {
+        WebviewConfig only;
+        only.label = config.label;
+        only.page = config.page;
+        only.drag_drop = config.drag_drop;
+        if (auto added = add_webview(config.label, only); !added) {
+            gtk_widget_destroy(widget);
+            return added;
+        }
+    } else {
+        for (const auto& webview : webview_configs) {
+            if (auto added = add_webview(config.label, webview); !added) {
+                gtk_widget_destroy(widget);
+                return added;
+            }
+        }
+    }
+
+    if (config.visible) {
+        if (config.focus) {
+            gtk_window_present(window);
+        } else {
+            gtk_widget_show(widget);
+        }
+    }
+    log::debug(category, "window created", {{"label", config.label}});
+    return {};
+}
+
+ErrorOr<void> Core::add_webview(const std::string& window_label, const WebviewConfig& config) {
+    WindowEntry* window = find_window(window_label);
+    if (!window) return make_error(texts::window_not_found(window_label));
+    {
+        std::lock_guard lock(labels_mutex);
+        if (webview_labels.contains(config.label) ||
+            (config.label != window_label && window_labels.contains(config.label))) {
+            return make_error(texts::label_taken(config.label));
+        }
+        webview_labels.insert(config.label);
+    }
+
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    webkit_user_content_manager_register_script_message_handler_with_reply(
+        content, std::string(bridge_handler_name).c_str(), nullptr);
+    connect(content, "script-message-with-reply-received::vantrel", on_bridge_message, this, config.label);
+    add_user_scripts(content, page_interface_script(key, window_label, config.label));
+    for (const auto& plugin : plugins) {
+        for (const auto& script : plugin->page_scripts()) add_user_scripts(content, script);
+    }
+
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                              content, "is-controlled-by-automation", automation ? TRUE : FALSE,
+                                              nullptr));
+    g_object_unref(content);
+    GtkWidget* widget = GTK_WIDGET(view);
+    // With drag and drop taken by the shell, nothing dropped on the page navigates it.
+    if (config.drag_drop) gtk_drag_dest_unset(widget);
+
+    const auto& place = config.placement;
+    const bool fills = place.x == 0 && place.y == 0 && !place.width && !place.height;
+    if (fills && !window->has_main_child) {
+        gtk_container_add(GTK_CONTAINER(window->overlay), widget);
+        window->has_main_child = true;
+    } else {
+        gtk_widget_set_halign(widget, place.width ? GTK_ALIGN_START : GTK_ALIGN_FILL);
+        gtk_widget_set_valign(widget, place.height ? GTK_ALIGN_START : GTK_ALIGN_FILL);
+        gtk_widget_set_margin_start(widget, std::max(place.x, 0));
+        gtk_widget_set_margin_top(widget, std::max(place.y, 0));
+        gtk_widget_set_size_request(widget, place.width ? at_least_one(*place.width) : -1,
+                                    place.height ? at_least_one(*place.height) : -1);
+        gtk_overlay_add_overlay(window->overlay, widget);
+    }
+    gtk_widget_show(widget);
+
+    WebviewEntry entry;
+    entry.label = config.label;
+    entry.window_label = window_label;
+    entry.view = view;
+    webviews.emplace(config.label, std::move(entry));
+    window->webviews.push_back(config.label);
+    connect(view, "load-changed", on_load_changed, this, config.label);
+    connect(view, "close", on_webview_close, this, config.label);
+
+    webkit_web_view_load_uri(view, page_url(config.page).c_str());
+    return {};
+}
+
+void Core::emit_window_event(const std::string& label, WindowEvent& event) {
+    const Window window(handle(), label);
+    for (const auto& handler : window_event_handlers) handler(window, event);
+}
+
+bool Core::request_close(const std::string& label) {
+    WindowEntry* entry = find_window(label);
+    if (!entry || entry->closing) return entry != nullptr;
+    WindowEvent event(WindowEvent::Kind::close_requested);
+    emit_window_event(label, event);
+    if (event.close_prevented()) return false;
+    entry = find_window(label);
+    if (!entry) return true;
+    entry->closing = true;
+    gtk_widget_destroy(GTK_WIDGET(entry->window));
+    return true;
+}
+
+void Core::forget_window(const std::string& label) {
+    const auto found = windows.find(label);
+    if (found == windows.end()) return;
+    {
+        std::lock_guard lock(labels_mutex);
+        window_labels.erase(label);
+        for (const auto& webview : found->second.webviews) webview_labels.erase(webview);
+    }
+    for (const auto& webview : found->second.webviews) webviews.erase(webview);
+    windows.erase(found);
+
+    WindowEvent event(WindowEvent::Kind::destroyed);
+    emit_window_event(label, event);
+    if (windows.empty() && running && !exiting) request_exit(std::nullopt);
+}
+
+void Core::destroy_all_windows() {
+    std::vector<GtkWidget*> widgets;
+    for (auto& [label, entry] : windows) {
+        entry.closing = true;
+        widgets.push_back(GTK_WIDGET(entry.window));
+    }
+    for (GtkWidget* widget : widgets) gtk_widget_destroy(widget);
+}
+
+}  // namespace vantrel::shell::detail

@@ -1,0 +1,232 @@
+// A tray host's watcher on the session bus, as tests need it: owns org.kde.StatusNotifierWatcher,
+// records each RegisterStatusNotifierItem and reads the registered item's properties back.
+//
+// Writes one line per event on standard output:
+//   ready                                   the name is ours
+//   registered <bus name> <object path>     an item registered
+//   property <name> <value>                 Id, Title, IconName, IconThemePath, Status, ItemIsMenu,
+//                                           Menu and ToolTip (in GVariant text) of that item
+//   properties-read                         after the property lines of one item
+//   menu-item <id> <enabled> <type> <label> one line per entry of the item's exported menu, then
+//   menu-read                               (answer to the command "layout")
+//   clicked <id>                            the menu entry was clicked (command "click <id>")
+// Reads commands, one a line, on standard input: "layout" asks the item for its menu, "click <id>"
+// clicks an entry of it as a host does. Ends on SIGTERM, SIGINT, or when standard input closes.
+#include <gio/gio.h>
+#include <glib-unix.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kIntrospection = R"(
+<node>
+  <interface name="org.kde.StatusNotifierWatcher">
+    <method name="RegisterStatusNotifierItem"><arg name="service" type="s" direction="in"/></method>
+    <method name="RegisterStatusNotifierHost"><arg name="service" type="s" direction="in"/></method>
+    <property name="RegisteredStatusNotifierItems" type="as" access="read"/>
+    <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
+    <property name="ProtocolVersion" type="i" access="read"/>
+    <signal name="StatusNotifierItemRegistered"><arg type="s"/></signal>
+    <signal name="StatusNotifierItemUnregistered"><arg type="s"/></signal>
+    <signal name="StatusNotifierHostRegistered"/>
+  </interface>
+</node>)";
+
+GMainLoop* g_loop = nullptr;
+GDBusConnection* g_connection = nullptr;
+std::vector<std::string> g_items;
+std::string g_item_bus;
+std::string g_menu_path;
+std::string g_input;
+
+void say(const std::string& line) {
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+void on_properties(GObject* source, GAsyncResult* result, gpointer) {
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+    if (reply == nullptr) {
+        say(std::string("property-error ") + error->message);
+        g_error_free(error);
+        return;
+    }
+    GVariant* dict = g_variant_get_child_value(reply, 0);
+    for (const char* name : {"Id", "Title", "IconName", "IconThemePath", "Status"}) {
+        GVariant* value = g_variant_lookup_value(dict, name, G_VARIANT_TYPE_STRING);
+        if (value == nullptr) continue;
+        say(std::string("property ") + name + " " + g_variant_get_string(value, nullptr));
+        g_variant_unref(value);
+    }
+    GVariant* is_menu = g_variant_lookup_value(dict, "ItemIsMenu", G_VARIANT_TYPE_BOOLEAN);
+    if (is_menu != nullptr) {
+        say(std::string("property ItemIsMenu ") + (g_variant_get_boolean(is_menu) ? "true" : "false"));
+        g_variant_unref(is_menu);
+    }
+    GVariant* menu = g_variant_lookup_value(dict, "Menu", G_VARIANT_TYPE_OBJECT_PATH);
+    if (menu != nullptr) {
+        g_menu_path = g_variant_get_string(menu, nullptr);
+        say("property Menu " + g_menu_path);
+        g_variant_unref(menu);
+    }
+    GVariant* tooltip = g_variant_lookup_value(dict, "ToolTip", nullptr);
+    if (tooltip != nullptr) {
+        gchar* text = g_variant_print(tooltip, FALSE);
+        say(std::string("property ToolTip ") + text);
+        g_free(text);
+        g_variant_unref(tooltip);
+    }
+    say("properties-read");
+    g_variant_unref(dict);
+    g_variant_unref(reply);
+}
+
+void on_method(GDBusConnection* connection, const gchar* sender, const gchar*, const gchar*, const gchar* method,
+               GVariant* parameters, GDBusMethodInvocation* invocation, gpointer) {
+    const gchar* service = nullptr;
+    g_variant_get(parameters, "(&s)", &service);
+    if (g_strcmp0(method, "RegisterStatusNotifierItem") == 0) {
+        const bool is_path = service[0] == '/';
+        const std::string bus = is_path ? sender : service;
+        const std::string path = is_path ? service : "/StatusNotifierItem";
+        g_items.push_back(bus + path);
+        g_item_bus = bus;
+        say("registered " + bus + " " + path);
+        g_dbus_method_invocation_return_value(invocation, nullptr);
+        g_dbus_connection_emit_signal(connection, nullptr, "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher",
+                                      "StatusNotifierItemRegistered", g_variant_new("(s)", (bus + path).c_str()), nullptr);
+        g_dbus_connection_call(connection, bus.c_str(), path.c_str(), "org.freedesktop.DBus.Properties", "GetAll",
+                               g_variant_new("(s)", "org.kde.StatusNotifierItem"), G_VARIANT_TYPE("(a{sv})"),
+                               G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, on_properties, nullptr);
+        return;
+    }
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+}
+
+GVariant* on_get_property(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* name, GError**,
+                          gpointer) {
+    if (g_strcmp0(name, "IsStatusNotifierHostRegistered") == 0) return g_variant_new_boolean(TRUE);
+    if (g_strcmp0(name, "ProtocolVersion") == 0) return g_variant_new_int32(0);
+    GVariantBuilder builder;
+    g_variant_builder_init(&builder, G_VARIANT_TYPE("as"));
+    for (const auto& item : g_items) g_variant_builder_add(&builder, "s", item.c_str());
+    return g_variant_builder_end(&builder);
+}
+
+const GDBusInterfaceVTable kVTable = {on_method, on_get_property, nullptr, {}};
+
+void on_layout(GObject* source, GAsyncResult* result, gpointer) {
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+    if (reply == nullptr) {
+        say(std::string("menu-error ") + error->message);
+        g_error_free(error);
+        return;
+    }
+    // (u (ia{sv}av)): the revision, then the root with its children.
+    GVariant* root = g_variant_get_child_value(reply, 1);
+    GVariant* children = g_variant_get_child_value(root, 2);
+    for (gsize i = 0; i < g_variant_n_children(children); ++i) {
+        GVariant* boxed = g_variant_get_child_value(children, i);
+        GVariant* child = g_variant_get_variant(boxed);
+        gint32 id = 0;
+        g_variant_get_child(child, 0, "i", &id);
+        GVariant* props = g_variant_get_child_value(child, 1);
+        const gchar* label = "";
+        const gchar* type = "standard";
+        gboolean enabled = TRUE;
+        g_variant_lookup(props, "label", "&s", &label);
+        g_variant_lookup(props, "type", "&s", &type);
+        g_variant_lookup(props, "enabled", "b", &enabled);
+        say("menu-item " + std::to_string(id) + " " + (enabled ? "enabled" : "disabled") + " " + type + " " + label);
+        g_variant_unref(props);
+        g_variant_unref(child);
+        g_variant_unref(boxed);
+    }
+    say("menu-read");
+    g_variant_unref(children);
+    g_variant_unref(root);
+    g_variant_unref(reply);
+}
+
+void run_command(const std::string& command) {
+    if (g_connection == nullptr || g_menu_path.empty()) {
+        say("menu-error no menu yet");
+        return;
+    }
+    if (command == "layout") {
+        const gchar* wanted[] = {"label", "enabled", "type", nullptr};
+        g_dbus_connection_call(g_connection, g_item_bus.c_str(), g_menu_path.c_str(), "com.canonical.dbusmenu",
+                               "GetLayout", g_variant_new("(ii^as)", 0, -1, wanted), nullptr, G_DBUS_CALL_FLAGS_NONE,
+                               5000, nullptr, on_layout, nullptr);
+    } else if (command.rfind("click ", 0) == 0) {
+        const gint32 id = std::stoi(command.substr(6));
+        g_dbus_connection_call(g_connection, g_item_bus.c_str(), g_menu_path.c_str(), "com.canonical.dbusmenu", "Event",
+                               g_variant_new("(isvu)", id, "clicked", g_variant_new_int32(0), 0u), nullptr,
+                               G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr, nullptr);
+        say("clicked " + std::to_string(id));
+    }
+}
+
+void on_bus(GDBusConnection* connection, const gchar*, gpointer data) {
+    g_connection = connection;
+    auto* info = static_cast<GDBusNodeInfo*>(data);
+    GError* error = nullptr;
+    if (g_dbus_connection_register_object(connection, "/StatusNotifierWatcher", info->interfaces[0], &kVTable, nullptr,
+                                          nullptr, &error) == 0) {
+        say(std::string("error ") + error->message);
+        g_error_free(error);
+        g_main_loop_quit(g_loop);
+    }
+}
+
+void on_name_acquired(GDBusConnection*, const gchar*, gpointer) { say("ready"); }
+
+void on_name_lost(GDBusConnection*, const gchar*, gpointer) {
+    say("error the watcher name is taken");
+    g_main_loop_quit(g_loop);
+}
+
+gboolean quit(gpointer) {
+    g_main_loop_quit(g_loop);
+    return G_SOURCE_REMOVE;
+}
+
+gboolean on_stdin(gint fd, GIOCondition, gpointer) {
+    char buffer[256];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) {
+        g_main_loop_quit(g_loop);
+        return G_SOURCE_REMOVE;
+    }
+    g_input.append(buffer, static_cast<std::size_t>(n));
+    for (auto end = g_input.find('\n'); end != std::string::npos; end = g_input.find('\n')) {
+        const std::string line = g_input.substr(0, end);
+        g_input.erase(0, end + 1);
+        run_command(line);
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+int main() {
+    g_loop = g_main_loop_new(nullptr, FALSE);
+    GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
+    const guint owner = g_bus_own_name(G_BUS_TYPE_SESSION, "org.kde.StatusNotifierWatcher", G_BUS_NAME_OWNER_FLAGS_NONE,
+                                       on_bus, on_name_acquired, on_name_lost, info, nullptr);
+    g_unix_signal_add(SIGTERM, quit, nullptr);
+    g_unix_signal_add(SIGINT, quit, nullptr);
+    g_unix_fd_add(0, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), on_stdin, nullptr);
+    g_main_loop_run(g_loop);
+    g_bus_unown_name(owner);
+    g_dbus_node_info_unref(info);
+    g_main_loop_unref(g_loop);
+    return 0;
+}

@@ -1,0 +1,92 @@
+// The checks every page call passes before it runs: message shape, key, webview, page.
+#include <gtest/gtest.h>
+
+#include "shell/bridge_message.h"
+#include "shell/shell_texts.h"
+
+namespace vantrel::shell {
+namespace {
+
+constexpr std::string_view key = "0123456789abcdef0123456789abcdef";
+
+TEST(BridgeMessage, ReadsCommandKeyAndObjectArguments) {
+    auto message = read_bridge_message(R"({"key":"k","command":"main_ready","args":{"a":[1,2]}})");
+    ASSERT_TRUE(message) << message.error().message;
+    EXPECT_EQ(message->key, "k");
+    EXPECT_EQ(message->command, "main_ready");
+    EXPECT_EQ(message->args, nlohmann::json::parse(R"({"a":[1,2]})"));
+}
+
+TEST(BridgeMessage, AbsentOrNullArgumentsReadAsEmptyObject) {
+    for (const char* text : {R"({"key":"k","command":"c"})", R"({"key":"k","command":"c","args":null})"}) {
+        auto message = read_bridge_message(text);
+        ASSERT_TRUE(message) << text;
+        EXPECT_TRUE(message->args.is_object()) << text;
+        EXPECT_TRUE(message->args.empty()) << text;
+    }
+}
+
+TEST(BridgeMessage, ArgumentsThatAreNoObjectNameTheCommand) {
+    for (const char* args : {"[1]", "5", "\"text\"", "true"}) {
+        const std::string text = std::string(R"({"key":"k","command":"settings_save","args":)") + args + "}";
+        auto message = read_bridge_message(text);
+        ASSERT_FALSE(message) << text;
+        EXPECT_EQ(message.error().message, "invalid args for command settings_save: expected a JSON object");
+    }
+}
+
+TEST(BridgeMessage, MalformedMessagesAreRefused) {
+    for (const char* text : {"", "null", "[]", "{", R"({"command":"c"})", R"({"key":"k"})", R"({"key":1,"command":"c"})",
+                             R"({"key":"k","command":7})", R"({"key":"k","command":""})"}) {
+        auto message = read_bridge_message(text);
+        ASSERT_FALSE(message) << text;
+        EXPECT_EQ(message.error().message, texts::page_call_malformed) << text;
+    }
+}
+
+struct CallerCase {
+    const char* name;
+    std::string message_key;
+    std::optional<std::string> webview;
+    std::string url;
+    std::optional<std::string_view> refusal;  // empty: accepted
+};
+
+class BridgeCallerCheck : public testing::TestWithParam<CallerCase> {};
+
+TEST_P(BridgeCallerCheck, AcceptsOnlyKeyedCallsOfOwnPagesInOwnWebviews) {
+    const auto& c = GetParam();
+    BridgeMessage message{c.message_key, "cmd", nlohmann::json::object()};
+    auto checked = check_bridge_caller(message, key, BridgeCaller{c.webview, c.url});
+    if (!c.refusal) {
+        EXPECT_TRUE(checked) << checked.error().message;
+    } else {
+        ASSERT_FALSE(checked);
+        EXPECT_EQ(checked.error().message, *c.refusal);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BridgeCallerCheck,
+    testing::Values(
+        CallerCase{"own_page", std::string(key), "main", "vantrel-app://localhost/index.html", std::nullopt},
+        CallerCase{"own_page_query", std::string(key), "splash", "vantrel-app://localhost?x=1", std::nullopt},
+        CallerCase{"wrong_key", "0123456789abcdef0123456789abcdee", "main", "vantrel-app://localhost/index.html",
+                   texts::page_call_bad_key},
+        CallerCase{"key_prefix", std::string(key.substr(0, 31)), "main", "vantrel-app://localhost/",
+                   texts::page_call_bad_key},
+        CallerCase{"empty_key", "", "main", "vantrel-app://localhost/", texts::page_call_bad_key},
+        CallerCase{"unknown_webview", std::string(key), std::nullopt, "vantrel-app://localhost/",
+                   texts::page_call_unknown_webview},
+        CallerCase{"remote_page", std::string(key), "main", "https://example.com/", texts::page_call_foreign_page},
+        CallerCase{"other_scheme", std::string(key), "main", "vantrel-ui://localhost/app/index.html",
+                   texts::page_call_foreign_page},
+        CallerCase{"lookalike_host", std::string(key), "main", "vantrel-app://localhost.example.com/",
+                   texts::page_call_foreign_page},
+        CallerCase{"other_port", std::string(key), "main", "vantrel-app://localhost:8080/",
+                   texts::page_call_foreign_page},
+        CallerCase{"blank", std::string(key), "main", "about:blank", texts::page_call_foreign_page}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vantrel::shell

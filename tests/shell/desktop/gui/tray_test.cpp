@@ -1,0 +1,211 @@
+#include "shell/desktop/tray.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtest/gtest.h>
+
+#include "shell/desktop/gtk_menu.h"
+#include "shell/desktop/private_folder.h"
+#include "support/file_contents.h"
+#include "desktop_fixture.h"
+#include "fake_peer.h"
+
+namespace vantrel::shell::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TrayTest : public test::DesktopTest {
+protected:
+    std::vector<MenuItem> fixed_items() const {
+        return {MenuItem::entry("vantrel.tray.show", "Show"), MenuItem::entry("vantrel.tray.quit", "Quit")};
+    }
+    TrayOptions options() const {
+        TrayOptions o;
+        o.id = "vantrel";
+        o.title = "Vantrel";
+        o.icon_png = sample_png();
+        return o;
+    }
+    std::vector<std::string> chosen_;
+    OnMenuItem recorder() {
+        return [this](const std::string& id) { chosen_.push_back(id); };
+    }
+};
+
+TEST_F(TrayTest, RegistersWithTheWatcherAndShowsTitleAndIconFromTheRuntimeFolder) {
+    test::FakePeer watcher({VANTREL_FAKE_TRAY_WATCHER});
+    ASSERT_TRUE(run_until([&] { return watcher.saw("ready"); }));
+
+    auto tray = Tray::create(options(), fixed_items(), recorder(), post_to_context());
+    ASSERT_TRUE(tray) << tray.error().chain();
+    ASSERT_TRUE(run_until([&] { return watcher.saw("properties-read"); })) << testing::PrintToString(watcher.lines());
+    EXPECT_TRUE(run_until([&] { return (*tray)->host() == TrayHost::present; }));
+
+    // The image is a private file in $XDG_RUNTIME_DIR/vantrel, named by the indicator's icon name.
+    const auto folder = private_folder();
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->parent_path(), fs::path(std::getenv("XDG_RUNTIME_DIR")));
+    const auto icon = (*tray)->icon_file();
+    EXPECT_EQ(icon.parent_path(), *folder);
+    const auto png = options().icon_png;
+    EXPECT_EQ(test_support::read_file(icon), std::string(png.begin(), png.end()));
+    struct stat st {};
+    ASSERT_EQ(::stat(icon.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    const auto properties = watcher.properties();
+    EXPECT_EQ(properties.at("Title"), "Vantrel");
+    EXPECT_EQ(properties.at("Id"), "vantrel");
+    EXPECT_EQ(properties.at("Status"), "Active");
+    EXPECT_EQ(properties.at("IconName"), icon.stem().string());
+    EXPECT_EQ(properties.at("IconThemePath"), folder->string());
+}
+
+// The menu as the host reads it over the bus: "<enabled> <type> <label>" per entry, and the bus
+// ids of the entries by label.
+struct HostMenu {
+    std::vector<std::string> entries;
+    std::map<std::string, std::string> ids;
+};
+
+HostMenu read_host_menu(test::FakePeer& watcher) {
+    const auto before = watcher.count("menu-read");
+    const auto first_line = watcher.lines().size();
+    watcher.send("layout");
+    if (!test::run_until([&] { return watcher.count("menu-read") > before; })) return {};
+    HostMenu menu;
+    for (std::size_t i = first_line; i < watcher.lines().size(); ++i) {
+        const auto& line = watcher.lines()[i];
+        if (line.rfind("menu-item ", 0) != 0) continue;
+        const auto rest = line.substr(10);
+        const auto space = rest.find(' ');
+        const auto entry = rest.substr(space + 1);
+        menu.entries.push_back(entry);
+        const auto label = entry.substr(entry.find(' ', entry.find(' ') + 1) + 1);
+        menu.ids[label] = rest.substr(0, space);
+    }
+    return menu;
+}
+
+TEST_F(TrayTest, TheHostShowsTheMenuAndItsClicksComeBackAsItemIds) {
+    test::FakePeer watcher({VANTREL_FAKE_TRAY_WATCHER});
+    ASSERT_TRUE(run_until([&] { return watcher.saw("ready"); }));
+    auto created = Tray::create(options(), fixed_items(), recorder(), post_to_context());
+    ASSERT_TRUE(created);
+    auto tray = *created;
+    ASSERT_TRUE(run_until([&] { return watcher.saw("properties-read"); }));
+
+    HostMenu menu;
+    const std::vector<std::string> fixed{"enabled standard Show", "enabled standard Quit"};
+    ASSERT_TRUE(run_until([&] { return (menu = read_host_menu(watcher)).entries == fixed; }))
+        << testing::PrintToString(menu.entries);
+    watcher.send("click " + menu.ids.at("Quit"));
+    ASSERT_TRUE(run_until([&] { return !chosen_.empty(); }));
+    EXPECT_EQ(chosen_, std::vector<std::string>{"vantrel.tray.quit"});
+
+    // Replaced items reach the host too.
+    auto items = fixed_items();
+    items.push_back(MenuItem::line());
+    items.push_back(MenuItem::entry("vantrel.tray.application.1", "Running: 2 tasks", false));
+    ASSERT_TRUE(tray->set_items(items));
+    const std::vector<std::string> replaced{"enabled standard Show", "enabled standard Quit", "enabled separator ",
+                                            "disabled standard Running: 2 tasks"};
+    EXPECT_TRUE(run_until([&] { return (menu = read_host_menu(watcher)).entries == replaced; }))
+        << testing::PrintToString(menu.entries);
+}
+
+TEST_F(TrayTest, WorksWithoutATrayHost) {
+    auto tray = Tray::create(options(), fixed_items(), recorder(), post_to_context());
+    ASSERT_TRUE(tray) << tray.error().chain();
+    // The indicator looks for a host, finds none, and says so; the tray lives on.
+    EXPECT_TRUE(run_until([&] { return (*tray)->host() == TrayHost::absent; }));
+    ASSERT_NE((*tray)->menu(), nullptr);
+    EXPECT_EQ(describe_gtk_menu((*tray)->menu()), fixed_items());
+}
+
+TEST_F(TrayTest, ChoosingAnItemCallsBackWithItsIdAndItemsCanBeReplacedFromAnyThread) {
+    auto created = Tray::create(options(), fixed_items(), recorder(), post_to_context());
+    ASSERT_TRUE(created);
+    auto tray = *created;
+
+    auto find_item = [&](const std::string& text) -> GtkMenuItem* {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(tray->menu()));
+        GtkMenuItem* found = nullptr;
+        for (GList* l = children; l != nullptr; l = l->next)
+            if (GTK_IS_MENU_ITEM(l->data) && g_strcmp0(gtk_menu_item_get_label(GTK_MENU_ITEM(l->data)), text.c_str()) == 0)
+                found = GTK_MENU_ITEM(l->data);
+        g_list_free(children);
+        return found;
+    };
+    ASSERT_NE(find_item("Quit"), nullptr);
+    gtk_menu_item_activate(find_item("Quit"));
+    EXPECT_EQ(chosen_, std::vector<std::string>{"vantrel.tray.quit"});
+
+    std::vector<MenuItem> replaced = fixed_items();
+    replaced.push_back(MenuItem::line());
+    replaced.push_back(MenuItem::entry("vantrel.tray.application.1", "Build_All", false));
+    replaced.push_back(MenuItem::entry("vantrel.tray.application.2", "Deploy"));
+    std::thread other([&] { ASSERT_TRUE(tray->set_items(replaced)); });
+    other.join();
+    EXPECT_EQ(tray->items(), replaced);
+    ASSERT_TRUE(run_until([&] { return describe_gtk_menu(tray->menu()) == replaced; }))
+        << testing::PrintToString(describe_gtk_menu(tray->menu()).size());
+    // Underscores are shown as they are, not taken as mnemonics.
+    ASSERT_NE(find_item("Build_All"), nullptr);
+    gtk_menu_item_activate(find_item("Deploy"));
+    EXPECT_EQ(chosen_.back(), "vantrel.tray.application.2");
+
+    // A bad model is refused at once and the menu stays as it was.
+    auto refused = tray->set_items({MenuItem::entry("a", "A"), MenuItem::entry("a", "B")});
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(tray->items(), replaced);
+}
+
+TEST_F(TrayTest, ANewImageGetsANewFileAndTheOldOneGoes) {
+    auto created = Tray::create(options(), fixed_items(), recorder(), post_to_context());
+    ASSERT_TRUE(created);
+    auto tray = *created;
+    const auto first = tray->icon_file();
+    ASSERT_TRUE(fs::exists(first));
+    ASSERT_TRUE(tray->set_icon(sample_png(32)));
+    const auto second = tray->icon_file();
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(fs::exists(second));
+    EXPECT_TRUE(run_until([&] { return !fs::exists(first); }));
+    tray.reset();
+    created = {};
+    EXPECT_FALSE(fs::exists(second));
+}
+
+TEST_F(TrayTest, TheTrayImageIsWhitenedKeepingItsAlpha) {
+    auto png = sample_png(8);
+    auto white = whitened_png(png);
+    ASSERT_TRUE(white) << white.error().message;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    ASSERT_TRUE(gdk_pixbuf_loader_write(loader, white->data(), white->size(), nullptr));
+    ASSERT_TRUE(gdk_pixbuf_loader_close(loader, nullptr));
+    GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+    ASSERT_EQ(gdk_pixbuf_get_n_channels(pixbuf), 4);
+    const guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const guchar* p = pixels + y * stride + x * 4;
+            EXPECT_EQ(p[0] & p[1] & p[2], 255) << x << "," << y;
+            EXPECT_EQ(p[3], y < 4 ? 0 : 255) << x << "," << y;
+        }
+    g_object_unref(loader);
+
+    EXPECT_FALSE(whitened_png({'n', 'o', 't'}));
+}
+
+}  // namespace
+}  // namespace vantrel::shell::desktop

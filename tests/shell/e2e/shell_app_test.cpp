@@ -1,0 +1,393 @@
+// Real shell applications on a private display: the page interface and command bridge, events,
+// the capability check, URI schemes, window events and exit requests.
+#include <gtest/gtest.h>
+
+#include <glib.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/post.hpp>
+
+#include "runtime/runtime.h"
+#include "shell/app_scheme.h"
+#include "shell/builder.h"
+#include "shell/e2e/test_assets.h"
+#include "shell/window.h"
+
+namespace vantrel::shell {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* probe_html = R"(<!doctype html>
+<html><head><meta charset="utf-8"><title>probe</title><script src="/probe.js"></script></head>
+<body style="background:#1e3a5f;color:white;font:32px sans-serif"><h1 id="state">shell probe</h1></body></html>)";
+
+constexpr const char* probe_js = R"(
+const api = window.__VANTREL__;
+const report = (name, value) => api.core.invoke('report', { name: name, value: value === undefined ? null : value });
+const failureText = async (call) => { try { await call(); return 'resolved'; } catch (e) { return String(e); } };
+(async () => {
+  try {
+    await report('interface', { window: api.window.getCurrentWindow().label, webview: api.webview.getCurrentWebview().label });
+    await report('echo', await api.core.invoke('echo', { value: 42, text: 'h\u00e9 "</script>"' }));
+    await report('acl', await failureText(() => api.core.invoke('window|minimize')));
+    await report('unknown', await failureText(() => api.core.invoke('no_such_command')));
+    await report('array_args', await failureText(() => api.core.invoke('echo', [1, 2])));
+    await report('version', await api.app.getVersion());
+    await report('plugin', { script: window.__probePluginScript === true,
+                             reply: await api.core.invoke('probe|hello', { who: 'page' }),
+                             unknown: await failureText(() => api.core.invoke('probe|nothing')) });
+    await report('title', await api.window.getCurrentWindow().title());
+    await api.event.listen('ping', (event) => {
+      document.getElementById('state').textContent = 'ping ' + event.payload.n;
+      report('ping', { event: event.event, payload: event.payload, hasId: typeof event.id === 'number' });
+    });
+    const unlistenSelf = await api.event.listen('self', async (event) => {
+      await unlistenSelf();
+      await report('self', event.payload);
+      await api.event.emit('broadcast', { from: 'page' });
+      await report('listening', true);
+    });
+    await api.event.emitTo('main', 'self', { to: 'main' });
+  } catch (e) {
+    report('failure', String(e));
+  }
+})();
+)";
+
+// The other scheme's page: no interface, and the bridge refuses it even with the real key.
+std::string other_page(const std::string& key) {
+    return R"(<!doctype html><html><body><script>
+const result = { hasInterface: typeof window.__VANTREL__ !== 'undefined' };
+const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.vantrel;
+const send = (key) => handler
+  ? handler.postMessage({ key: key, command: 'report', args: { name: 'forged', value: key } }).then((r) => r, (e) => String(e))
+  : Promise.resolve('no handler');
+Promise.all([send('0000'), send(')" + key + R"(')]).then(([guessed, real]) => {
+  result.guessed = guessed;
+  result.real = real;
+  return fetch('probe-other://localhost/report', { method: 'POST', body: JSON.stringify(result) });
+});
+</script></body></html>)";
+}
+
+// A facility with a page script and a command of its own area.
+class ProbePlugin : public Plugin {
+public:
+    std::vector<std::string> stages;
+    std::string_view name() const override { return "probe"; }
+    ErrorOr<void> on_build(AppHandle) override {
+        stages.push_back("build");
+        return {};
+    }
+    void on_ready(AppHandle) override { stages.push_back("ready"); }
+    std::vector<std::string> page_scripts() const override { return {"window.__probePluginScript = true;"}; }
+    bool invoke(Invocation& call, const Admission&) override {
+        if (call.command != "probe|hello") return false;
+        call.responder.resolve(json{{"hello", call.args.value("who", "")}, {"webview", call.webview_label}});
+        return true;
+    }
+};
+
+// Admits what the probe page needs and nothing else.
+class ProbeAccess : public CommandAccess {
+public:
+    std::optional<Admission> admit(std::string_view command, const CommandCaller& caller) const override {
+        static const std::vector<std::string_view> allowed = {"app|version",    "window|title",
+                                                              "event|listen",   "event|unlisten",
+                                                              "event|emit",     "event|emit_to",
+                                                              "probe|hello",    "probe|nothing"};
+        if (!caller.local || caller.window_label != "main") return std::nullopt;
+        for (auto a : allowed) {
+            if (a == command) return Admission{};
+        }
+        return std::nullopt;
+    }
+};
+
+WindowConfig window_config(std::string label, std::string page, bool visible) {
+    WindowConfig window;
+    window.label = std::move(label);
+    window.page = std::move(page);
+    window.title = "Probe " + window.label;
+    window.inner_size = {640, 400};
+    window.visible = visible;
+    return window;
+}
+
+AppConfig config_with(std::vector<WindowConfig> windows, const AssetTable* table) {
+    AppConfig config;
+    config.product_name = "Probe";
+    config.identifier = "dev.vantrel.Probe";
+    config.version = "1.0.4";
+    config.windows = std::move(windows);
+    if (table) config.assets = asset_table_lookup(*table);
+    return config;
+}
+
+// Ends a run that hangs: the restart code is never held back, and no test expects it.
+class Deadline {
+public:
+    explicit Deadline(const AppHandle& app)
+        : source_(g_timeout_add_seconds_full(
+              G_PRIORITY_DEFAULT, 60,
+              [](gpointer data) -> gboolean {
+                  ADD_FAILURE() << "the test did not finish in time";
+                  static_cast<AppHandle*>(data)->restart();
+                  return G_SOURCE_REMOVE;
+              },
+              new AppHandle(app), [](gpointer data) { delete static_cast<AppHandle*>(data); })) {}
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+    ~Deadline() {
+        if (GSource* source = g_main_context_find_source_by_id(nullptr, source_)) g_source_destroy(source);
+    }
+
+private:
+    guint source_;
+};
+
+struct RunRecord {
+    std::vector<std::string> events;
+    void add(const RunEvent& event) {
+        switch (event.kind()) {
+            case RunEvent::Kind::ready: events.push_back("ready"); break;
+            case RunEvent::Kind::exit_requested:
+                events.push_back("exit_requested:" + (event.code() ? std::to_string(*event.code()) : "none"));
+                break;
+            case RunEvent::Kind::exit: events.push_back("exit:" + std::to_string(event.code().value_or(-1))); break;
+        }
+    }
+};
+
+TEST(ShellApp, PageInvokesListensAndIsCheckedAndTheOtherSchemeGetsNoBridge) {
+    testing_support::TestAssets assets({{"/index.html", probe_html}, {"/probe.js", probe_js}});
+    auto builder = Builder::create();
+    ASSERT_TRUE(builder);
+    const std::string key = builder->page_call_key();
+
+    std::mutex mutex;
+    std::map<std::string, json> reports;
+    std::optional<json> other_report;
+    std::vector<std::string> other_scheme_threads;
+    bool finished = false;
+
+    auto finish_if_done = [&](const AppHandle& app) {
+        std::lock_guard lock(mutex);
+        if (finished || !reports.contains("ping") || !other_report) return;
+        finished = true;
+        if (const char* shot = std::getenv("VANTREL_SHELL_SCREENSHOT")) {
+            const std::string command = std::string("import -window root ") + shot;
+            std::thread([command, app] {
+                (void)std::system(command.c_str());
+                app.exit(3);
+            }).detach();
+            return;
+        }
+        app.exit(3);
+    };
+
+    auto plugin = std::make_shared<ProbePlugin>();
+    builder->command_access(std::make_shared<ProbeAccess>()).plugin(plugin);
+    builder->invoke_handler([&](Invocation& call) {
+        if (call.command == "echo") {
+            // Answered from a worker thread.
+            auto answer = [responder = call.responder, args = call.args] { responder.resolve(args); };
+            boost::asio::post(call.app.runtime().executor(), std::move(answer));
+            return true;
+        }
+        if (call.command != "report") return false;
+        const std::string name = call.args.value("name", "");
+        {
+            std::lock_guard lock(mutex);
+            reports[name] = call.args.value("value", json());
+        }
+        call.responder.resolve(nullptr);
+        if (name == "listening") {
+            std::thread([app = call.app] {
+                (void)app.emit("ping", json{{"n", 1}, {"text", "</script>\u2028'"}});
+            }).join();
+        }
+        if (name == "ping") finish_if_done(call.app);
+        return true;
+    });
+    builder->register_asynchronous_uri_scheme(
+        "probe-other", [&](AppHandle app, SchemeRequest request, SchemeResponder responder) {
+            if (request.method == "POST" && request.path == "/report") {
+                {
+                    std::lock_guard lock(mutex);
+                    other_report = json::parse(request.body, nullptr, false);
+                }
+                responder.respond(SchemeResponse{204, "text/plain", {{"Access-Control-Allow-Origin", "*"}}, ""});
+                finish_if_done(app);
+                return;
+            }
+            // The page is answered later, from a worker.
+            auto answer = [responder, key] { responder.respond(SchemeResponse{200, "text/html", {}, other_page(key)}); };
+            boost::asio::post(app.runtime().executor(), std::move(answer));
+        });
+
+    auto app = std::move(*builder).build(config_with(
+        {window_config("main", "index.html", true), window_config("other", "probe-other://localhost/other.html", false)},
+        &assets.table()));
+    ASSERT_TRUE(app) << app.error().chain();
+    std::vector<json> broadcasts;
+    app->handle().listen("broadcast", [&](const json& payload) { broadcasts.push_back(payload); });
+    Deadline deadline(app->handle());
+
+    RunRecord run;
+    auto code = app->run([&](const AppHandle&, RunEvent& event) { run.add(event); });
+    ASSERT_TRUE(code) << code.error().chain();
+    EXPECT_EQ(*code, 3);
+    EXPECT_EQ(run.events, (std::vector<std::string>{"ready", "exit_requested:3", "exit:3"}));
+
+    EXPECT_EQ(reports["interface"], json::parse(R"({"window":"main","webview":"main"})"));
+    EXPECT_EQ(reports["echo"], json::parse(R"({"value":42,"text":"hé \"</script>\""})"));
+    EXPECT_EQ(reports["acl"], "Command window|minimize not allowed by ACL");
+    EXPECT_EQ(reports["unknown"], "command no_such_command not found");
+    EXPECT_EQ(reports["array_args"], "invalid args for command echo: expected a JSON object");
+    EXPECT_EQ(reports["version"], "1.0.4");
+    EXPECT_EQ(reports["plugin"], json::parse(R"({"script":true,"reply":{"hello":"page","webview":"main"},)"
+                                             R"("unknown":"command probe|nothing not found"})"));
+    EXPECT_EQ(plugin->stages, (std::vector<std::string>{"build", "ready"}));
+    EXPECT_EQ(reports["title"], "Probe main");
+    EXPECT_EQ(reports["ping"],
+              json::parse(R"({"event":"ping","payload":{"n":1,"text":"</script>\u2028'"},"hasId":true})"));
+    EXPECT_EQ(reports["self"], json::parse(R"({"to":"main"})"));
+    EXPECT_EQ(broadcasts, (std::vector<json>{json::parse(R"({"from":"page"})")}));
+    EXPECT_FALSE(reports.contains("failure")) << reports["failure"];
+    EXPECT_FALSE(reports.contains("forged"));
+
+    ASSERT_TRUE(other_report && other_report->is_object()) << (other_report ? other_report->dump() : "none");
+    EXPECT_EQ((*other_report)["hasInterface"], false);
+    EXPECT_EQ((*other_report)["guessed"], json::parse(R"({"err":"page call refused: wrong page-call key"})"));
+    EXPECT_EQ((*other_report)["real"],
+              json::parse(R"({"err":"page call refused: the page is not served by the app"})"));
+}
+
+TEST(ShellApp, TerminationSignalIsAnExitRequestThatCanBeHeldBack) {
+    auto builder = Builder::create();
+    ASSERT_TRUE(builder);
+    auto app = std::move(*builder).build(config_with({window_config("main", "blank.html", false)}, nullptr));
+    ASSERT_TRUE(app);
+    Deadline deadline(app->handle());
+
+    RunRecord run;
+    auto code = app->run([&](const AppHandle& handle, RunEvent& event) {
+        run.add(event);
+        if (event.kind() == RunEvent::Kind::ready) std::raise(SIGTERM);
+        if (event.kind() == RunEvent::Kind::exit_requested && event.code() == 0) {
+            event.prevent_exit();
+            std::thread([handle] { handle.exit(7); }).detach();
+        }
+    });
+    ASSERT_TRUE(code) << code.error().chain();
+    EXPECT_EQ(*code, 7);
+    EXPECT_EQ(run.events, (std::vector<std::string>{"ready", "exit_requested:0", "exit_requested:7", "exit:7"}));
+}
+
+TEST(ShellApp, RestartIsNeverHeldBack) {
+    auto builder = Builder::create();
+    ASSERT_TRUE(builder);
+    auto app = std::move(*builder).build(config_with({window_config("main", "blank.html", false)}, nullptr));
+    ASSERT_TRUE(app);
+    RunRecord run;
+    auto code = app->run([&](const AppHandle& handle, RunEvent& event) {
+        run.add(event);
+        if (event.kind() == RunEvent::Kind::ready) handle.restart();
+        event.prevent_exit();
+    });
+    ASSERT_TRUE(code);
+    EXPECT_EQ(*code, restart_exit_code);
+    EXPECT_EQ(run.events, (std::vector<std::string>{"ready", "exit_requested:2147483647", "exit:2147483647"}));
+}
+
+TEST(ShellApp, ClosesCanBePreventedAndTheLastWindowClosingAsksToExit) {
+    auto builder = Builder::create();
+    ASSERT_TRUE(builder);
+    std::vector<std::string> window_events;
+    bool hold_main = true;
+    builder->on_window_event([&](const Window& window, WindowEvent& event) {
+        if (event.kind() == WindowEvent::Kind::close_requested) {
+            window_events.push_back("close_requested:" + window.label());
+            if (window.label() == "main" && hold_main) {
+                event.prevent_close();
+                (void)window.hide();
+            }
+        } else if (event.kind() == WindowEvent::Kind::destroyed) {
+            window_events.push_back("destroyed:" + window.label());
+        }
+    });
+    builder->setup([](AppHandle app) -> ErrorOr<void> {
+        // The configured windows exist before the set-up step runs.
+        auto main = app.get_webview_window("main");
+        if (!main) return make_error("no main window at set-up");
+        if (!TRY(main->is_visible())) return make_error("main is not shown at set-up");
+        WindowConfig frame = window_config("application-1", "", true);
+        std::vector<WebviewConfig> webviews{
+            {"frame-application-1", "blank.html", {0, 0, std::nullopt, 36}, true},
+            {"content-application-1", "blank.html", {0, 36, std::nullopt, std::nullopt}, true}};
+        TRY(app.create_window_with_webviews(frame, webviews));
+        return {};
+    });
+    auto app = std::move(*builder).build(config_with({window_config("main", "blank.html", true)}, nullptr));
+    ASSERT_TRUE(app);
+    Deadline deadline(app->handle());
+
+    RunRecord run;
+    std::optional<ErrorOr<std::vector<std::string>>> labels_from_worker;
+    std::optional<ErrorOr<std::string>> title_from_worker;
+    std::optional<ErrorOr<bool>> main_visible_after_close;
+    auto code = app->run([&](const AppHandle& handle, RunEvent& event) {
+        run.add(event);
+        if (event.kind() != RunEvent::Kind::ready) return;
+        // Queries from another thread wait for the main loop, which keeps running meanwhile.
+        std::thread([&, handle] {
+            auto frame = handle.get_webview_window("application-1");
+            labels_from_worker = frame ? frame->webview_labels() : make_error("no application window");
+            title_from_worker = handle.get_webview_window("main")->title();
+            handle.run_on_main_thread([&, handle] {
+                auto main = handle.get_webview_window("main");
+                (void)main->close();  // held back and hidden
+                main_visible_after_close = main->is_visible();
+                (void)handle.get_webview_window("application-1")->close();
+                hold_main = false;
+                (void)main->close();  // the last window: an exit request without code
+            });
+        }).detach();
+    });
+    ASSERT_TRUE(code) << code.error().chain();
+    EXPECT_EQ(*code, 0);
+    EXPECT_EQ(run.events, (std::vector<std::string>{"ready", "exit_requested:none", "exit:0"}));
+    EXPECT_EQ(window_events,
+              (std::vector<std::string>{"close_requested:main", "close_requested:application-1",
+                                        "destroyed:application-1", "close_requested:main", "destroyed:main"}));
+    ASSERT_TRUE(labels_from_worker && *labels_from_worker);
+    EXPECT_EQ(**labels_from_worker, (std::vector<std::string>{"frame-application-1", "content-application-1"}));
+    ASSERT_TRUE(title_from_worker && *title_from_worker);
+    EXPECT_EQ(**title_from_worker, "Probe main");
+    ASSERT_TRUE(main_visible_after_close && *main_visible_after_close);
+    EXPECT_FALSE(**main_visible_after_close);
+}
+
+TEST(ShellApp, FailingSetupEndsTheRunWithItsText) {
+    auto builder = Builder::create();
+    ASSERT_TRUE(builder);
+    builder->setup([](AppHandle) -> ErrorOr<void> { return make_error("could not read the legacy settings"); });
+    auto app = std::move(*builder).build(config_with({window_config("main", "blank.html", false)}, nullptr));
+    ASSERT_TRUE(app);
+    RunRecord run;
+    auto code = app->run([&](const AppHandle&, RunEvent& event) { run.add(event); });
+    ASSERT_FALSE(code);
+    EXPECT_EQ(code.error().message, "Failed to setup app: could not read the legacy settings");
+    EXPECT_EQ(std::count(run.events.begin(), run.events.end(), "ready"), 0);
+}
+
+}  // namespace
+}  // namespace vantrel::shell

@@ -1,0 +1,33 @@
+// Payloads pasted into evaluated scripts must stay one expression of data.
+#include <gtest/gtest.h>
+
+#include "shell/script_json.h"
+
+namespace vantrel::shell {
+namespace {
+
+TEST(ScriptJson, HostileTextStaysInsideItsString) {
+    const nlohmann::json payload = {{"text", "</script><script>alert(1)</script>\u2028\u2029\"'\\"}};
+    const std::string text = script_json(payload);
+    for (const unsigned char c : text) EXPECT_LT(c, 0x80) << text;
+    EXPECT_EQ(text.find('<'), std::string::npos) << text;
+    EXPECT_EQ(nlohmann::json::parse(text), payload);
+}
+
+TEST(ScriptJson, InvalidUtf8IsReplacedNotFatal) {
+    const std::string text = script_json(nlohmann::json(std::string("a\xff" "b")));
+    EXPECT_EQ(text, "\"a\\ufffdb\"");
+}
+
+TEST(ScriptJson, DispatchScriptCarriesEventAndPayload) {
+    const std::string script = event_dispatch_script("system://lifecycle", {{"kind", "ready"}});
+    const std::string prefix = "window.__VANTREL__ && window.__VANTREL__.__dispatch(";
+    ASSERT_TRUE(script.starts_with(prefix)) << script;
+    ASSERT_TRUE(script.ends_with(");")) << script;
+    const auto inner = script.substr(prefix.size(), script.size() - prefix.size() - 2);
+    EXPECT_EQ(nlohmann::json::parse(inner),
+              nlohmann::json::parse(R"({"event":"system://lifecycle","payload":{"kind":"ready"}})"));
+}
+
+}  // namespace
+}  // namespace vantrel::shell
