@@ -1,0 +1,174 @@
+#include "api/app_loop.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "api/frame_drawing.h"
+#include "api/key_form.h"
+#include "api/key_names.h"
+#include "api/key_table.h"
+#include "api/message_backlog.h"
+#include "api/message_text.h"
+#include "api/protocol_log_masking.h"
+#include "api/screen_protocol.h"
+#include "component/cursor_moves.h"
+#include "component/mouse.h"
+#include "component/paste.h"
+#include "main/debug_rendering.h"
+#include "main/trace_log.h"
+#include "runtime/blocking.h"
+
+namespace tuiostrel {
+
+namespace {
+
+namespace asio = boost::asio;
+using vantrel::ErrorOr;
+using trace::Level;
+
+inline constexpr std::string_view kQueueClosed = "the message queue of the application closed";
+inline constexpr std::string_view kFetchNotPosted = "the command's key post could not be queued";
+
+// What the loop holds besides the App: messages taken out of the queue early while a screen with
+// status "-1" was being repeated. They come before the queue.
+struct Loop {
+    App* app;
+    term::Terminal* terminal;
+    asio::any_io_executor blocking;
+    MessageBacklog backlog;
+};
+
+// The hooks of a screen request: a "-1" reply is drawn at once, and between two repetitions a
+// Ctrl+Q (or Quit) waiting in the queue ends the repeating.
+FetchHooks fetch_hooks(Loop* loop) {
+    FetchHooks hooks;
+    hooks.draw = [terminal = loop->terminal](App& app) { return draw_frame(app, *terminal); };
+    hooks.stop_requested = [loop] { return loop->backlog.take_waiting(loop->app->receiver); };
+    return hooks;
+}
+
+// Raw mode, alternate screen, mouse capture, then the cursor hidden.
+ErrorOr<void> take_terminal_over(term::Terminal& terminal) {
+    TRY(terminal.enable_raw_mode());
+    TRY(terminal.enter_alternate_screen());
+    TRY(terminal.enable_mouse_capture());
+    TRY(terminal.flush());
+    TRY(terminal.hide_cursor());
+    return {};
+}
+
+// Sign-on and the first screen request with an empty form. Blocking.
+ErrorOr<void> open_session(Loop* loop) {
+    TRY(sign_on(*loop->app));
+    return fetch_data(*loop->app, Form{}, fetch_hooks(loop));
+}
+
+// The key post of a Fetch message. Blocking.
+ErrorOr<void> post_key(Loop* loop, const AppKeyEvent& key) {
+    App& app = *loop->app;
+    app.insert_mode = false;
+    std::string fetch_text;
+    if (app.debug) {
+        fetch_text = to_string(AppMessage(message::Fetch{key}));
+        TUIOSTREL_TRACE(app.debug, Level::info, "Fetch Event start: " + fetch_text + " - " + local_timestamp());
+    }
+    Form form = build_key_form(app, key, key_display_name);
+    // Which fields are hidden is a matter of the screen the form was built from.
+    std::string form_text = app.debug ? render_form(masked_form(form, app)) : std::string();
+    TRY(fetch_data(app, form, fetch_hooks(loop)));
+    TUIOSTREL_TRACE(app.debug, Level::info, "Fetch params: " + form_text + " - " + local_timestamp());
+    TUIOSTREL_TRACE(app.debug, Level::info, "Fetch Event end: " + fetch_text + " - " + local_timestamp());
+    return {};
+}
+
+// A command of the server is not run here: it is logged and answered with Enter.
+ErrorOr<void> run_pco(App& app, const message::Pco& pco) {
+    std::string wait = pco.wait ? "true" : "false";
+    TUIOSTREL_TRACE(app.debug, Level::info, "PCO started: " + pco.command + " " + wait);
+    TUIOSTREL_TRACE(app.debug, Level::info, "PCO endded: " + pco.command + " " + wait);
+    AppKeyEvent enter{AppKeyCode{AppKeyCodeKind::Enter}, AppKeyEventKind::Press, AppKeyModifiers{}};
+    if (!app.sender.send(message::Fetch{enter})) return vantrel::make_error(std::string(kFetchNotPosted));
+    return {};
+}
+
+// Ctrl+V: the clipboard's text, when it can be read, is pasted through a PastEvent. Blocking.
+void read_clipboard(App& app) {
+    if (!app.clipboard) return;
+    auto text = app.clipboard->get_text();
+    if (text) (void)app.sender.send(message::PastEvent{std::move(*text)});
+}
+
+asio::awaitable<std::optional<AppMessage>> next_message(Loop* loop) {
+    if (auto held = loop->backlog.next()) co_return held;
+    co_return co_await loop->app->receiver.receive();
+}
+
+asio::awaitable<ErrorOr<void>> render(Loop* loop) {
+    if (!loop->app->copy_requested) co_return draw_frame(*loop->app, *loop->terminal);
+    // Copying runs the desktop's clipboard tool: off the runtime's workers.
+    auto draw = [loop] { return draw_frame(*loop->app, *loop->terminal); };
+    co_return co_await vantrel::rt::spawn_blocking(loop->blocking, std::move(draw));
+}
+
+// Handles one message; true when the session is over (Quit: exit_app has run).
+asio::awaitable<ErrorOr<bool>> handle(Loop* loop, AppMessage message) {
+    App& app = *loop->app;
+    if (auto* input = std::get_if<message::Input>(&message)) {
+        if (handle_key(app, input->key) == KeyFollowUp::read_clipboard) {
+            auto read = [loop] { read_clipboard(*loop->app); };
+            co_await vantrel::rt::spawn_blocking(loop->blocking, std::move(read));
+        }
+    } else if (auto* move = std::get_if<message::MoveCursor>(&message)) {
+        (void)move_cursor(app, move->dx, move->dy, move->key);  // a screen without a size: no move
+    } else if (auto* mouse = std::get_if<message::MouseEvent>(&message)) {
+        handle_mouse(app, mouse->mouse);
+    } else if (auto* paste = std::get_if<message::PastEvent>(&message)) {
+        paste_text(app, paste->text);
+    } else if (auto* fetch = std::get_if<message::Fetch>(&message)) {
+        AppKeyEvent key = fetch->key;
+        auto post = [loop, key] { return post_key(loop, key); };
+        auto posted = co_await vantrel::rt::spawn_blocking(loop->blocking, std::move(post));
+        if (!posted) co_return std::unexpected(std::move(posted.error()));
+    } else if (auto* pco = std::get_if<message::Pco>(&message)) {
+        auto ran = run_pco(app, *pco);
+        if (!ran) co_return std::unexpected(std::move(ran.error()));
+    } else if (std::holds_alternative<message::Ping>(message)) {
+        auto ping = [loop] { return send_ping(*loop->app); };
+        auto pinged = co_await vantrel::rt::spawn_blocking(loop->blocking, std::move(ping));
+        if (!pinged) co_return std::unexpected(std::move(pinged.error()));
+    } else if (std::holds_alternative<message::Render>(message)) {
+        auto drawn = co_await render(loop);
+        if (!drawn) co_return std::unexpected(std::move(drawn.error()));
+    } else if (std::holds_alternative<message::Resize>(message)) {
+        auto resized = loop->terminal->autoresize();
+        if (!resized) co_return std::unexpected(std::move(resized.error()));
+    } else if (std::holds_alternative<message::Quit>(message)) {
+        auto exited = co_await exit_app(loop->app, loop->terminal, loop->blocking);
+        if (!exited) co_return std::unexpected(std::move(exited.error()));
+        co_return true;
+    }
+    co_return false;
+}
+
+}  // namespace
+
+asio::awaitable<ErrorOr<void>> run_app(App* app, term::Terminal* terminal, asio::any_io_executor blocking) {
+    TUIOSTREL_TRACE(app->debug, Level::info, "Starting application");
+    Loop loop{app, terminal, std::move(blocking), {}};
+    if (auto taken = take_terminal_over(*terminal); !taken) co_return std::unexpected(std::move(taken.error()));
+
+    auto open = [loop = &loop] { return open_session(loop); };
+    auto opened = co_await vantrel::rt::spawn_blocking(loop.blocking, std::move(open));
+    if (!opened) co_return std::unexpected(std::move(opened.error()));
+
+    for (;;) {
+        std::optional<AppMessage> message = co_await next_message(&loop);
+        if (!message) co_return vantrel::make_error(std::string(kQueueClosed));
+        auto handled = co_await handle(&loop, std::move(*message));
+        if (!handled) co_return std::unexpected(std::move(handled.error()));
+        if (*handled) co_return ErrorOr<void>();
+    }
+}
+
+}  // namespace tuiostrel
