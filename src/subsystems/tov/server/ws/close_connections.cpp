@@ -47,16 +47,18 @@ void close_all_connections() {
     log::info(kSocketLog, fmt::format("WS_SHUTDOWN: closing {} mcp websocket connection(s)", mcp_ids.size()));
     for (const auto& id : mcp_ids) {
         log::info(kSocketLog, fmt::format("WS_SHUTDOWN: closing mcp conn_id={}", id.to_string()));
-        if (auto shutdown = mcp_shutdown_senders().remove(id)) shutdown->send(Shutdown{});
+        // The close frame is queued before the handler is woken: once awake, it lets go of the
+        // connection's sender and nothing could be queued any more.
         queue_close(mcp_clients().remove(id));
+        if (auto shutdown = mcp_shutdown_senders().remove(id)) shutdown->send(Shutdown{});
     }
 
     auto ready_ids = ready_waiters().keys();
     log::info(kSocketLog, fmt::format("WS_SHUTDOWN: closing {} ready waiter(s)", ready_ids.size()));
     for (const auto& id : ready_ids) {
         log::info(kSocketLog, fmt::format("WS_SHUTDOWN: closing ready waiter conn_id={}", id.to_string()));
-        if (auto signal = ready_shutdown_senders().remove(id)) signal->send(ReadySignal::server_shutdown);
         queue_close(ready_waiters().remove(id));
+        if (auto signal = ready_shutdown_senders().remove(id)) signal->send(ReadySignal::server_shutdown);
     }
 }
 
