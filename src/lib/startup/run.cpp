@@ -48,6 +48,16 @@ void hide_main_window_on_close(const shell::Window& window, shell::WindowEvent& 
     (void)window.hide();
 }
 
+// The splash window is the only visible window until the main window shows: closing it then
+// would leave a running program with nothing on the screen, so the close is held back.
+void keep_splash_while_main_is_hidden(const shell::Window& window, shell::WindowEvent& event) {
+    if (window.label() != "splash" || event.kind() != shell::WindowEvent::Kind::close_requested) return;
+    auto main = window.app_handle().get_webview_window("main");
+    if (!main) return;
+    auto visible = main->is_visible();
+    if (visible && !*visible) event.prevent_close();
+}
+
 // The built-in configuration, built on a thread with an 8 MiB stack.
 shell::AppConfig configuration_on_its_own_thread() {
     struct Job {
@@ -128,6 +138,7 @@ int run(int argc, const char* const* argv) {
     });
     builder->invoke_handler(dispatch_invocation);
     builder->on_window_event(hide_main_window_on_close);
+    builder->on_window_event(keep_splash_while_main_is_hidden);
     auto tables = capabilities::built_in_capability_tables();
     if (!tables) stop_start_up("building the capability tables failed: " + tables.error().message);
     builder->command_access(std::make_shared<capabilities::CapabilityAccess>(std::move(*tables)));

@@ -1,0 +1,217 @@
+// vantrel's start on a private desktop: the splash page starts the system, the main window
+// is revealed, and the settings and login items found on disk decide what happens.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <algorithm>
+#include <regex>
+
+#include "e2e/vantrel/vantrel_run.h"
+#include "e2e/vantrel/web_driver.h"
+#include "support/file_contents.h"
+
+namespace vantrel::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using test_support::read_file;
+
+bool local_server_listening() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(4875);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return connected;
+}
+
+void set_modification_time(const fs::path& file, time_t seconds) {
+    const timeval times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimes(file.c_str(), times), 0);
+}
+
+bool both_windows_hidden_after_reveal(WebDriver& driver) {
+    // main_ready waits for the reveal lock: once it has answered, any reveal is complete.
+    if (!driver.switch_to_page("index.html")) return false;
+    auto ready = driver.invoke("main_ready");
+    return ready && ready->resolved && !window_viewable(kMainTitle) && !window_viewable(kSplashTitle);
+}
+
+void stop_with_code_zero(VantrelProcess& app) {
+    app.signal(SIGTERM);
+    auto status = app.wait_for_exit(30s);
+    ASSERT_TRUE(status) << "vantrel did not exit after SIGTERM";
+    EXPECT_EQ(status->code, 0) << status->describe() << "\n" << app.error_output();
+}
+
+class VantrelStart : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run through ctest)";
+    }
+    UserFolders folders;
+};
+
+TEST_F(VantrelStart, FirstStartRunsTheRealSubsystemThenRevealsMainAndWritesNothing) {
+    const int inspector = free_loopback_port();
+    auto app = VantrelProcess::start(folders, {.env_unset = {"TOV_SUBSYSTEM_BIN", "TOV_SUBSYSTEM_RESOURCE_DIR"},
+                                               .inspector_port = inspector});
+    ASSERT_TRUE(app);
+    std::string why;
+    auto driver = WebDriver::attach(inspector, &why);
+    ASSERT_TRUE(driver) << why << "\n" << app->error_output();
+
+    ASSERT_TRUE(poll_until(30s, [] { return window_viewable(kMainTitle) && !window_viewable(kSplashTitle); }))
+        << app->error_output();
+    EXPECT_TRUE(local_server_listening()) << "tov-subsystem is not serving 127.0.0.1:4875";
+    ASSERT_TRUE(driver->switch_to_page("splash.html"));
+    // The subsystem's own "ready" line is forwarded beside the manager's report, so it may be
+    // the last text shown.
+    EXPECT_THAT(driver->text_of("status"), ::testing::AnyOf("Platform ready", "tov: ready"));
+    ASSERT_TRUE(driver->switch_to_page("index.html"));
+    EXPECT_TRUE(poll_until(10s, [&] { return driver->run("return document.body.innerText.includes('Welcome')") == json(true); }));
+    EXPECT_TRUE(screenshot(folders, "vantrel-main-window"));
+
+    EXPECT_FALSE(fs::exists(folders.settings_file()));
+    EXPECT_FALSE(fs::exists(folders.config / "autostart"));
+    driver.reset();
+    stop_with_code_zero(*app);
+    EXPECT_FALSE(local_server_listening()) << "the subsystem outlived vantrel";
+}
+
+TEST_F(VantrelStart, UnparsableSettingsKeepTheLegacyEditionAndTheSplashShowsEveryStep) {
+    const std::string broken = "{\"version\": 1, \"settings\": ";
+    put_file(folders.settings_file(), broken);
+    put_file(folders.legacy_settings_file("Vantrel Environment Manager"), R"({"autostart": true, "minimized": true})");
+    put_file(folders.autostart_file("vantrel_environment_mananger"), "[Desktop Entry]\n");
+    const fs::path gate = folders.root / "subsystem-may-be-ready";
+    const int inspector = free_loopback_port();
+    auto env = fake_subsystem_env("gate");
+    env.emplace_back("FAKE_TOV_GATE", gate.string());
+    auto app = VantrelProcess::start(folders, {.env = env, .inspector_port = inspector});
+    ASSERT_TRUE(app);
+    std::string why;
+    auto driver = WebDriver::attach(inspector, &why);
+    ASSERT_TRUE(driver) << why << "\n" << app->error_output();
+
+    // Held at the subsystem's start: the splash is up, main is not.
+    ASSERT_TRUE(driver->switch_to_page("splash.html"));
+    ASSERT_TRUE(poll_until(20s, [&] { return driver->text_of("status") == "tov: fake subsystem preparing"; }))
+        << driver->text_of("status");
+    EXPECT_TRUE(window_viewable(kSplashTitle));
+    EXPECT_FALSE(window_viewable(kMainTitle));
+    EXPECT_TRUE(screenshot(folders, "vantrel-splash-window"));
+    ASSERT_TRUE(driver->run("window.seen = []; new MutationObserver(() => window.seen.push("
+                            "document.getElementById('status').textContent)).observe("
+                            "document.getElementById('status'), {childList: true, characterData: true, subtree: true});"
+                            "return true;"));
+
+    put_file(gate, "");
+    ASSERT_TRUE(poll_until(20s, [] { return window_viewable(kMainTitle) && !window_viewable(kSplashTitle); }))
+        << app->error_output();
+    auto seen = driver->run("return window.seen;");
+    ASSERT_TRUE(seen && seen->is_array() && !seen->empty()) << (seen ? seen->dump() : "nothing");
+    // The subsystem's own lines come as "tov: ..."; the manager's report of the ready subsystem follows them.
+    const auto ready_line = std::find_if(seen->begin(), seen->end(), [](const json& text) {
+        return std::regex_match(text.get<std::string>(), std::regex(R"(tov is ready \(process [0-9]+\))"));
+    });
+    EXPECT_NE(ready_line, seen->end()) << seen->dump();
+    EXPECT_EQ(seen->back(), "Platform ready") << seen->dump();
+    EXPECT_FALSE(driver->run("return document.body.classList.contains('failed')").value_or(true));
+
+    // The broken file stays as it was and no legacy edition was looked at.
+    EXPECT_EQ(read_file(folders.settings_file()), broken);
+    EXPECT_FALSE(fs::exists(folders.autostart_file("vantrel")));
+    EXPECT_TRUE(fs::exists(folders.autostart_file("vantrel_environment_mananger")));
+    driver.reset();
+    stop_with_code_zero(*app);
+}
+
+TEST_F(VantrelStart, MinimizedStartShowsNoWindowAtAll) {
+    put_file(folders.settings_file(),
+               "{\n  \"version\": 1,\n  \"settings\": {\n    \"autostart\": false,\n    \"minimized\": true,\n"
+               "    \"lastSaved\": 1700000000\n  }\n}\n");
+    const int inspector = free_loopback_port();
+    auto app = VantrelProcess::start(folders, {.env = fake_subsystem_env("ready"), .inspector_port = inspector});
+    ASSERT_TRUE(app);
+    std::string why;
+    auto driver = WebDriver::attach(inspector, &why);
+    ASSERT_TRUE(driver) << why << "\n" << app->error_output();
+    EXPECT_FALSE(window_viewable(kSplashTitle));
+
+    ASSERT_TRUE(driver->switch_to_page("splash.html"));
+    ASSERT_TRUE(poll_until(20s, [&] { return driver->text_of("status") == "Platform ready"; }))
+        << driver->text_of("status");
+    EXPECT_TRUE(both_windows_hidden_after_reveal(*driver));
+    driver.reset();
+    stop_with_code_zero(*app);
+}
+
+// The settings of an earlier edition are taken over once: the new file byte for byte, the
+// login item following "autostart", and the earlier editions' login items removed.
+struct TakeOverCase {
+    const char* name;
+    std::optional<std::string> first_edition;   // "Vantrel Environment Manager"
+    std::optional<std::string> second_edition;  // "Mirandel Environment Manager"
+    bool autostart;
+    bool minimized;
+};
+
+void PrintTo(const TakeOverCase& row, std::ostream* out) { *out << row.name; }
+
+class LegacyTakeOver : public VantrelStart, public ::testing::WithParamInterface<TakeOverCase> {};
+
+TEST_P(LegacyTakeOver, WritesTheSettingsAndMovesTheLoginItems) {
+    const TakeOverCase& row = GetParam();
+    const time_t modified = 1700000123;
+    for (const auto& [edition, content] : {std::pair{"Vantrel Environment Manager", row.first_edition},
+                                           std::pair{"Mirandel Environment Manager", row.second_edition}}) {
+        if (!content) continue;
+        put_file(folders.legacy_settings_file(edition), *content);
+        set_modification_time(folders.legacy_settings_file(edition), modified);
+    }
+    for (const char* legacy : {"vantrel_environment_mananger", "mirandel_environment_mananger"})
+        put_file(folders.autostart_file(legacy), "[Desktop Entry]\nType=Application\nExec=/opt/old/bin/old\n");
+
+    auto app = VantrelProcess::start(folders, {.env = fake_subsystem_env("ready")});
+    ASSERT_TRUE(app);
+    ASSERT_TRUE(poll_until(20s, [&] {
+        return !fs::exists(folders.autostart_file("vantrel_environment_mananger")) &&
+               !fs::exists(folders.autostart_file("mirandel_environment_mananger"));
+    })) << app->error_output();
+
+    const std::string expected = std::string("{\n  \"version\": 1,\n  \"settings\": {\n    \"autostart\": ") +
+                                 (row.autostart ? "true" : "false") + ",\n    \"minimized\": " +
+                                 (row.minimized ? "true" : "false") + ",\n    \"lastSaved\": 1700000123\n  }\n}\n";
+    EXPECT_EQ(read_file(folders.settings_file()), expected);
+    if (row.autostart) {
+        const std::string entry = read_file(folders.autostart_file("vantrel"));
+        EXPECT_NE(entry.find("\nExec=" + fs::canonical(vantrel_path()).string() + "\n"), std::string::npos) << entry;
+    } else {
+        EXPECT_FALSE(fs::exists(folders.autostart_file("vantrel")));
+    }
+    if (!row.minimized) {
+        EXPECT_TRUE(poll_until(20s, [] { return window_viewable(kMainTitle); })) << app->error_output();
+    }
+    stop_with_code_zero(*app);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Editions, LegacyTakeOver,
+    ::testing::Values(
+        TakeOverCase{"FirstEditionWins", R"({"autostart": true, "minimized": false, "theme": "dark"})",
+                     R"({"autostart": false, "minimized": true})", true, false},
+        TakeOverCase{"BlankFirstEditionFallsToTheSecond", " \n\t ", R"([false, true])", false, true},
+        TakeOverCase{"SecondEditionAlone", std::nullopt, R"({"autostart": true})", true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vantrel::e2e

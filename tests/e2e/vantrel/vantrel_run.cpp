@@ -1,0 +1,181 @@
+#include "e2e/vantrel/vantrel_run.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "runtime/process/spawn.h"
+
+namespace vantrel::e2e {
+
+bool poll_until(std::chrono::milliseconds limit, const std::function<bool()>& done) {
+    const auto give_up = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= give_up) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
+UserFolders::UserFolders() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-e2e-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    root = pattern;
+    home = root / "home";
+    data = root / "data";
+    config = root / "config";
+    runtime = root / "run";
+    for (const auto& folder : {home, data, config}) std::filesystem::create_directories(folder);
+    std::filesystem::create_directory(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+}
+
+UserFolders::~UserFolders() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+}
+
+Env UserFolders::environment() const {
+    return {{"HOME", home.string()},
+            {"XDG_DATA_HOME", data.string()},
+            {"XDG_CONFIG_HOME", config.string()},
+            {"XDG_RUNTIME_DIR", runtime.string()}};
+}
+
+void put_file(const std::filesystem::path& path, std::string_view bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string output_of(const std::string& program, const std::vector<std::string>& args) {
+    process::SpawnSpec spec;
+    spec.program = program;
+    spec.args = args;
+    spec.out = process::Stdio::pipe;
+    spec.err = process::Stdio::null;
+    auto child = process::spawn(spec);
+    if (!child) return {};
+    auto out = child->take_stdout();
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(out.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    (void)child->wait();
+    return text;
+}
+
+bool window_viewable(std::string_view title) {
+    const std::string tree = output_of("xwininfo", {"-root", "-tree"});
+    const std::string quoted = "\"" + std::string(title) + "\":";
+    std::istringstream lines(tree);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const auto at = line.find(quoted);
+        if (at == std::string::npos) continue;
+        std::istringstream words(line.substr(0, at));
+        std::string id;
+        words >> id;
+        if (output_of("xwininfo", {"-id", id}).find("Map State: IsViewable") != std::string::npos) return true;
+    }
+    return false;
+}
+
+bool screenshot(const UserFolders& folders, const std::string& name) {
+    const char* keep = std::getenv("VANTREL_E2E_SCREENSHOT_DIR");
+    const auto file = (keep && *keep ? std::filesystem::path(keep) : folders.root) / (name + ".png");
+    output_of("import", {"-window", "root", file.string()});
+    std::error_code ec;
+    return std::filesystem::file_size(file, ec) > 0 && !ec;
+}
+
+int free_loopback_port() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+}
+
+std::unique_ptr<VantrelProcess> VantrelProcess::start(const UserFolders& folders, VantrelOptions options) {
+    process::SpawnSpec spec;
+    spec.program = vantrel_path();
+    spec.args = std::move(options.args);
+    spec.env_set = folders.environment();
+    // Without compositing WebKit paints into the X window, so screenshots show the pages.
+    spec.env_set.emplace_back("WEBKIT_DISABLE_COMPOSITING_MODE", "1");
+    spec.env_set.emplace_back("NO_AT_BRIDGE", "1");
+    if (options.inspector_port != 0) {
+        spec.args.insert(spec.args.begin(), "--automation");
+        spec.env_set.emplace_back("WEBKIT_INSPECTOR_SERVER", "127.0.0.1:" + std::to_string(options.inspector_port));
+    }
+    for (auto& entry : options.env) spec.env_set.push_back(std::move(entry));
+    spec.env_unset = std::move(options.env_unset);
+    spec.err = process::Stdio::pipe;
+    auto child = process::spawn(spec);
+    if (!child) return nullptr;
+    return std::unique_ptr<VantrelProcess>(new VantrelProcess(std::move(*child)));
+}
+
+VantrelProcess::VantrelProcess(process::Child child) : child_(std::move(child)) {
+    std::thread([output = error_output_, err = child_.take_stderr()] {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t got = ::read(err.get(), buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return;
+            std::lock_guard lock(output->mutex);
+            output->text.append(buffer, static_cast<std::size_t>(got));
+        }
+    }).detach();
+}
+
+VantrelProcess::~VantrelProcess() {
+    if (!status_) {
+        (void)child_.kill(SIGKILL);
+        (void)child_.wait();
+    }
+}
+
+int VantrelProcess::pid() const { return child_.pid(); }
+
+std::string VantrelProcess::error_output() const {
+    std::lock_guard lock(error_output_->mutex);
+    return error_output_->text;
+}
+
+void VantrelProcess::signal(int number) { (void)child_.kill(number); }
+
+std::optional<process::ExitStatus> VantrelProcess::wait_for_exit(std::chrono::milliseconds limit) {
+    poll_until(limit, [&] {
+        if (status_) return true;
+        auto waited = child_.try_wait();
+        if (waited && *waited) status_ = **waited;
+        return status_.has_value();
+    });
+    return status_;
+}
+
+std::string vantrel_path() { return VANTREL_PROGRAM; }
+std::string fake_tov_subsystem_path() { return VANTREL_FAKE_TOV_SUBSYSTEM; }
+std::string fake_vantrel_client_path() { return VANTREL_FAKE_VANTREL_CLIENT; }
+
+Env fake_subsystem_env(std::string_view mode) {
+    return {{"TOV_SUBSYSTEM_BIN", fake_tov_subsystem_path()}, {"FAKE_TOV_MODE", std::string(mode)}};
+}
+
+}  // namespace vantrel::e2e

@@ -1,0 +1,109 @@
+// What the end-to-end tests of vantrel share: a user's folders of their own, the running
+// program with its captured standard error, the X windows it maps, and bounded polling.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "runtime/process/child.h"
+#include "runtime/process/exit_status.h"
+
+namespace vantrel::e2e {
+
+using namespace std::chrono_literals;
+using Env = std::vector<std::pair<std::string, std::string>>;
+
+// Asks `done` every few milliseconds until it holds or `limit` has passed; its last answer.
+bool poll_until(std::chrono::milliseconds limit, const std::function<bool()>& done);
+
+// A fresh home of a user: HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR inside one
+// temporary folder that goes away with the object.
+struct UserFolders {
+    UserFolders();
+    ~UserFolders();
+    UserFolders(const UserFolders&) = delete;
+    UserFolders& operator=(const UserFolders&) = delete;
+
+    std::filesystem::path root, home, data, config, runtime;
+
+    [[nodiscard]] std::filesystem::path settings_file() const { return data / "Vantrel" / "settings.json"; }
+    [[nodiscard]] std::filesystem::path legacy_settings_file(std::string_view edition) const {
+        return data / std::string(edition) / "settings.json";
+    }
+    [[nodiscard]] std::filesystem::path autostart_file(std::string_view name) const {
+        return config / "autostart" / (std::string(name) + ".desktop");
+    }
+    // The environment that points the program at these folders.
+    [[nodiscard]] Env environment() const;
+};
+
+// Writes a whole file, making its folders first.
+void put_file(const std::filesystem::path& path, std::string_view bytes);
+
+// The whole standard output of a short command; empty when it could not run.
+std::string output_of(const std::string& program, const std::vector<std::string>& args);
+
+// True when a top-level X window of exactly this title is mapped and viewable.
+bool window_viewable(std::string_view title);
+inline constexpr std::string_view kMainTitle = "Vantrel";
+inline constexpr std::string_view kSplashTitle = "Starting Vantrel";
+
+// A PNG of the whole screen (ImageMagick's import), kept in VANTREL_E2E_SCREENSHOT_DIR when
+// that is set, else in the test's folder; false when none was written.
+bool screenshot(const UserFolders& folders, const std::string& name);
+
+// A loopback TCP port that was free a moment ago.
+int free_loopback_port();
+
+struct VantrelOptions {
+    std::vector<std::string> args;
+    Env env;                            // on top of the folders' environment
+    std::vector<std::string> env_unset;
+    // Accept a WebDriver session on 127.0.0.1:<inspector_port> (0: no automation).
+    int inspector_port = 0;
+};
+
+// `vantrel` started for one test; killed (SIGKILL) if it still runs when the object goes.
+class VantrelProcess {
+public:
+    static std::unique_ptr<VantrelProcess> start(const UserFolders& folders, VantrelOptions options);
+    ~VantrelProcess();
+
+    [[nodiscard]] int pid() const;
+    // Everything written to standard error so far.
+    [[nodiscard]] std::string error_output() const;
+    void signal(int number);
+    // The exit status once the program has ended within `limit`.
+    std::optional<process::ExitStatus> wait_for_exit(std::chrono::milliseconds limit);
+
+private:
+    explicit VantrelProcess(process::Child child);
+    process::Child child_;
+    std::optional<process::ExitStatus> status_;
+    // Shared with the reader thread, which may outlive this object while a child of vantrel
+    // still holds the pipe.
+    struct Output {
+        std::mutex mutex;
+        std::string text;
+    };
+    std::shared_ptr<Output> error_output_ = std::make_shared<Output>();
+};
+
+// The built programs, as CMake gives them.
+std::string vantrel_path();
+std::string fake_tov_subsystem_path();
+std::string fake_vantrel_client_path();
+
+// The environment of a fake tov-subsystem in the given mode (see tests/fakes/fake_tov_subsystem.cpp).
+Env fake_subsystem_env(std::string_view mode);
+
+}  // namespace vantrel::e2e

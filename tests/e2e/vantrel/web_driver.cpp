@@ -1,0 +1,137 @@
+#include "e2e/vantrel/web_driver.h"
+
+#include <csignal>
+
+#include "e2e/vantrel/vantrel_run.h"
+#include "runtime/process/spawn.h"
+
+namespace vantrel::e2e {
+
+using nlohmann::json;
+
+namespace {
+
+const char kElementKey[] = "element-6066-11e4-a52e-4f735466cecf";
+
+net::ClientOptions driver_client_options() {
+    net::ClientOptions options;
+    options.environment = [](std::string_view) -> std::optional<std::string> { return std::nullopt; };
+    options.total_timeout = std::chrono::seconds(60);
+    return options;
+}
+
+std::string json_text(std::string_view text) { return json(std::string(text)).dump(); }
+
+}  // namespace
+
+std::unique_ptr<WebDriver> WebDriver::attach(int inspector_port, std::string* why_not) {
+    const int port = free_loopback_port();
+    process::SpawnSpec spec;
+    spec.program = "WebKitWebDriver";
+    spec.args = {"--port=" + std::to_string(port), "--target=127.0.0.1:" + std::to_string(inspector_port)};
+    spec.err = process::Stdio::null;
+    auto child = process::spawn(spec);
+    if (!child) {
+        if (why_not) *why_not = "WebKitWebDriver: " + child.error().message;
+        return nullptr;
+    }
+    std::unique_ptr<WebDriver> driver(new WebDriver(std::move(*child), port));
+    if (!poll_until(20s, [&] { return driver->call("GET", "/status").has_value(); })) {
+        if (why_not) *why_not = "WebKitWebDriver did not listen";
+        return nullptr;
+    }
+    // The program's automation server comes up with its web context: ask until it answers.
+    const json capabilities = {{"capabilities", json::object()}};
+    poll_until(30s, [&] {
+        auto session = driver->call("POST", "/session", capabilities);
+        if (session && (*session)["value"].contains("sessionId"))
+            driver->session_ = (*session)["value"]["sessionId"].get<std::string>();
+        return !driver->session_.empty();
+    });
+    if (driver->session_.empty()) {
+        if (why_not) *why_not = "no WebDriver session with the program";
+        return nullptr;
+    }
+    return driver;
+}
+
+WebDriver::WebDriver(process::Child driver, int port)
+    : driver_(std::move(driver)),
+      base_("http://127.0.0.1:" + std::to_string(port)),
+      client_(std::make_unique<net::HttpClient>(driver_client_options())) {}
+
+WebDriver::~WebDriver() {
+    (void)driver_.kill(SIGTERM);
+    (void)driver_.wait();
+}
+
+std::optional<json> WebDriver::call(const std::string& method, const std::string& path, std::optional<json> body) {
+    net::Request request;
+    request.method = method;
+    request.url = base_ + path;
+    if (body) {
+        request.body = body->dump();
+        request.headers.push_back({"Content-Type", "application/json"});
+    }
+    auto response = client_->send(request);
+    if (!response) return std::nullopt;
+    auto parsed = json::parse(response->body, nullptr, false);
+    if (parsed.is_discarded()) return std::nullopt;
+    return parsed;
+}
+
+bool WebDriver::switch_to_page(std::string_view page) {
+    return poll_until(20s, [&] {
+        auto handles = call("GET", "/session/" + session_ + "/window/handles");
+        if (!handles || !(*handles)["value"].is_array()) return false;
+        for (const auto& handle : (*handles)["value"]) {
+            call("POST", "/session/" + session_ + "/window", json{{"handle", handle}});
+            auto url = call("GET", "/session/" + session_ + "/url");
+            if (url && (*url)["value"].is_string() && (*url)["value"].get<std::string>().ends_with(page)) return true;
+        }
+        return false;
+    });
+}
+
+std::optional<json> WebDriver::run_async(const std::string& body) {
+    auto result = call("POST", "/session/" + session_ + "/execute/async", json{{"script", body}, {"args", json::array()}});
+    if (!result || !result->contains("value")) return std::nullopt;
+    auto& value = (*result)["value"];
+    if (value.is_object() && value.contains("error")) return std::nullopt;
+    return value;
+}
+
+std::optional<json> WebDriver::run(const std::string& body) {
+    auto result = call("POST", "/session/" + session_ + "/execute/sync", json{{"script", body}, {"args", json::array()}});
+    if (!result || !result->contains("value")) return std::nullopt;
+    auto& value = (*result)["value"];
+    if (value.is_object() && value.contains("error")) return std::nullopt;
+    return value;
+}
+
+std::optional<InvokeResult> WebDriver::invoke(std::string_view command, const json& args) {
+    const std::string script = "const done = arguments[0];"
+                               "window.__VANTREL__.core.invoke(" +
+                               json_text(command) + ", " + args.dump() +
+                               ").then(value => done({resolved: true, value: value === undefined ? null : value}),"
+                               "       error => done({resolved: false, value: String(error)}));";
+    auto value = run_async(script);
+    if (!value || !value->is_object()) return std::nullopt;
+    return InvokeResult{(*value)["resolved"].get<bool>(), (*value)["value"]};
+}
+
+std::string WebDriver::text_of(std::string_view id) {
+    auto value = run("const e = document.getElementById(" + json_text(id) + "); return e ? e.textContent : '';");
+    return value && value->is_string() ? value->get<std::string>() : std::string();
+}
+
+bool WebDriver::click(std::string_view id) {
+    auto found = call("POST", "/session/" + session_ + "/element",
+                      json{{"using", "css selector"}, {"value", "#" + std::string(id)}});
+    if (!found || !(*found)["value"].contains(kElementKey)) return false;
+    const std::string element = (*found)["value"][kElementKey];
+    auto clicked = call("POST", "/session/" + session_ + "/element/" + element + "/click", json::object());
+    return clicked && (*clicked)["value"].is_null();
+}
+
+}  // namespace vantrel::e2e

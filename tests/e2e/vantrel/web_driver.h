@@ -1,0 +1,58 @@
+// A WebDriver session on the pages of a running vantrel: WebKitWebDriver attached to the
+// program's automation server (vantrel started with an inspector port), the windows found
+// by the URL of their page, and the page interface called from inside the page.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "net/http_client.h"
+#include "runtime/process/child.h"
+
+namespace vantrel::e2e {
+
+// How a call of window.__VANTREL__.core.invoke ended: the reply, or the rejection's text.
+struct InvokeResult {
+    bool resolved = false;
+    nlohmann::json value;  // the reply when resolved, else the rejection as text
+};
+
+class WebDriver {
+public:
+    // Starts WebKitWebDriver against 127.0.0.1:<inspector_port> and opens a session; null
+    // when the driver is missing or no session came up within the time limit.
+    static std::unique_ptr<WebDriver> attach(int inspector_port, std::string* why_not);
+    ~WebDriver();
+
+    // Makes the window whose page URL ends with `page` ("splash.html", "index.html") the
+    // current one; false when there is none within the limit.
+    bool switch_to_page(std::string_view page);
+
+    // Runs `body` as an async script (arguments[0] is the callback); the value it passes on.
+    std::optional<nlohmann::json> run_async(const std::string& body);
+    std::optional<nlohmann::json> run(const std::string& body);
+
+    // window.__VANTREL__.core.invoke(command, args) in the current page.
+    std::optional<InvokeResult> invoke(std::string_view command, const nlohmann::json& args = nlohmann::json::object());
+    // The text content of the element with this id; empty when there is none.
+    std::string text_of(std::string_view id);
+    // A real pointer click on the element with this id.
+    bool click(std::string_view id);
+
+private:
+    WebDriver(process::Child driver, int port);
+    std::optional<nlohmann::json> call(const std::string& method, const std::string& path,
+                                       std::optional<nlohmann::json> body = {});
+
+    process::Child driver_;
+    std::string base_;
+    std::string session_;
+    std::unique_ptr<net::HttpClient> client_;
+};
+
+}  // namespace vantrel::e2e
