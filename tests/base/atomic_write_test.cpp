@@ -17,23 +17,15 @@
 #include <gtest/gtest.h>
 
 #include "base/fs/atomic_write.h"
+#include "support/temp_dir.h"
 
 namespace vantrel::fs {
 namespace {
 
 namespace stdfs = std::filesystem;
 
-class AtomicWrite : public testing::Test {
+class AtomicWrite : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (stdfs::temp_directory_path() / "atomic-write-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        stdfs::remove_all(folder_, ec);
-    }
 
     static std::string content(const stdfs::path& p) {
         std::ifstream in(p, std::ios::binary);
@@ -50,11 +42,11 @@ protected:
     }
     std::set<std::string> entries() const {
         std::set<std::string> out;
-        for (const auto& e : stdfs::directory_iterator(folder_)) out.insert(e.path().filename().string());
+        for (const auto& e : stdfs::directory_iterator(folder_.path())) out.insert(e.path().filename().string());
         return out;
     }
 
-    stdfs::path folder_;
+    vantrel::testing::TempDir folder_{"atomic-write"};
 };
 
 TEST_F(AtomicWrite, CreatesANewFileWithTheModeAsked) {
@@ -99,7 +91,7 @@ TEST_F(AtomicWrite, AFailedRenameOntoAFolderLeavesItAndNoTemporaryFile) {
 
     const auto result = write_file_atomically(target, "bytes");
     ASSERT_FALSE(result);
-    EXPECT_THAT(result.error().chain(), testing::HasSubstr("os error"));
+    EXPECT_THAT(result.error().chain(), ::testing::HasSubstr("os error"));
     EXPECT_TRUE(stdfs::is_directory(target));
     EXPECT_EQ(content(target / "inside"), "kept");
     EXPECT_EQ(entries(), (std::set<std::string>{"target"}));
@@ -108,7 +100,7 @@ TEST_F(AtomicWrite, AFailedRenameOntoAFolderLeavesItAndNoTemporaryFile) {
 TEST_F(AtomicWrite, AMissingFolderFailsWithoutCreatingAnything) {
     const auto result = write_file_atomically(folder_ / "missing" / "file", "bytes");
     ASSERT_FALSE(result);
-    EXPECT_THAT(result.error().chain(), testing::HasSubstr("os error"));
+    EXPECT_THAT(result.error().chain(), ::testing::HasSubstr("os error"));
     EXPECT_TRUE(entries().empty());
 }
 
@@ -135,7 +127,7 @@ TEST_F(AtomicWrite, AFailedWriteLeavesTheOldContentAndNoTemporaryFile) {
         ::sigaction(SIGXFSZ, &old_action, nullptr);
     }
     ASSERT_FALSE(result);
-    EXPECT_THAT(result.error().chain(), testing::HasSubstr("os error 27"));
+    EXPECT_THAT(result.error().chain(), ::testing::HasSubstr("os error 27"));
     EXPECT_EQ(content(target), "{\"old\":true}");
     EXPECT_EQ(entries(), (std::set<std::string>{"data.json"}));
 }

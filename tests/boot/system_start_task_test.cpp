@@ -13,6 +13,7 @@
 #include "boot/system_start_task.h"
 #include "runtime/runtime.h"
 #include "runtime/task.h"
+#include "support/temp_dir.h"
 #include "system/subsystem_events.h"
 #include "system/supervision_test_support.h"
 
@@ -100,8 +101,7 @@ TEST_F(SystemStartTest, AFailedRevealAsksTheApplicationToExitWithOne) {
 // An exit requested while a subsystem is still getting ready: the stop waits for the
 // start to end, and the start then neither reveals nor records anything.
 TEST_F(SystemStartTest, AnExitDuringTheStartWaitsForItAndSuppressesTheReveal) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("boot-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    const vantrel::testing::TempDir folder("boot");
     const std::filesystem::path gate = folder / "gate";
     ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
     auto& boot = with({{"tov", child("read go < '" + gate.string() + "'; " + ready_then_wait)}});
@@ -120,7 +120,6 @@ TEST_F(SystemStartTest, AnExitDuringTheStartWaitsForItAndSuppressesTheReveal) {
     EXPECT_FALSE(boot.startup_failed);
     EXPECT_EQ(events->steps(), (Steps{"starting", "subsystemStarting:tov", "subsystemRunning:tov", "running",
                                       "stopping", "subsystemStopping:tov", "subsystemStopped:tov", "stopped"}));
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

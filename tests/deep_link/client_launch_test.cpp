@@ -26,7 +26,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test_support::ScopedEnv;
-using test_support::TempDir;
+using vantrel::testing::TempDir;
 using test_support::TempHome;
 
 const std::filesystem::path kFakeClient = VANTREL_FAKE_VANTREL_CLIENT;
@@ -64,9 +64,9 @@ std::vector<std::string> expected_argv(const std::filesystem::path& program, con
     return {program.string(), "-s", server, "-t", title, "-r", "1.0.4", "-m"};
 }
 
-class ClientLaunch : public testing::Test {
+class ClientLaunch : public ::testing::Test {
 protected:
-    TempDir dir;
+    TempDir dir{"client-launch"};
     std::filesystem::path log = dir.path() / "argv";
     ScopedEnv log_env{"FAKE_VANTREL_CLIENT_LOG", log.string()};
     std::vector<std::filesystem::path> roots{dir.path() / "system", dir.path() / "user"};
@@ -87,7 +87,7 @@ struct SearchCase {
 
 void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
 
-class ClientSearch : public ClientLaunch, public testing::WithParamInterface<SearchCase> {};
+class ClientSearch : public ClientLaunch, public ::testing::WithParamInterface<SearchCase> {};
 
 TEST_P(ClientSearch, TakesTheFirstRegularFileRootByRoot) {
     for (const auto& [root, name] : GetParam().files) install_client(roots[root], name);
@@ -100,7 +100,7 @@ TEST_P(ClientSearch, TakesTheFirstRegularFileRootByRoot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Installs, ClientSearch,
-    testing::Values(
+    ::testing::Values(
         SearchCase{"system_root_first", {{0, "vantrel-client"}, {1, "vantrel-client"}}, {}, {0, "vantrel-client"}},
         SearchCase{"plain_name_before_triple",
                    {{0, "vantrel-client-x86_64-unknown-linux-gnu"}, {0, "vantrel-client"}},

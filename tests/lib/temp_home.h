@@ -2,34 +2,12 @@
 // temporary folder for the length of the scope, which is removed afterwards.
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
-#include <string>
-#include <system_error>
 
 #include "base/scoped_env.h"
+#include "support/temp_dir.h"
 
 namespace vantrel::test_support {
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-host-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 class TempHome {
 public:
@@ -43,7 +21,7 @@ public:
     [[nodiscard]] std::filesystem::path config() const { return dir_.path() / "config"; }
 
 private:
-    TempDir dir_;
+    testing::TempDir dir_{"vantrel-host"};
     ScopedEnv home_;
     ScopedEnv data_;
     ScopedEnv config_;

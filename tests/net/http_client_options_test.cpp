@@ -9,6 +9,7 @@
 
 #include "fakes/fake_remote_server_process.h"
 #include "net/http_client.h"
+#include "support/temp_dir.h"
 
 namespace vantrel::net {
 namespace {
@@ -29,21 +30,17 @@ std::vector<std::string> header_names(const json& request) {
     return names;
 }
 
-class HttpClientOptionsTest : public testing::Test {
+class HttpClientOptionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "net-options-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        server_ = std::make_unique<test_support::FakeRemoteServer>(dir_);
+        server_ = std::make_unique<test_support::FakeRemoteServer>(dir_.path());
         server_->set_routes(json::array({{{"prefix", "/"}, {"body", "ok"}}}));
     }
     void TearDown() override {
         server_.reset();
-        fs::remove_all(dir_);
     }
 
-    fs::path dir_;
+    vantrel::testing::TempDir dir_{"net-options"};
     std::unique_ptr<test_support::FakeRemoteServer> server_;
 };
 

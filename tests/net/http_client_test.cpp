@@ -14,6 +14,7 @@
 #include "fakes/fake_remote_server_process.h"
 #include "net/http_client.h"
 #include "support/file_contents.h"
+#include "support/temp_dir.h"
 
 namespace vantrel::net {
 namespace {
@@ -26,23 +27,19 @@ using nlohmann::json;
 // No proxy from the test's environment can reach into these tests.
 std::optional<std::string> no_environment(std::string_view) { return std::nullopt; }
 
-class HttpClientTest : public testing::Test {
+class HttpClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "net-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        server_ = std::make_unique<test_support::FakeRemoteServer>(dir_);
+        server_ = std::make_unique<test_support::FakeRemoteServer>(dir_.path());
     }
     void TearDown() override {
         server_.reset();
-        fs::remove_all(dir_);
     }
 
     [[nodiscard]] HttpClient client() const { return HttpClient(ClientOptions{.environment = no_environment}); }
     [[nodiscard]] std::string url(std::string_view target) const { return server_->origin() + std::string(target); }
 
-    fs::path dir_;
+    vantrel::testing::TempDir dir_{"net-test"};
     std::unique_ptr<test_support::FakeRemoteServer> server_;
 };
 
@@ -83,7 +80,7 @@ struct RefusedCase {
     std::string error_part;
 };
 
-class RefusedRequest : public HttpClientTest, public testing::WithParamInterface<RefusedCase> {};
+class RefusedRequest : public HttpClientTest, public ::testing::WithParamInterface<RefusedCase> {};
 
 TEST_P(RefusedRequest, NeverReachesTheServer) {
     const auto& c = GetParam();
@@ -98,12 +95,12 @@ TEST_P(RefusedRequest, NeverReachesTheServer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedRequest,
-    testing::Values(RefusedCase{"CookieWithLineBreak", "@/x", "a=1\r\nX-Injected: 1", "invalid value for header `Cookie`"},
-                    RefusedCase{"CookieWithEscape", "@/x", "a=\x1b", "invalid value for header `Cookie`"},
-                    RefusedCase{"RelativeUrl", "/nx4-services/hubGate.aspx?func=readstmf&file=a", "", "invalid URL"},
-                    RefusedCase{"FileScheme", "file:///etc/passwd", "", "URL scheme is not allowed: file"},
-                    RefusedCase{"FtpScheme", "ftp://127.0.0.1/x", "", "URL scheme is not allowed: ftp"},
-                    RefusedCase{"UnknownScheme", "gopher2://127.0.0.1/x", "", "invalid URL"}),
+    ::testing::Values(RefusedCase{"CookieWithLineBreak", "@/x", "a=1\r\nX-Injected: 1", "invalid value for header `Cookie`"},
+                      RefusedCase{"CookieWithEscape", "@/x", "a=\x1b", "invalid value for header `Cookie`"},
+                      RefusedCase{"RelativeUrl", "/nx4-services/hubGate.aspx?func=readstmf&file=a", "", "invalid URL"},
+                      RefusedCase{"FileScheme", "file:///etc/passwd", "", "URL scheme is not allowed: file"},
+                      RefusedCase{"FtpScheme", "ftp://127.0.0.1/x", "", "URL scheme is not allowed: ftp"},
+                      RefusedCase{"UnknownScheme", "gopher2://127.0.0.1/x", "", "invalid URL"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(HttpClientTest, FollowsRedirectsButOnlyToHttp) {
@@ -161,7 +158,7 @@ struct DownloadCase {
     std::string contents;  // of the target afterwards
 };
 
-class DownloadToFile : public HttpClientTest, public testing::WithParamInterface<DownloadCase> {};
+class DownloadToFile : public HttpClientTest, public ::testing::WithParamInterface<DownloadCase> {};
 
 TEST_P(DownloadToFile, ReplacesTheFileOnlyWithAWholeSuccessfulBody) {
     const auto& c = GetParam();
@@ -181,16 +178,16 @@ TEST_P(DownloadToFile, ReplacesTheFileOnlyWithAWholeSuccessfulBody) {
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms(0640));
     // No temporary file is left behind.
     std::size_t entries = 0;
-    for (const auto& entry : fs::directory_iterator(dir_)) entries += entry.path().filename().string().starts_with(".");
+    for (const auto& entry : fs::directory_iterator(dir_.path())) entries += entry.path().filename().string().starts_with(".");
     EXPECT_EQ(entries, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DownloadToFile,
-    testing::Values(DownloadCase{"Success", {{"prefix", "/file"}, {"body", "new content"}}, std::nullopt, 200, "new content"},
-                    DownloadCase{"EmptySuccess", {{"prefix", "/file"}, {"status", 204}}, std::nullopt, 204, ""},
-                    DownloadCase{"ServerError", {{"prefix", "/file"}, {"status", 500}, {"body", "oops"}}, std::nullopt, 500, "old"},
-                    DownloadCase{"BrokenBody", {{"prefix", "/file"}, {"body", "half"}, {"truncate", true}}, FailureStage::body, 0, "old"}),
+    ::testing::Values(DownloadCase{"Success", {{"prefix", "/file"}, {"body", "new content"}}, std::nullopt, 200, "new content"},
+                      DownloadCase{"EmptySuccess", {{"prefix", "/file"}, {"status", 204}}, std::nullopt, 204, ""},
+                      DownloadCase{"ServerError", {{"prefix", "/file"}, {"status", 500}, {"body", "oops"}}, std::nullopt, 500, "old"},
+                      DownloadCase{"BrokenBody", {{"prefix", "/file"}, {"body", "half"}, {"truncate", true}}, FailureStage::body, 0, "old"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(HttpClientTest, DownloadNeedsAFileItCanCreate) {

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "runtime/process/spawn.h"
+#include "support/temp_dir.h"
 
 namespace vantrel::testing {
 
@@ -27,7 +28,7 @@ struct TovProcess::Impl {
     std::optional<process::Child> child;
     process::UniqueFd in, out;
     std::string pending;
-    fs::path temp_dir;
+    TempDir temp_dir{"tov-test"};
     // Standard error, non-blocking; read only with log_mutex held, so that log() can take
     // what is waiting in the pipe without racing the log thread.
     process::UniqueFd err;
@@ -66,12 +67,10 @@ std::size_t count_of(std::string_view text, std::string_view what) {
 }  // namespace
 
 TovProcess::TovProcess(TovOptions options) : impl_(std::make_unique<Impl>()) {
-    char tmpl[] = "/tmp/tov-test-XXXXXX";
-    impl_->temp_dir = ::mkdtemp(tmpl);
     process::SpawnSpec spec;
     spec.program = tov_subsystem_path();
     spec.args = options.args;
-    if (spec.args.empty() && options.default_args) spec.args = {"--resource-dir", impl_->temp_dir.string()};
+    if (spec.args.empty() && options.default_args) spec.args = {"--resource-dir", impl_->temp_dir.path().string()};
     spec.env_set = options.env;
     spec.env_unset = options.env_unset;
     if (options.cwd) spec.cwd = *options.cwd;
@@ -102,8 +101,6 @@ TovProcess::~TovProcess() {
     }
     impl_->in.reset();
     if (impl_->log_thread.joinable()) impl_->log_thread.join();
-    std::error_code ec;
-    fs::remove_all(impl_->temp_dir, ec);
 }
 
 int TovProcess::pid() const { return impl_->child->pid(); }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/runtime.h"
+#include "support/temp_dir.h"
 #include "support/tov_process.h"
 #include "system/subsystem/subsystem_manager.h"
 #include "system/subsystem_events.h"
@@ -44,12 +45,10 @@ SubsystemDefinition tov_definition(const std::filesystem::path& resources) {
 
 TEST(TovSubsystemSupervision, StartsReadyAndStopsWithItsStopMessage) {
     ASSERT_EQ(std::string("{\"event\":\"stop\"}\n").size(), 17u);
-    const std::filesystem::path resources =
-        std::filesystem::temp_directory_path() / ("tov-supervision-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(resources);
+    const vantrel::testing::TempDir resources("tov-supervision");
     auto events = std::make_shared<testing::EventLog>();
     SubsystemManager manager(events);
-    ASSERT_TRUE(register_subsystem(manager, "tov", tov_definition(resources)));
+    ASSERT_TRUE(register_subsystem(manager, "tov", tov_definition(resources.path())));
     rt::Runtime runtime{2};
 
     auto started = runtime.block_on(start_system_sequence(&manager));
@@ -71,7 +70,6 @@ TEST(TovSubsystemSupervision, StartsReadyAndStopsWithItsStopMessage) {
     EXPECT_NE(std::find(output.begin(), output.end(), "ready"), output.end());
     EXPECT_EQ(output.back(), "stopped");
     EXPECT_TRUE(child_pids().empty());
-    std::filesystem::remove_all(resources);
 }
 
 }  // namespace

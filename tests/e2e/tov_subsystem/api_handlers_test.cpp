@@ -8,28 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "support/net_clients.h"
+#include "support/temp_dir.h"
 #include "support/tov_process.h"
 
 namespace vantrel::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TempHome {
-    fs::path dir;
-    TempHome() {
-        char tmpl[] = "/tmp/tov-home-XXXXXX";
-        dir = ::mkdtemp(tmpl);
-    }
-    ~TempHome() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    void write(const fs::path& rel, std::string_view bytes) const {
-        fs::create_directories((dir / rel).parent_path());
-        std::ofstream(dir / rel, std::ios::binary) << bytes;
-    }
-};
 
 TEST(ApiPco, RunsTheCommandWithTheCookieHeaderOnly) {
     TovProcess tov;
@@ -105,15 +90,15 @@ TEST(ApiCall, RelaysTheMessageToThePage) {
 }
 
 TEST(ApiArtifacts, ServedByNameFromTheirSessionOnly) {
-    TempHome home;
+    const TempDir home("tov-home");
     const fs::path root = "Vantrel/ai";
     home.write(root / "one/.codex/artifacts/img.PNG", "png-bytes");
     home.write(root / "one/.codex/artifacts/a/b.txt", "in a subfolder");
     home.write(root / "secret.txt", "outside");
-    fs::create_symlink(home.dir / root / "secret.txt", home.dir / root / "one/.codex/artifacts/escape.txt");
-    fs::create_symlink(home.dir / root / "one/.codex/artifacts/a/b.txt",
-                       home.dir / root / "one/.codex/artifacts/inside.txt");
-    TovProcess tov({.env = {{"XDG_DATA_HOME", home.dir.string()}}});
+    fs::create_symlink(home / root / "secret.txt", home / root / "one/.codex/artifacts/escape.txt");
+    fs::create_symlink(home / root / "one/.codex/artifacts/a/b.txt",
+                       home / root / "one/.codex/artifacts/inside.txt");
+    TovProcess tov({.env = {{"XDG_DATA_HOME", home.path().string()}}});
     ASSERT_TRUE(tov.wait_ready());
 
     struct Case {
@@ -143,12 +128,12 @@ TEST(ApiArtifacts, ServedByNameFromTheirSessionOnly) {
 }
 
 TEST(ApiArtifacts, NoSessionRootYet) {
-    TempHome home;
-    TovProcess tov({.env = {{"XDG_DATA_HOME", home.dir.string()}}});
+    const TempDir home("tov-home");
+    TovProcess tov({.env = {{"XDG_DATA_HOME", home.path().string()}}});
     ASSERT_TRUE(tov.wait_ready());
     auto r = http_request("GET", "/api/artifacts/x.png");
     EXPECT_EQ(r.result_int(), 400);
-    EXPECT_EQ(r.body(), "failed to inspect session artifact root " + (home.dir / "Vantrel/ai").string() +
+    EXPECT_EQ(r.body(), "failed to inspect session artifact root " + (home / "Vantrel/ai").string() +
                             ": No such file or directory (os error 2)");
 }
 

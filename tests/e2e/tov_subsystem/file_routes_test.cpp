@@ -10,6 +10,7 @@
 
 #include "base/json/value.h"
 #include "support/net_clients.h"
+#include "support/temp_dir.h"
 #include "support/tov_process.h"
 
 namespace vantrel::testing {
@@ -20,8 +21,6 @@ namespace fs = std::filesystem;
 class FileRoutes : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/tov-files-XXXXXX";
-        dir_ = ::mkdtemp(tmpl);
         opener_log_ = dir_ / "opener.log";
         tov_.emplace(TovOptions{.env = {{"VANTREL_OPENER", VANTREL_FAKE_OPENER},
                                         {"FAKE_OPENER_LOG", opener_log_.string()}}});
@@ -29,8 +28,6 @@ protected:
     }
     void TearDown() override {
         tov_.reset();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
     static std::string read(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
@@ -42,7 +39,7 @@ protected:
         return http_request("POST", std::string(route), {{"Content-Type", "application/json"}}, json::write(body));
     }
 
-    fs::path dir_;
+    TempDir dir_{"tov-files"};
     fs::path opener_log_;
     std::optional<TovProcess> tov_;
 };
@@ -71,7 +68,7 @@ TEST_F(FileRoutes, SaveReadListAndRemoveOverHttp) {
     EXPECT_EQ(missing.result_int(), 200);
     EXPECT_EQ(missing.body(), "");
 
-    auto listing = post("/api/ifs", {{"kind", "folder"}, {"path", dir_.string()}});
+    auto listing = post("/api/ifs", {{"kind", "folder"}, {"path", dir_.path().string()}});
     EXPECT_EQ(listing.result_int(), 200);
     EXPECT_EQ(listing[boost::beast::http::field::content_type], "application/json");
     EXPECT_NE(listing.body().find("\"name\":\"raw.txt\""), std::string::npos) << listing.body();
@@ -96,7 +93,7 @@ TEST_F(FileRoutes, OpenHandsThePathToTheOpenerAsOneArgument) {
     EXPECT_EQ(opened.result_int(), 200) << opened.body();
     for (int i = 0; i < 200 && read(opener_log_).empty(); ++i) ::usleep(10000);
     // A regular file opens its folder.
-    EXPECT_EQ(read(opener_log_), dir_.string() + "\n");
+    EXPECT_EQ(read(opener_log_), dir_.path().string() + "\n");
 }
 
 TEST_F(FileRoutes, TheSameOperationsOverTheClientSocket) {
@@ -111,7 +108,7 @@ TEST_F(FileRoutes, TheSameOperationsOverTheClientSocket) {
     EXPECT_EQ(read(file), "42");
     EXPECT_EQ(ask("2", "ifsload", {{"kind", "file"}, {"path", file.string()}}), R"({"value":"42","id":"2"})");
     EXPECT_EQ(ask("3", "ifsbin", {{"kind", "file"}, {"path", file.string()}}), R"({"value":[52,50],"id":"3"})");
-    auto listing = ask("4", "ifs", {{"kind", "folder"}, {"path", dir_.string()}});
+    auto listing = ask("4", "ifs", {{"kind", "folder"}, {"path", dir_.path().string()}});
     ASSERT_TRUE(listing);
     EXPECT_TRUE(listing->starts_with(R"({"value":[{"childNodes":)")) << *listing << " (sorted keys)";
     EXPECT_EQ(ask("5", "ifsremove", {{"path", (dir_ / "nope").string()}}),

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_dir.h"
 #include "support/tov_process.h"
 
 namespace vantrel::testing {
@@ -151,7 +152,8 @@ TEST(Logging, DebugFilterWarnsAndStillWritesNoDebugLine) {
 
 TEST(ProjectFolder, WorkingFolderWithCodexElseTheExecutablesFolder) {
     namespace fs = std::filesystem;
-    auto dir = fs::temp_directory_path() / ("tov-cwd-" + std::to_string(::getpid()));
+    const TempDir temp("tov-cwd");
+    const fs::path& dir = temp.path();
     fs::create_directories(dir / ".codex");
     for (bool with_codex : {true, false}) {
         if (!with_codex) fs::remove(dir / ".codex");
@@ -170,7 +172,6 @@ TEST(ProjectFolder, WorkingFolderWithCodexElseTheExecutablesFolder) {
     tov.stop();
     EXPECT_EQ(tov.wait_exit()->code, 0);
     EXPECT_NE(tov.log().find("project_dir= "), std::string::npos) << tov.log();
-    fs::remove_all(dir);
 }
 
 }  // namespace

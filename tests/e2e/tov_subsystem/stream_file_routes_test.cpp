@@ -11,6 +11,7 @@
 
 #include "fakes/fake_remote_server_process.h"
 #include "support/net_clients.h"
+#include "support/temp_dir.h"
 #include "support/tov_process.h"
 
 namespace vantrel::testing {
@@ -19,9 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(StreamFileRoutes, DownloadThroughTheRouteAndTheSocket) {
-    char tmpl[] = "/tmp/tov-stream-XXXXXX";
-    const fs::path dir = ::mkdtemp(tmpl);
-    test_support::FakeRemoteServer remote(dir);
+    const TempDir dir("tov-stream");
+    test_support::FakeRemoteServer remote(dir.path());
     remote.set_routes(nlohmann::json::array(
         {{{"method", "GET"}, {"prefix", "/nx4-services/hubGate.aspx"}, {"body", "remote content"}}}));
     TovProcess tov;
@@ -61,8 +61,6 @@ TEST(StreamFileRoutes, DownloadThroughTheRouteAndTheSocket) {
     ASSERT_TRUE(reply);
     EXPECT_TRUE(reply->starts_with(R"({"value":{"error":"Download failed: )")) << *reply;
     EXPECT_TRUE(reply->ends_with(R"(,"id":"d"})")) << *reply;
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "e2e/tuiostrel/ostrel_screens.h"
 #include "e2e/tuiostrel/tmux_session.h"
 #include "fakes/ostrel_server/fake_ostrel_server_process.h"
+#include "support/temp_dir.h"
 
 namespace tuiostrel::e2e {
 
@@ -27,26 +28,18 @@ class TuiostrelTest : public ::testing::Test {
 protected:
     using Transport = vantrel::test_support::FakeOstrelServer::Transport;
 
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tuiostrel-e2e-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        home_ = pattern;
-    }
-
     void TearDown() override {
         tmux_.reset();  // ends the program (SIGHUP) before its server goes
         server_.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(home_, ignored);
     }
 
     void start_server(const nlohmann::json& script, Transport transport = Transport::http) {
-        server_.emplace(home_, script, transport);
+        server_.emplace(home_.path(), script, transport);
     }
 
     // The tmux server with the shell; `env` goes into the shell's environment.
     void start_tmux(const std::vector<std::pair<std::string, std::string>>& env = {}) {
-        tmux_.emplace(home_, kWidth, kHeight, env);
+        tmux_.emplace(home_.path(), kWidth, kHeight, env);
         ASSERT_TRUE(tmux_->started()) << "tmux did not start";
     }
 
@@ -107,7 +100,7 @@ protected:
         })) << tmux_->capture();
     }
 
-    std::filesystem::path home_;
+    vantrel::testing::TempDir home_{"tuiostrel-e2e"};
     std::optional<vantrel::test_support::FakeOstrelServer> server_;
     std::optional<TmuxSession> tmux_;
 };

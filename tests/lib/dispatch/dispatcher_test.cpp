@@ -14,6 +14,7 @@
 #include "boot/fake_host_application.h"
 #include "lib/dispatch/dispatcher.h"
 #include "lib/dispatch/native_command.h"
+#include "support/temp_dir.h"
 
 namespace vantrel::dispatch {
 namespace {
@@ -224,9 +225,7 @@ public:
 TEST_F(DispatcherTest, SettingsCommandsReachTheSettingsStore) {
     EXPECT_EQ(rejection("settings_get"), "command settings_get needs the service SettingsManager, which is not available");
 
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("dispatch-settings-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    const vantrel::testing::TempDir folder("dispatch-settings");
     settings::SettingsManager manager(folder / "settings.json");
     CountingLoginItems login_items;
     services.settings = &manager;
@@ -241,7 +240,6 @@ TEST_F(DispatcherTest, SettingsCommandsReachTheSettingsStore) {
     ASSERT_TRUE(read->resolved);
     EXPECT_EQ((*read->resolved)["autostart"], true);
     EXPECT_EQ((*read->resolved)["minimized"], false);
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

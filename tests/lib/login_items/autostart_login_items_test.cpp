@@ -20,7 +20,7 @@ using test_support::read_file;
 using test_support::TempHome;
 using test_support::write_file;
 
-class AutostartItems : public testing::Test {
+class AutostartItems : public ::testing::Test {
 protected:
     void SetUp() override {
         std::filesystem::create_directories(executable.parent_path());

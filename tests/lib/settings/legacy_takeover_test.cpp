@@ -23,7 +23,7 @@ namespace vantrel::settings {
 namespace {
 
 using test_support::read_file;
-using test_support::TempDir;
+using vantrel::testing::TempDir;
 using test_support::TempHome;
 using test_support::write_file;
 
@@ -52,10 +52,10 @@ struct TakeoverCase {
 
 void PrintTo(const TakeoverCase& c, std::ostream* os) { *os << c.name; }
 
-class LegacyTakeover : public testing::TestWithParam<TakeoverCase> {};
+class LegacyTakeover : public ::testing::TestWithParam<TakeoverCase> {};
 
 TEST_P(LegacyTakeover, TakesTheFirstLegacyFileThatHoldsSettings) {
-    const TempDir dir;
+    const TempDir dir{"legacy-takeover"};
     const auto paths = settings_paths_in(dir.path());
     put(paths.legacy[0], GetParam().first, kFirstMtime);
     put(paths.legacy[1], GetParam().second, kSecondMtime);
@@ -80,7 +80,7 @@ TEST_P(LegacyTakeover, TakesTheFirstLegacyFileThatHoldsSettings) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, LegacyTakeover,
-    testing::Values(
+    ::testing::Values(
         TakeoverCase{"no_legacy_file", std::nullopt, std::nullopt, std::nullopt, {}},
         TakeoverCase{"first_only",
                      R"({"autostart":true,"minimized":true})",
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"enable", "disable legacy"}}));
 
 TEST(LegacyTakeoverFile, AModificationTimeBefore1970GivesNoLastSaved) {
-    const TempDir dir;
+    const TempDir dir{"legacy-takeover"};
     const auto paths = settings_paths_in(dir.path());
     put(paths.legacy[0], R"({"minimized":true})", -86400);
     RecordingLoginItems login;
@@ -119,7 +119,7 @@ TEST(LegacyTakeoverFile, AModificationTimeBefore1970GivesNoLastSaved) {
 }
 
 TEST(LegacyTakeoverFile, AFolderAtALegacyPathIsPassedOver) {
-    const TempDir dir;
+    const TempDir dir{"legacy-takeover"};
     const auto paths = settings_paths_in(dir.path());
     std::filesystem::create_directories(paths.legacy[0]);
     put(paths.legacy[1], R"({"autostart":true})", kSecondMtime);
@@ -129,7 +129,7 @@ TEST(LegacyTakeoverFile, AFolderAtALegacyPathIsPassedOver) {
 }
 
 TEST(LegacyTakeoverFile, AnExistingSettingsFileEvenUnparsableStopsTheTakeOver) {
-    const TempDir dir;
+    const TempDir dir{"legacy-takeover"};
     const auto paths = settings_paths_in(dir.path());
     put(paths.current, "{not json", kFirstMtime);
     put(paths.legacy[0], R"({"autostart":true})", kFirstMtime);
@@ -152,10 +152,10 @@ struct FailureCase {
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
-class LegacyTakeoverFailure : public testing::TestWithParam<FailureCase> {};
+class LegacyTakeoverFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(LegacyTakeoverFailure, StopsWithTheTextAndLeavesWhatWasDone) {
-    const TempDir dir;
+    const TempDir dir{"legacy-takeover"};
     const auto paths = settings_paths_in(dir.path());
     put(paths.legacy[0], GetParam().first, kFirstMtime);
     put(paths.legacy[1], GetParam().second, kSecondMtime);
@@ -176,7 +176,7 @@ TEST_P(LegacyTakeoverFailure, StopsWithTheTextAndLeavesWhatWasDone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, LegacyTakeoverFailure,
-    testing::Values(
+    ::testing::Values(
         FailureCase{"unreadable_first_second_not_tried", "\xff\xfe", R"({"autostart":true})",
                     "could not read legacy settings {first}: stream did not contain valid UTF-8", false, {}},
         FailureCase{"unparsable_first", R"({"autostart":"yes"})", R"({"autostart":true})",

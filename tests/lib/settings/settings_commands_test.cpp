@@ -22,7 +22,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test_support::read_file;
-using test_support::TempDir;
+using vantrel::testing::TempDir;
 using test_support::TempHome;
 using test_support::write_file;
 
@@ -37,9 +37,9 @@ TEST(SettingsView, IsWrittenCompactlyInItsOrder) {
               R"({"autostart":true,"minimized":true,"lastSaved":7,"applicationVersion":"1.0.4"})");
 }
 
-class SettingsCommands : public testing::Test {
+class SettingsCommands : public ::testing::Test {
 protected:
-    TempDir dir;
+    TempDir dir{"settings-commands"};
     SettingsManager manager{dir.path() / "Vantrel" / "settings.json"};
     RecordingLoginItems login;
 };
@@ -126,10 +126,10 @@ struct StartCase {
 
 void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
 
-class SettingsAtStart : public testing::TestWithParam<StartCase> {};
+class SettingsAtStart : public ::testing::TestWithParam<StartCase> {};
 
 TEST_P(SettingsAtStart, ReappliesTheLoginItemAndDecidesOnTheSplashWindow) {
-    const TempDir dir;
+    const TempDir dir{"settings-commands"};
     const auto path = dir.path() / "settings.json";
     if (GetParam().content == "<folder>")
         std::filesystem::create_directory(path);
@@ -143,18 +143,18 @@ TEST_P(SettingsAtStart, ReappliesTheLoginItemAndDecidesOnTheSplashWindow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, SettingsAtStart,
-    testing::Values(StartCase{"first_start", std::nullopt, true, {}},
-                    StartCase{"minimized", format_settings_document({.autostart = true, .minimized = true}), false,
-                              {"enable"}},
-                    StartCase{"not_minimized", format_settings_document({}), true, {"disable"}},
-                    StartCase{"blank_file", "  \n", true, {"disable"}},
-                    StartCase{"unparsable", "{", true, {}},
-                    StartCase{"folder_at_the_path", "<folder>", true, {}},
-                    StartCase{"login_item_failure_ignored", format_settings_document({.minimized = true}), false,
-                              {"disable"}, "could not disable OS startup: boom"}));
+    ::testing::Values(StartCase{"first_start", std::nullopt, true, {}},
+                      StartCase{"minimized", format_settings_document({.autostart = true, .minimized = true}), false,
+                                {"enable"}},
+                      StartCase{"not_minimized", format_settings_document({}), true, {"disable"}},
+                      StartCase{"blank_file", "  \n", true, {"disable"}},
+                      StartCase{"unparsable", "{", true, {}},
+                      StartCase{"folder_at_the_path", "<folder>", true, {}},
+                      StartCase{"login_item_failure_ignored", format_settings_document({.minimized = true}), false,
+                                {"disable"}, "could not disable OS startup: boom"}));
 
 TEST(SettingsAtStartMinimized, TrueOnlyWhenTheFileReadsAndSaysSo) {
-    const TempDir dir;
+    const TempDir dir{"settings-commands"};
     const auto path = dir.path() / "settings.json";
     EXPECT_FALSE(settings_say_minimized(path));
     write_file(path, format_settings_document({.minimized = true}));

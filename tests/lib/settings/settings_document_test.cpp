@@ -16,7 +16,7 @@ namespace vantrel::settings {
 namespace {
 
 using test_support::read_file;
-using test_support::TempDir;
+using vantrel::testing::TempDir;
 using test_support::write_file;
 
 TEST(SettingsDocumentFormat, IsIndentedWithTheFieldsInOrderAndOneFinalLineFeed) {
@@ -49,10 +49,10 @@ struct ReadCase {
 
 void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
-class SettingsDocumentRead : public testing::TestWithParam<ReadCase> {};
+class SettingsDocumentRead : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(SettingsDocumentRead, ReadsOrFailsWithTheText) {
-    const TempDir dir;
+    const TempDir dir{"settings-document"};
     const auto path = dir.path() / "settings.json";
     write_file(path, GetParam().content);
     const auto read = read_settings_document(path);
@@ -70,7 +70,7 @@ TEST_P(SettingsDocumentRead, ReadsOrFailsWithTheText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Contents, SettingsDocumentRead,
-    testing::Values(
+    ::testing::Values(
         ReadCase{"empty", "", VantrelSettings{}},
         ReadCase{"white_space", " \n\t\r\n", VantrelSettings{}},
         ReadCase{"unicode_white_space", "\u00a0\u2003\u3000\n", VantrelSettings{}},
@@ -113,14 +113,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "could not read {path}: stream did not contain valid UTF-8"}));
 
 TEST(SettingsDocumentRead, NothingAtThePathReadsAsTheDefaults) {
-    const TempDir dir;
+    const TempDir dir{"settings-document"};
     const auto read = read_settings_document(dir.path() / "absent" / "settings.json");
     ASSERT_TRUE(read);
     EXPECT_EQ(*read, VantrelSettings{});
 }
 
 TEST(SettingsDocumentRead, AFolderAtThePathCannotBeRead) {
-    const TempDir dir;
+    const TempDir dir{"settings-document"};
     const auto path = dir.path() / "settings.json";
     std::filesystem::create_directory(path);
     const auto read = read_settings_document(path);
@@ -129,7 +129,7 @@ TEST(SettingsDocumentRead, AFolderAtThePathCannotBeRead) {
 }
 
 TEST(SettingsDocumentWrite, CreatesTheFolderAndReadsBackWhatItWrote) {
-    const TempDir dir;
+    const TempDir dir{"settings-document"};
     const auto path = dir.path() / "data" / "Vantrel" / "settings.json";
     const VantrelSettings settings{.autostart = true, .minimized = false, .last_saved = 1712345678};
     ASSERT_TRUE(write_settings_document(path, settings));
@@ -142,7 +142,7 @@ TEST(SettingsDocumentWrite, CreatesTheFolderAndReadsBackWhatItWrote) {
 }
 
 TEST(SettingsDocumentWrite, ReplacesAnUnparsableFileAndDropsUnknownMembers) {
-    const TempDir dir;
+    const TempDir dir{"settings-document"};
     const auto path = dir.path() / "settings.json";
     write_file(path, R"({"version":1,"settings":{},"extra":true)");
     ASSERT_FALSE(read_settings_document(path));
@@ -151,7 +151,7 @@ TEST(SettingsDocumentWrite, ReplacesAnUnparsableFileAndDropsUnknownMembers) {
 }
 
 TEST(SettingsDocumentWrite, FailsWithTheTextOfTheStepThatFailed) {
-    const TempDir dir;
+    const TempDir dir{"settings-document"};
     {
         const auto written = write_settings_document("settings.json", {});
         ASSERT_FALSE(written);

@@ -13,15 +13,16 @@
 
 #include "runtime/process/process_test_support.h"
 #include "runtime/process/spawn.h"
+#include "support/temp_dir.h"
 
 namespace vantrel::process {
 namespace {
 
 using testing::read_all;
-using testing::TempDir;
+using vantrel::testing::TempDir;
 
 TEST(ChildIsolation, InheritsNoOtherDescriptor) {
-    TempDir dir;
+    TempDir dir{"vantrel-process"};
     const auto marker = dir.write("vantrel-marker", "x");
     // Descriptors without CLOEXEC, as a careless library would leave them; one of them
     // high enough that the child's own descriptors never take its number.

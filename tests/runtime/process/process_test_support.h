@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -86,35 +85,5 @@ inline bool eventually_dead(int pid, std::chrono::seconds limit = std::chrono::s
     }
     return false;
 }
-
-// A fresh folder under the temporary folder, removed with everything in it.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-process-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-
-    // Writes a file with the given permission bits.
-    std::filesystem::path write(const std::string& name, const std::string& text,
-                                std::filesystem::perms perms = std::filesystem::perms::owner_read |
-                                                               std::filesystem::perms::owner_write) const {
-        const auto file = path_ / name;
-        std::ofstream(file) << text;
-        std::filesystem::permissions(file, perms);
-        return file;
-    }
-
-private:
-    std::filesystem::path path_;
-};
 
 }  // namespace vantrel::process::testing

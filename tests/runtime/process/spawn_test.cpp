@@ -12,13 +12,14 @@
 #include <gtest/gtest.h>
 
 #include "runtime/process/process_test_support.h"
+#include "support/temp_dir.h"
 
 namespace vantrel::process {
 namespace {
 
 using testing::read_all;
 using testing::shell;
-using testing::TempDir;
+using vantrel::testing::TempDir;
 
 TEST(Spawn, PipesAllThreeStreamsThroughCat) {
     SpawnSpec what{.program = "/bin/cat", .in = Stdio::pipe, .out = Stdio::pipe, .err = Stdio::pipe};
@@ -100,7 +101,7 @@ TEST(Spawn, PassesArgumentsVerbatim) {
 // Start failures come back from spawn itself, as the OS error of exec or chdir.
 class SpawnFailure : public ::testing::Test {
 protected:
-    TempDir dir;
+    TempDir dir{"vantrel-process"};
 };
 
 TEST_F(SpawnFailure, ReportsTheOsErrorOfTheFailedStart) {
@@ -142,7 +143,7 @@ TEST_F(SpawnFailure, RefusesTextsThatCannotReachTheChild) {
 }
 
 TEST(Spawn, RunsInTheGivenWorkingFolder) {
-    TempDir dir;
+    TempDir dir{"vantrel-process"};
     auto child = spawn(SpawnSpec{.program = "/bin/pwd", .args = {"-P"}, .cwd = dir.path(), .out = Stdio::pipe});
     ASSERT_TRUE(child) << child.error().message;
     EXPECT_EQ(read_all(child->take_stdout().get()), std::filesystem::canonical(dir.path()).string() + "\n");
@@ -150,7 +151,7 @@ TEST(Spawn, RunsInTheGivenWorkingFolder) {
 }
 
 TEST(Spawn, LooksUpTheProgramOnTheChildsPath) {
-    TempDir dir;
+    TempDir dir{"vantrel-process"};
     dir.write("vantrel-greeter", "#!/bin/sh\necho hello from \"$1\"\n", std::filesystem::perms::owner_all);
     auto child = spawn(SpawnSpec{.program = "vantrel-greeter",
                                  .args = {"path"},

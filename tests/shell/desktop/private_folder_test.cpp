@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "support/file_contents.h"
+#include "support/temp_dir.h"
 
 namespace vantrel::shell::desktop {
 namespace {
@@ -17,21 +18,12 @@ namespace fs = std::filesystem;
 
 class PrivateFolderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vantrel-private-folder-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
     static mode_t mode_of(const fs::path& p) {
         struct stat st {};
         EXPECT_EQ(::lstat(p.c_str(), &st), 0);
         return st.st_mode & 07777;
     }
-    fs::path root_;
+    vantrel::testing::TempDir root_{"vantrel-private-folder"};
 };
 
 TEST_F(PrivateFolderTest, CreatesAMissingFolderWithOwnerOnlyAccess) {

@@ -23,6 +23,7 @@
 #include "shell/desktop/private_folder.h"
 #include "shell/desktop/unix_socket_address.h"
 #include "support/file_contents.h"
+#include "support/temp_dir.h"
 
 namespace vantrel::shell::desktop {
 namespace {
@@ -35,16 +36,11 @@ using namespace std::chrono_literals;
 class SingleInstanceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vantrel-instance-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root_ = pattern;
         folder_ = root_ / "vantrel";
         context_ = g_main_context_new();
     }
     void TearDown() override {
         g_main_context_unref(context_);
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
 
     SingleInstanceOptions options(std::chrono::milliseconds limit = 10s) const {
@@ -93,7 +89,7 @@ protected:
         return future.get();
     }
 
-    fs::path root_;
+    vantrel::testing::TempDir root_{"vantrel-instance"};
     fs::path folder_;
     GMainContext* context_ = nullptr;
     std::mutex mutex_;

@@ -18,6 +18,7 @@
 #include "fakes/ostrel_server/fake_ostrel_server_process.h"
 #include "runtime/runtime.h"
 #include "runtime/task.h"
+#include "support/temp_dir.h"
 #include "terminal-client/term/pty.h"
 
 namespace tuiostrel {
@@ -61,9 +62,6 @@ bool eventually(const std::function<bool()>& ready) {
 class RunAppTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tuiostrel-app-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
         before_ = pty_.settings();
         // What the program writes to the terminal is read away, so that its writes never block.
         drain_ = std::thread([this] {
@@ -78,8 +76,6 @@ protected:
     void TearDown() override {
         stop_drain_ = true;
         drain_.join();
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
     }
 
     // The App as the entry assembles it, with the pump on fake events and a ping every 50 ms.
@@ -111,7 +107,7 @@ protected:
 
     asio::any_io_executor blocking() { return asio::any_io_executor(runtime_.blocking_executor()); }
 
-    fs::path folder_;
+    vantrel::testing::TempDir folder_{"tuiostrel-app"};
     Pty pty_ = Pty::open(100, 30);
     termios before_{};
     std::atomic<bool> stop_drain_{false};
@@ -123,7 +119,7 @@ protected:
 };
 
 TEST_F(RunAppTest, PingsOnlyAfterAnOrdinaryScreenAndCtrlQEndsWithTheCloseRequest) {
-    vantrel::test_support::FakeOstrelServer server(folder_, {{"session", "S-1"}, {"screens", {{{"reply", screen_reply()}}}}});
+    vantrel::test_support::FakeOstrelServer server(folder_.path(), {{"session", "S-1"}, {"screens", {{{"reply", screen_reply()}}}}});
     assemble(server.origin());
     auto loop = vantrel::rt::spawn(runtime_.executor(), run(&*app_, terminal_.get(), blocking()));
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "main/trace_log.h"
+#include "support/temp_dir.h"
 
 namespace tuiostrel {
 namespace {
@@ -39,9 +40,6 @@ mode_t mode_of(const fs::path& path) {
 class DebugLogTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "ostrel-log-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
         if (const char* value = std::getenv("SPDLOG_LEVEL")) saved_filter_ = value;
         if (const char* value = std::getenv("TZ")) saved_tz_ = value;
         ::setenv("TZ", "UTC", 1);
@@ -53,16 +51,15 @@ protected:
         restore("SPDLOG_LEVEL", saved_filter_);
         restore("TZ", saved_tz_);
         ::tzset();
-        fs::remove_all(dir_);
     }
     static void restore(const char* name, const std::optional<std::string>& value) {
         if (value) ::setenv(name, value->c_str(), 1);
         else ::unsetenv(name);
     }
 
-    std::expected<fs::path, DebugLogFailure> start() { return start_debug_log({.data_home = dir_, .now = kStart}); }
+    std::expected<fs::path, DebugLogFailure> start() { return start_debug_log({.data_home = dir_.path(), .now = kStart}); }
 
-    fs::path dir_;
+    vantrel::testing::TempDir dir_{"ostrel-log"};
     std::optional<std::string> saved_filter_;
     std::optional<std::string> saved_tz_;
 };
@@ -166,7 +163,7 @@ TEST_F(DebugLogTest, AFileThatCannotBeOpenedIsFatal) {
 
 TEST_F(DebugLogTest, ASecondInstallIsRefused) {
     ASSERT_TRUE(start());
-    auto again = start_debug_log({.data_home = dir_, .now = kStart + std::chrono::seconds(1)});
+    auto again = start_debug_log({.data_home = dir_.path(), .now = kStart + std::chrono::seconds(1)});
     ASSERT_FALSE(again);
     EXPECT_EQ(again.error().kind, DebugLogFailure::Kind::already_installed);
     EXPECT_EQ(again.error().error.message, "failed to set global default subscriber");

@@ -11,6 +11,7 @@
 #include "api/protocol_texts.h"
 #include "fakes/ostrel_server/fake_ostrel_server_process.h"
 #include "protocol_test_support.h"
+#include "support/temp_dir.h"
 
 namespace tuiostrel {
 namespace {
@@ -33,14 +34,10 @@ std::multimap<std::string, std::string> headers(const json& request) {
 class ScreenProtocolTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "ostrel-protocol-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        server_ = std::make_unique<vantrel::test_support::FakeOstrelServer>(dir_, json{{"session", kSession}});
+        server_ = std::make_unique<vantrel::test_support::FakeOstrelServer>(dir_.path(), json{{"session", kSession}});
     }
     void TearDown() override {
         server_.reset();
-        fs::remove_all(dir_);
     }
 
     void script_screens(const json& screens) const { server_->set_script({{"session", kSession}, {"screens", screens}}); }
@@ -52,7 +49,7 @@ protected:
         return app;
     }
 
-    fs::path dir_;
+    vantrel::testing::TempDir dir_{"ostrel-protocol"};
     std::unique_ptr<vantrel::test_support::FakeOstrelServer> server_;
 };
 
@@ -235,26 +232,21 @@ INSTANTIATE_TEST_SUITE_P(Replies, SignOnFails,
 
 // Certificates are verified unless the user opted out with --insecure.
 TEST(ScreenProtocolTls, ASelfSignedServerNeedsTheOptOut) {
-    std::string pattern = (fs::temp_directory_path() / "ostrel-tls-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    fs::path dir = pattern;
-    {
-        vantrel::test_support::FakeOstrelServer server(
-            dir, json{{"session", kSession}}, vantrel::test_support::FakeOstrelServer::Transport::https_self_signed);
-        ASSERT_TRUE(server.origin().starts_with("https://"));
+    const vantrel::testing::TempDir dir("ostrel-tls");
+    vantrel::test_support::FakeOstrelServer server(
+        dir.path(), json{{"session", kSession}}, vantrel::test_support::FakeOstrelServer::Transport::https_self_signed);
+    ASSERT_TRUE(server.origin().starts_with("https://"));
 
-        App verifying = make_app(server.origin());
-        auto refused = sign_on(verifying);
-        ASSERT_FALSE(refused);
-        EXPECT_NE(refused.error().message.find("certificate"), std::string::npos) << refused.error().message;
+    App verifying = make_app(server.origin());
+    auto refused = sign_on(verifying);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().message.find("certificate"), std::string::npos) << refused.error().message;
 
-        App insecure = make_app(server.origin(), true);
-        auto accepted = sign_on(insecure);
-        ASSERT_TRUE(accepted) << accepted.error().message;
-        EXPECT_EQ(insecure.session, kSession);
-        EXPECT_EQ(server.requests().size(), 1u);  // the refused client never sent its request
-    }
-    fs::remove_all(dir);
+    App insecure = make_app(server.origin(), true);
+    auto accepted = sign_on(insecure);
+    ASSERT_TRUE(accepted) << accepted.error().message;
+    EXPECT_EQ(insecure.session, kSession);
+    EXPECT_EQ(server.requests().size(), 1u);  // the refused client never sent its request
 }
 
 TEST(ScreenProtocolFailures, AnUnreachableServerAndABrokenSessionIdFail) {

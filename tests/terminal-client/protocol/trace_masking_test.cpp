@@ -16,6 +16,7 @@
 #include "main/log_line_sink.h"
 #include "main/trace_log.h"
 #include "protocol_test_support.h"
+#include "support/temp_dir.h"
 
 namespace tuiostrel {
 namespace {
@@ -30,9 +31,6 @@ constexpr const char* kSession = "Zq9-SESSION-77";
 class TraceMaskingTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "ostrel-trace-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
         log_ = dir_ / "trace.log";
         int fd = ::open(log_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
         ASSERT_GE(fd, 0);
@@ -44,7 +42,6 @@ protected:
     }
     void TearDown() override {
         trace::uninstall_for_tests();
-        fs::remove_all(dir_);
     }
 
     [[nodiscard]] std::string log_text() const {
@@ -54,7 +51,7 @@ protected:
         return text.str();
     }
 
-    fs::path dir_;
+    vantrel::testing::TempDir dir_{"ostrel-trace"};
     fs::path log_;
 };
 
@@ -63,8 +60,8 @@ TEST_F(TraceMaskingTest, SessionCookieAndHiddenFieldsNeverReachTheLog) {
                                 {"input", json::array({{{"id", "PW"}, {"atr", "27"}, {"dta", "server-pw-value"}},
                                                        {{"id", "USER"}, {"atr", "20"}, {"dta", "alice"}}})}};
     vantrel::test_support::FakeOstrelServer server(
-        dir_, {{"session", kSession},
-               {"screens", json::array({{{"reply", hidden_screen}}, {{"reply", {{"close", true}, {"session", kSession}}}}})}});
+        dir_.path(), {{"session", kSession},
+                      {"screens", json::array({{{"reply", hidden_screen}}, {{"reply", {{"close", true}, {"session", kSession}}}}})}});
     App app = make_app(server.origin());
     app.debug = true;
     ASSERT_TRUE(sign_on(app));
@@ -86,7 +83,7 @@ TEST_F(TraceMaskingTest, SessionCookieAndHiddenFieldsNeverReachTheLog) {
 }
 
 TEST_F(TraceMaskingTest, NothingIsWrittenOutsideDebugMode) {
-    vantrel::test_support::FakeOstrelServer server(dir_, {{"session", kSession}});
+    vantrel::test_support::FakeOstrelServer server(dir_.path(), {{"session", kSession}});
     App app = make_app(server.origin());
     ASSERT_TRUE(sign_on(app));
     EXPECT_EQ(log_text(), "");

@@ -12,6 +12,7 @@
 #include "component/osc52.h"
 #include "component/system_clipboard.h"
 #include "support/file_contents.h"
+#include "support/temp_dir.h"
 
 namespace tuiostrel {
 namespace {
@@ -34,12 +35,9 @@ class SystemClipboard : public ::testing::Test {
 protected:
     SystemClipboard() {
         ::signal(SIGPIPE, SIG_IGN);  // as the program does
-        std::string pattern = (fs::temp_directory_path() / "tuiostrel-clipboard-XXXXXX").string();
-        dir_ = ::mkdtemp(pattern.data());
         bin_ = dir_ / "bin";
         fs::create_directories(bin_);
     }
-    ~SystemClipboard() override { fs::remove_all(dir_); }
 
     // A fake tool that records its arguments and input, and answers with `script`.
     void tool(const std::string& name, const std::string& script = "") {
@@ -57,7 +55,7 @@ protected:
         }, limit);
     }
 
-    fs::path dir_;
+    vantrel::testing::TempDir dir_{"tuiostrel-clipboard"};
     fs::path bin_;
     std::string terminal_;
 };

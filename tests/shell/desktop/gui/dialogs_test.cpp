@@ -8,6 +8,7 @@
 #include "desktop_fixture.h"
 #include "shell/desktop/file_chooser.h"
 #include "shell/desktop/message_dialog.h"
+#include "support/temp_dir.h"
 
 namespace vantrel::shell::desktop {
 namespace {
@@ -19,14 +20,9 @@ protected:
     void SetUp() override {
         window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         gtk_widget_show_all(window_);
-        char pattern[] = "/tmp/vantrel-dialogs-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root_ = pattern;
     }
     void TearDown() override {
         gtk_widget_destroy(window_);
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
 
     // The open dialog of a given type, found among the toplevel windows.
@@ -41,7 +37,7 @@ protected:
     }
 
     GtkWidget* window_ = nullptr;
-    fs::path root_;
+    vantrel::testing::TempDir root_{"vantrel-dialogs"};
 };
 
 TEST_F(DialogTest, AlertAndConfirmAreModalAndAnswerByTheirButton) {
@@ -136,7 +132,7 @@ TEST_F(DialogTest, SaveStartsAtTheDefaultPathWithTheFiltersAndAnswersWithThePath
 }
 
 TEST_F(DialogTest, ACancelledOpenAnswersWithNoPaths) {
-    const FileChooserRequest request{FileChooserMode::open_files, "Open", {}, root_};
+    const FileChooserRequest request{FileChooserMode::open_files, "Open", {}, root_.path()};
     std::optional<std::vector<fs::path>> chosen;
     GtkFileChooserNative* native =
         show_file_chooser(GTK_WINDOW(window_), request, [&](std::vector<fs::path> paths) { chosen = std::move(paths); });

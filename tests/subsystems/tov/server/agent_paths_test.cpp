@@ -12,6 +12,7 @@
 
 #include "base/scoped_env.h"
 #include "subsystems/tov/agent/app_state.h"
+#include "support/temp_dir.h"
 
 namespace vantrel::tov {
 namespace {
@@ -19,26 +20,20 @@ namespace {
 namespace fs = std::filesystem;
 using vantrel::test_support::ScopedEnv;
 
-class AgentPathsTest : public testing::Test {
+class AgentPathsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "agent-paths-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
         project_ = root_ / "project";
         fs::create_directories(project_);
         exe_dir_ = root_ / "app" / "bin";
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
 
     ErrorOr<AgentAppState> resolve() const {
         return resolve_agent_paths_from(project_, ErrorOr<fs::path>(exe_dir_ / "tov-subsystem"));
     }
 
-    fs::path root_, project_, exe_dir_;
+    vantrel::testing::TempDir root_{"agent-paths"};
+    fs::path project_, exe_dir_;
     // Neither override is set unless a test sets it.
     ScopedEnv codex_{"CODEX_APP_SERVER_BIN", std::nullopt};
     ScopedEnv mcp_{"VANTREL_MCP_BIN", std::nullopt};

@@ -5,6 +5,7 @@
 
 #include "subsystems/tov/server/logic/file_reads.h"
 #include "subsystems/tov/server/local_files_support.h"
+#include "support/temp_dir.h"
 
 namespace vantrel::tov {
 namespace {
@@ -15,7 +16,7 @@ IfsPost post(const fs::path& path) { return {.kind = "file", .path = path.string
 
 class FileReads : public ::testing::Test {
 protected:
-    TempFolder temp_;
+    vantrel::testing::TempDir temp_{"tov-files"};
 };
 
 TEST_F(FileReads, GiveTheWholeFileThroughTheDecodedPath) {

@@ -14,6 +14,7 @@
 #include "base/json/reader.h"
 #include "subsystems/tov/server/logic/file_saves.h"
 #include "subsystems/tov/server/local_files_support.h"
+#include "support/temp_dir.h"
 
 namespace vantrel::tov {
 namespace {
@@ -29,7 +30,7 @@ json::Value parse(std::string_view text) {
 
 class FileSaves : public ::testing::Test {
 protected:
-    TempFolder temp_;
+    vantrel::testing::TempDir temp_{"tov-files"};
 };
 
 TEST_F(FileSaves, JsonIsIndentedByTwoWithoutAFinalLineFeed) {

@@ -15,6 +15,7 @@
 #include "subsystems/tov/server/logic/file_tree.h"
 #include "subsystems/tov/server/logic/volumes.h"
 #include "subsystems/tov/server/local_files_support.h"
+#include "support/temp_dir.h"
 
 namespace vantrel::tov {
 namespace {
@@ -40,7 +41,7 @@ protected:
     FileTreeRoot() { fs::create_directories(home()); }
     fs::path home() const { return temp_ / "home"; }
 
-    TempFolder temp_;
+    vantrel::testing::TempDir temp_{"tov-files"};
     test_support::ScopedEnv home_env_{"HOME", (temp_ / "home").string()};
     test_support::ScopedEnv config_env_{"XDG_CONFIG_HOME", (temp_ / "config").string()};
 };
@@ -82,7 +83,7 @@ protected:
     std::vector<FileNode> list(const std::string& path, const std::string& kind = "folder") {
         return list_tree_nodes({.kind = kind, .path = path});
     }
-    TempFolder temp_;
+    vantrel::testing::TempDir temp_{"tov-files"};
 };
 
 TEST_F(FileTreeFolder, GivesEveryEntryInFileSystemOrderWithItsValues) {

@@ -9,6 +9,7 @@
 
 #include "runtime/process/opener.h"
 #include "subsystems/tov/server/local_files_support.h"
+#include "support/temp_dir.h"
 
 namespace vantrel::process {
 namespace {
@@ -32,7 +33,7 @@ TEST(OpenerProgram, IsXdgOpenUnlessTheEnvironmentNamesAnother) {
 class Opener : public ::testing::Test {
 protected:
     void SetUp() override { SKIP_WITHOUT_FAKE_OPENER(); }
-    TempFolder temp_;
+    vantrel::testing::TempDir temp_{"tov-files"};
     FakeOpener opener_{temp_ / "opened.log"};
 };
 

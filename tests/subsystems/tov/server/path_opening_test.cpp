@@ -10,6 +10,7 @@
 #include "runtime/process/opener.h"
 #include "subsystems/tov/server/logic/path_opening.h"
 #include "subsystems/tov/server/local_files_support.h"
+#include "support/temp_dir.h"
 
 namespace vantrel::tov {
 namespace {
@@ -23,7 +24,7 @@ protected:
     void SetUp() override { SKIP_WITHOUT_FAKE_OPENER(); }
     IfsPost post(const std::string& path) { return {.kind = "file", .path = path}; }
 
-    TempFolder temp_;
+    vantrel::testing::TempDir temp_{"tov-files"};
     FakeOpener opener_{temp_ / "opened.log"};
 };
 

@@ -6,6 +6,7 @@
 
 #include "subsystems/tov/server/logic/path_removal.h"
 #include "subsystems/tov/server/local_files_support.h"
+#include "support/temp_dir.h"
 
 namespace vantrel::tov {
 namespace {
@@ -14,7 +15,7 @@ using namespace vantrel::tov::testing;
 
 class PathRemoval : public ::testing::Test {
 protected:
-    TempFolder temp_;
+    vantrel::testing::TempDir temp_{"tov-files"};
 };
 
 TEST_F(PathRemoval, RemovesAFile) {

@@ -20,6 +20,7 @@
 #include "fakes/fake_remote_server_process.h"
 #include "support/file_contents.h"
 #include "subsystems/tov/server/logic/stream_files.h"
+#include "support/temp_dir.h"
 
 namespace vantrel::tov {
 namespace {
@@ -44,21 +45,17 @@ T run(boost::asio::awaitable<T> operation) {
 
 const json kReadRoute = {{"method", "GET"}, {"prefix", "/nx4-services/hubGate.aspx"}, {"body", "remote content"}};
 
-class StreamFilesTest : public testing::Test {
+class StreamFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "stream-files-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
         data_env_.emplace("XDG_DATA_HOME", (dir_ / "data").string());
         opener_env_.emplace("VANTREL_OPENER", (dir_ / "opener").string());
         for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) proxy_env_.emplace_back(name, std::nullopt);
-        server_.emplace(dir_);
+        server_.emplace(dir_.path());
         set_blocking_executor(pool_.get_executor());
     }
     void TearDown() override {
         server_.reset();
-        fs::remove_all(dir_);
     }
 
     // The desktop opener: a script that gets the path as $1.
@@ -82,7 +79,7 @@ protected:
         return out;
     }
 
-    fs::path dir_;
+    vantrel::testing::TempDir dir_{"stream-files"};
     std::optional<ScopedEnv> data_env_;
     std::optional<ScopedEnv> opener_env_;
     std::list<ScopedEnv> proxy_env_;
@@ -114,7 +111,7 @@ struct DownloadFailure {
 
 void PrintTo(const DownloadFailure& c, std::ostream* os) { *os << c.name; }
 
-class DownloadFails : public StreamFilesTest, public testing::WithParamInterface<DownloadFailure> {};
+class DownloadFails : public StreamFilesTest, public ::testing::WithParamInterface<DownloadFailure> {};
 
 TEST_P(DownloadFails, AndLeavesTheOldFile) {
     const auto& c = GetParam();
@@ -131,7 +128,7 @@ TEST_P(DownloadFails, AndLeavesTheOldFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DownloadFails,
-    testing::Values(
+    ::testing::Values(
         DownloadFailure{"NotFound", {{"prefix", "/"}, {"status", 404}}, "old/kept.txt", "", "Download failed: 404 Not Found"},
         DownloadFailure{"UnknownStatus", {{"prefix", "/"}, {"status", 299 + 300}}, "old/kept.txt", "", "Download failed: 599 <unknown status code>"},
         DownloadFailure{"BrokenBody", json{{"prefix", "/"}, {"body", "part"}, {"truncate", true}}, "old/kept.txt", "", "error reading response body"},
@@ -182,7 +179,7 @@ struct OpenFailure {
 
 void PrintTo(const OpenFailure& c, std::ostream* os) { *os << c.name; }
 
-class OpenFails : public StreamFilesTest, public testing::WithParamInterface<OpenFailure> {};
+class OpenFails : public StreamFilesTest, public ::testing::WithParamInterface<OpenFailure> {};
 
 TEST_P(OpenFails, WithSuccessFalse) {
     const auto& c = GetParam();
@@ -209,7 +206,7 @@ TEST_P(OpenFails, WithSuccessFalse) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OpenFails,
-    testing::Values(
+    ::testing::Values(
         OpenFailure{"NoFile", kReadRoute, std::nullopt, "@", "", "", false},
         OpenFailure{"NotFound", {{"prefix", "/"}, {"status", 404}}, "/x/f.txt", "@", "", "Server error: 404 Not Found", true},
         OpenFailure{"BrokenBody", {{"prefix", "/"}, {"body", "abc"}, {"truncate", true}}, "/x/f.txt", "@", "", "", true},
@@ -221,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- open_remote_file in edit mode ---
 
-class EditRoundTrip : public StreamFilesTest, public testing::WithParamInterface<bool> {};
+class EditRoundTrip : public StreamFilesTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(EditRoundTrip, UploadsTheEditedFileAndDropsTheCopy) {
     server_->set_routes(json::array(
@@ -244,7 +241,7 @@ TEST_P(EditRoundTrip, UploadsTheEditedFileAndDropsTheCopy) {
     EXPECT_FALSE(fs::exists(downloads() / "Report.TXT "));
 }
 
-INSTANTIATE_TEST_SUITE_P(EditTrueOrFalse, EditRoundTrip, testing::Bool());
+INSTANTIATE_TEST_SUITE_P(EditTrueOrFalse, EditRoundTrip, ::testing::Bool());
 
 TEST_F(StreamFilesTest, EditUploadsWithTheMediaTypeOfTheExtension) {
     server_->set_routes(json::array({kReadRoute, {{"method", "POST"}, {"prefix", "/"}, {"body", "ok"}}}));

@@ -1,0 +1,73 @@
+// A fake server started as a child of one test: it reports its loopback port as one line on its
+// standard output, appends every request it receives to a JSON-lines file, and exits when its
+// standard input closes, which the destructor does before waiting for it.
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "runtime/process/spawn.h"
+
+namespace vantrel::test_support {
+
+class FakeServerChild {
+public:
+    // `requests` is made empty before the start.
+    FakeServerChild(std::string program, std::vector<std::string> args, std::filesystem::path requests)
+        : requests_(std::move(requests)) {
+        std::ofstream(requests_).flush();
+        process::SpawnSpec spec;
+        spec.program = std::move(program);
+        spec.args = std::move(args);
+        spec.in = process::Stdio::pipe;
+        spec.out = process::Stdio::pipe;
+        auto child = process::spawn(spec);
+        if (!child) {
+            ADD_FAILURE() << "cannot start " << spec.program << ": " << child.error().message;
+            return;
+        }
+        stdin_ = child->take_stdin();
+        process::UniqueFd out = child->take_stdout();
+        child_.emplace(std::move(*child));
+        std::string line;
+        char c;
+        while (::read(out.get(), &c, 1) == 1 && c != '\n') line.push_back(c);
+        port_ = line.empty() ? 0 : std::stoi(line);
+        if (port_ == 0) ADD_FAILURE() << spec.program << " did not report its port";
+    }
+
+    FakeServerChild(const FakeServerChild&) = delete;
+    FakeServerChild& operator=(const FakeServerChild&) = delete;
+
+    ~FakeServerChild() {
+        stdin_.reset();
+        if (child_) (void)child_->wait();
+    }
+
+    [[nodiscard]] int port() const { return port_; }
+
+    // Every request received so far, one JSON object each, in arrival order.
+    [[nodiscard]] std::vector<nlohmann::json> requests() const {
+        std::vector<nlohmann::json> out;
+        std::ifstream in(requests_);
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty()) out.push_back(nlohmann::json::parse(line));
+        return out;
+    }
+
+private:
+    std::filesystem::path requests_;
+    std::optional<process::Child> child_;
+    process::UniqueFd stdin_;
+    int port_ = 0;
+};
+
+}  // namespace vantrel::test_support
