@@ -40,7 +40,8 @@ struct SubsystemEntry {
     SubsystemState state = SubsystemState::Stopped;
 };
 
-// Every field of the definition reaches the spec; the queue capacities keep their defaults.
+// Every field of the definition reaches the process description; the queue capacities keep
+// their defaults.
 [[nodiscard]] ProcessSpec process_spec_of(const SubsystemDefinition& definition);
 
 }  // namespace vantrel::system
