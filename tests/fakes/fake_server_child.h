@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,11 +56,14 @@ public:
     [[nodiscard]] int port() const { return port_; }
 
     // Every request received so far, one JSON object each, in arrival order.
+    // The requests recorded so far. The server may be writing a line right now: only lines
+    // whose line feed has arrived are read.
     [[nodiscard]] std::vector<nlohmann::json> requests() const {
+        std::ifstream in(requests_, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::vector<nlohmann::json> out;
-        std::ifstream in(requests_);
-        for (std::string line; std::getline(in, line);)
-            if (!line.empty()) out.push_back(nlohmann::json::parse(line));
+        for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+            if (end > start) out.push_back(nlohmann::json::parse(text.substr(start, end - start)));
         return out;
     }
 

@@ -49,7 +49,7 @@ TEST_F(SecondLaunch, ExitsAtOnceAndTheFirstBringsItsHiddenMainWindowForward) {
     auto driver = WebDriver::attach(inspector, &why);
     ASSERT_TRUE(driver) << why << "\n" << first->error_output();
     ASSERT_TRUE(driver->switch_to_page("splash.html"));
-    ASSERT_TRUE(poll_until(20s, [&] { return driver->text_of("status") == "Platform ready"; }));
+    ASSERT_TRUE(poll_until(20s, [&] { return start_has_ended(driver->text_of("status")); }));
     ASSERT_TRUE(driver->switch_to_page("index.html"));
     auto ready = driver->invoke("main_ready");  // answers once any reveal is complete
     ASSERT_TRUE(ready && ready->resolved);

@@ -148,7 +148,7 @@ TEST_F(VantrelStart, MinimizedStartShowsNoWindowAtAll) {
     EXPECT_FALSE(window_viewable(kSplashTitle));
 
     ASSERT_TRUE(driver->switch_to_page("splash.html"));
-    ASSERT_TRUE(poll_until(20s, [&] { return driver->text_of("status") == "Platform ready"; }))
+    ASSERT_TRUE(poll_until(20s, [&] { return start_has_ended(driver->text_of("status")); }))
         << driver->text_of("status");
     EXPECT_TRUE(both_windows_hidden_after_reveal(*driver));
     driver.reset();

@@ -25,6 +25,10 @@ using Env = std::vector<std::pair<std::string, std::string>>;
 // Asks `done` every few milliseconds until it holds or `limit` has passed; its last answer.
 bool poll_until(std::chrono::milliseconds limit, const std::function<bool()>& done);
 
+// Whether the splash's status line says that the start has ended well. The subsystem's own
+// "ready" line travels apart from the start's events and may be the last one shown.
+inline bool start_has_ended(const std::string& status) { return status == "Platform ready" || status == "tov: ready"; }
+
 // A fresh home of a user: HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR inside one
 // temporary folder that goes away with the object.
 struct UserFolders {
