@@ -2,10 +2,11 @@
 //   bare_webkit_window --page-bytes N
 //       loads a generated page of about N bytes (markup, style and script) and shows the
 //       window once the load has finished; runs until SIGTERM.
-//   bare_webkit_window --round-trips N
-//       a page that sends N messages one after the other through a script message handler
-//       with reply and awaits each reply; prints the mean round trip in microseconds on
-//       standard output and exits.
+//   bare_webkit_window --automation
+//       an empty page in a shown window with one script message handler with reply ("bare"),
+//       whose view a WebDriver session drives (WEBKIT_INSPECTOR_SERVER names the automation
+//       port): the round trips through it are timed by the same script as vantrel's bridge;
+//       runs until SIGTERM.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -34,22 +35,6 @@ std::string generated_page(std::size_t bytes) {
     return page;
 }
 
-std::string round_trip_page(long count) {
-    return "<!doctype html><html><head><meta charset=\"utf-8\"></head><body><script>"
-           "(async () => {"
-           "  const handler = window.webkit.messageHandlers.bare;"
-           "  for (let i = 0; i < 20; ++i) await handler.postMessage({cmd: 'platform'});"
-           "  const count = " +
-           std::to_string(count) +
-           ";"
-           "  const start = performance.now();"
-           "  for (let i = 0; i < count; ++i) await handler.postMessage({cmd: 'platform'});"
-           "  const micros = (performance.now() - start) * 1000 / count;"
-           "  window.webkit.messageHandlers.done.postMessage(micros);"
-           "})();"
-           "</script></body></html>";
-}
-
 gboolean on_message_with_reply(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                                gpointer) {
     // The same kind of answer as vantrel's cheapest own command: a short JSON text, made in
@@ -60,15 +45,14 @@ gboolean on_message_with_reply(WebKitUserContentManager*, JSCValue* message, Web
     return TRUE;
 }
 
-void on_done(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
-    JSCValue* value = webkit_javascript_result_get_js_value(result);
-    std::printf("%.3f\n", jsc_value_to_double(value));
-    std::fflush(stdout);
-    gtk_main_quit();
-}
-
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, GtkWidget* window) {
     if (event == WEBKIT_LOAD_FINISHED) gtk_widget_show_all(window);
+}
+
+WebKitWebView* on_create_web_view(WebKitAutomationSession*, WebKitWebView* view) { return view; }
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, WebKitWebView* view) {
+    g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), view);
 }
 
 gboolean on_terminate(gpointer) {
@@ -79,17 +63,19 @@ gboolean on_terminate(gpointer) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 || (std::strcmp(argv[1], "--page-bytes") != 0 && std::strcmp(argv[1], "--round-trips") != 0)) {
-        std::fprintf(stderr, "usage: %s --page-bytes N | --round-trips N\n", argv[0]);
+    const bool automation = argc == 2 && std::strcmp(argv[1], "--automation") == 0;
+    if (!automation && (argc != 3 || std::strcmp(argv[1], "--page-bytes") != 0)) {
+        std::fprintf(stderr, "usage: %s --page-bytes N | --automation\n", argv[0]);
         return 2;
     }
-    const bool round_trips = std::strcmp(argv[1], "--round-trips") == 0;
-    const long number = std::strtol(argv[2], nullptr, 10);
+    const long number = automation ? 0 : std::strtol(argv[2], nullptr, 10);
     gtk_init(&argc, &argv);
     g_unix_signal_add(SIGTERM, on_terminate, nullptr);
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    WebKitWebView* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(content));
+    WebKitWebView* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content,
+                                                       "is-controlled-by-automation", automation ? TRUE : FALSE,
+                                                       nullptr));
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), "Bare WebKit");
     gtk_window_set_default_size(GTK_WINDOW(window), 1200, 760);
@@ -98,13 +84,14 @@ int main(int argc, char** argv) {
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
     std::string page;
-    if (round_trips) {
+    if (automation) {
+        WebKitWebContext* context = webkit_web_view_get_context(view);
+        webkit_web_context_set_automation_allowed(context, TRUE);
+        g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), view);
         g_signal_connect(content, "script-message-with-reply-received::bare", G_CALLBACK(on_message_with_reply), nullptr);
         webkit_user_content_manager_register_script_message_handler_with_reply(content, "bare", nullptr);
-        g_signal_connect(content, "script-message-received::done", G_CALLBACK(on_done), nullptr);
-        webkit_user_content_manager_register_script_message_handler(content, "done");
-        page = round_trip_page(number);
-        gtk_widget_show_all(window);  // measured in a shown window, like vantrel's main page
+        page = "<!doctype html><html><head><meta charset=\"utf-8\"><title>Bare</title></head><body></body></html>";
+        gtk_widget_show_all(window);
     } else {
         g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), window);
         page = generated_page(static_cast<std::size_t>(number));

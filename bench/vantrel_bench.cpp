@@ -2,11 +2,9 @@
 //   1. launch to main window shown, with a subsystem that is ready at once, against the bare
 //      window showing a page of the same size once it has loaded;
 //   2. the command bridge: a page invoking a cheap own command (application_os_platform) one
-//      call after the other, against a raw script-message-handler round trip.
+//      call after the other, against a raw script-message-handler round trip in the bare
+//      window; both pages run the same timing script, sent by a WebDriver session.
 // Run it on a private desktop (bench/run does). Arguments: [launches] [round trips].
-#include <sys/types.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -75,56 +73,49 @@ std::optional<double> bare_launch_ms(std::size_t page_bytes) {
     return milliseconds(took);
 }
 
-std::optional<double> vantrel_round_trip_us(long count) {
-    UserFolders folders;
-    const int inspector = free_loopback_port();
-    auto app = VantrelProcess::start(folders, {.env = fake_subsystem_env("ready"), .inspector_port = inspector});
-    if (!app) return std::nullopt;
-    std::string why;
-    auto driver = WebDriver::attach(inspector, &why);
-    std::optional<double> result;
-    if (driver && poll_until(60s, [] { return window_viewable(kMainTitle); }) && driver->switch_to_page("index.html")) {
-        const std::string script = "const done = arguments[0];"
-                                   "(async () => {"
-                                   "  const core = window.__VANTREL__.core;"
-                                   "  for (let i = 0; i < 20; ++i) await core.invoke('application_os_platform');"
-                                   "  const count = " +
-                                   std::to_string(count) +
-                                   ";"
-                                   "  const start = performance.now();"
-                                   "  for (let i = 0; i < count; ++i) await core.invoke('application_os_platform');"
-                                   "  done((performance.now() - start) * 1000 / count);"
-                                   "})().catch(e => done(String(e)));";
-        auto value = driver->run_async(script);
-        if (value && value->is_number()) result = value->get<double>();
-        else std::fprintf(stderr, "vantrel round trip: %s\n", value ? value->dump().c_str() : "no answer");
-    } else {
-        std::fprintf(stderr, "vantrel round trip: %s\n", why.c_str());
-    }
-    driver.reset();
-    app->signal(SIGTERM);
-    app->wait_for_exit(30s);
-    return result;
+// The mean time of `count` sequential awaited calls of `call` (a JavaScript expression that
+// gives a promise), timed inside the page that the driver's session drives. Both sides are
+// driven alike, so the automation's own cost is on both.
+std::optional<double> round_trip_us(WebDriver& driver, std::string_view call, long count) {
+    const std::string script = "const done = arguments[0];"
+                               "(async () => {"
+                               "  const call = () => " + std::string(call) + ";"
+                               "  for (let i = 0; i < 20; ++i) await call();"
+                               "  const count = " + std::to_string(count) + ";"
+                               "  const start = performance.now();"
+                               "  for (let i = 0; i < count; ++i) await call();"
+                               "  done((performance.now() - start) * 1000 / count);"
+                               "})().catch(e => done(String(e)));";
+    auto value = driver.run_async(script);
+    if (value && value->is_number()) return value->get<double>();
+    std::fprintf(stderr, "round trip through %s: %s\n", std::string(call).c_str(),
+                 value ? value->dump().c_str() : "no answer");
+    return std::nullopt;
 }
 
-std::optional<double> bare_round_trip_us(long count) {
-    vantrel::process::SpawnSpec spec;
-    spec.program = VANTREL_BARE_WEBKIT_WINDOW;
-    spec.args = {"--round-trips", std::to_string(count)};
-    spec.env_set = {{"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}, {"NO_AT_BRIDGE", "1"}};
-    spec.out = vantrel::process::Stdio::pipe;
-    auto child = vantrel::process::spawn(spec);
-    if (!child) return std::nullopt;
-    // One line, then done: WebKit's helper processes may hold the pipe a while longer.
-    auto out = child->take_stdout();
-    std::string line;
-    char c;
-    while (::read(out.get(), &c, 1) == 1 && c != '\n') line += c;
-    (void)child->kill(SIGTERM);
-    (void)child->wait();
-    if (line.empty()) return std::nullopt;
-    return std::strtod(line.c_str(), nullptr);
-}
+// A bare WebKitGTK window with one message handler, open to a WebDriver session.
+class BareWindow {
+public:
+    static std::unique_ptr<BareWindow> start(int inspector_port) {
+        vantrel::process::SpawnSpec spec;
+        spec.program = VANTREL_BARE_WEBKIT_WINDOW;
+        spec.args = {"--automation"};
+        spec.env_set = {{"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
+                        {"NO_AT_BRIDGE", "1"},
+                        {"WEBKIT_INSPECTOR_SERVER", "127.0.0.1:" + std::to_string(inspector_port)}};
+        auto child = vantrel::process::spawn(spec);
+        if (!child) return nullptr;
+        return std::unique_ptr<BareWindow>(new BareWindow(std::move(*child)));
+    }
+    ~BareWindow() {
+        (void)child_.kill(SIGTERM);
+        (void)child_.wait();
+    }
+
+private:
+    explicit BareWindow(vantrel::process::Child child) : child_(std::move(child)) {}
+    vantrel::process::Child child_;
+};
 
 }  // namespace
 
@@ -155,20 +146,41 @@ int main(int argc, char** argv) {
     std::printf("  bare WebKitGTK window   %8.1f ms\n", launch_b);
     std::printf("  ratio                   %8.2fx (goal 1.5x)\n", launch_v / launch_b);
 
-    // Alternating rounds, medians: one round of each is at the mercy of the machine's load.
-    std::vector<double> bridge_vs, bridge_bs;
-    for (int round = 0; round < 3; ++round) {
-        if (auto v = vantrel_round_trip_us(round_trips)) bridge_vs.push_back(*v);
-        if (auto b = bare_round_trip_us(round_trips)) bridge_bs.push_back(*b);
-        std::fprintf(stderr, "round trips %d: vantrel %.1f us, raw %.1f us\n", round + 1,
-                     bridge_vs.empty() ? 0.0 : bridge_vs.back(), bridge_bs.empty() ? 0.0 : bridge_bs.back());
+    // One vantrel and one bare window side by side, each driven by a WebDriver session;
+    // alternating rounds, medians: one round of each is at the mercy of the machine's load.
+    UserFolders folders;
+    const int vantrel_inspector = free_loopback_port();
+    auto app = VantrelProcess::start(folders, {.env = fake_subsystem_env("ready"), .inspector_port = vantrel_inspector});
+    const int bare_inspector = free_loopback_port();
+    auto bare = BareWindow::start(bare_inspector);
+    std::string why;
+    std::unique_ptr<WebDriver> vantrel_driver, bare_driver;
+    if (app && bare && poll_until(60s, [] { return window_viewable(kMainTitle) && window_viewable("Bare WebKit"); })) {
+        vantrel_driver = WebDriver::attach(vantrel_inspector, &why);
+        if (vantrel_driver && !vantrel_driver->switch_to_page("index.html")) vantrel_driver.reset();
+        if (vantrel_driver) bare_driver = WebDriver::attach(bare_inspector, &why);
     }
-    if (bridge_vs.empty() || bridge_bs.empty()) {
-        std::fprintf(stderr, "a round-trip run gave no figure\n");
+    if (!vantrel_driver || !bare_driver) {
+        std::fprintf(stderr, "no WebDriver session with both windows: %s\n", why.c_str());
         return 1;
     }
+    constexpr int rounds = 5;
+    std::vector<double> bridge_vs, bridge_bs;
+    for (int round = 0; round < rounds; ++round) {
+        auto v = round_trip_us(*vantrel_driver, "window.__VANTREL__.core.invoke('application_os_platform')", round_trips);
+        auto b = round_trip_us(*bare_driver, "window.webkit.messageHandlers.bare.postMessage('platform')",
+                               round_trips);
+        if (!v || !b) return 1;
+        bridge_vs.push_back(*v);
+        bridge_bs.push_back(*b);
+        std::fprintf(stderr, "round trips %d: vantrel %.1f us, raw %.1f us\n", round + 1, *v, *b);
+    }
+    vantrel_driver.reset();
+    bare_driver.reset();
+    app->signal(SIGTERM);
+    app->wait_for_exit(30s);
     const double bridge_v = median(bridge_vs), bridge_b = median(bridge_bs);
-    std::printf("bridge round trip (median of 3 rounds, each the mean of %ld sequential calls)\n", round_trips);
+    std::printf("bridge round trip (median of %d rounds, each the mean of %ld sequential calls)\n", rounds, round_trips);
     std::printf("  vantrel invoke          %8.1f us\n", bridge_v);
     std::printf("  raw message handler     %8.1f us\n", bridge_b);
     std::printf("  ratio                   %8.2fx (goal 1.3x)\n", bridge_v / bridge_b);

@@ -16,15 +16,18 @@ constexpr std::string_view interface_source = R"js((function () {
   if (!handler) return;
   const post = handler.postMessage.bind(handler);
 
+  // A call and its reply cross as JSON texts: a text is far cheaper for WebKit to pass
+  // between the processes than the same value as an object.
   function invoke(command, args) {
     if (args === undefined || args === null) args = {};
     let sent;
     try {
-      sent = post({ key: key, command: String(command), args: args });
+      sent = post(JSON.stringify({ key: key, command: String(command), args: args }));
     } catch (error) {
       return Promise.reject(String(error));
     }
-    return Promise.resolve(sent).then(function (reply) {
+    return Promise.resolve(sent).then(function (text) {
+      const reply = typeof text === 'string' ? JSON.parse(text) : null;
       if (reply && Object.prototype.hasOwnProperty.call(reply, 'err')) throw reply.err;
       return reply && Object.prototype.hasOwnProperty.call(reply, 'ok') ? reply.ok : null;
     });

@@ -66,12 +66,16 @@ std::string other_page(const std::string& key) {
     return R"(<!doctype html><html><body><script>
 const result = { hasInterface: typeof window.__VANTREL__ !== 'undefined' };
 const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.vantrel;
-const send = (key) => handler
-  ? handler.postMessage({ key: key, command: 'report', args: { name: 'forged', value: key } }).then((r) => r, (e) => String(e))
+const message = (key) => ({ key: key, command: 'report', args: { name: 'forged', value: key } });
+const post = (value) => handler
+  ? handler.postMessage(value).then((r) => JSON.parse(r), (e) => String(e))
   : Promise.resolve('no handler');
-Promise.all([send('0000'), send(')" + key + R"(')]).then(([guessed, real]) => {
+const realKey = ')" + key + R"(';
+Promise.all([post(JSON.stringify(message('0000'))), post(JSON.stringify(message(realKey))), post(message(realKey))])
+.then(([guessed, real, unwrapped]) => {
   result.guessed = guessed;
   result.real = real;
+  result.unwrapped = unwrapped;
   return fetch('probe-other://localhost/report', { method: 'POST', body: JSON.stringify(result) });
 });
 </script></body></html>)";
@@ -269,6 +273,8 @@ TEST(ShellApp, PageInvokesListensAndIsCheckedAndTheOtherSchemeGetsNoBridge) {
     EXPECT_EQ((*other_report)["guessed"], json::parse(R"({"err":"page call refused: wrong page-call key"})"));
     EXPECT_EQ((*other_report)["real"],
               json::parse(R"({"err":"page call refused: the page is not served by the app"})"));
+    // A call is one JSON text; the same call as an object is not read at all.
+    EXPECT_EQ((*other_report)["unwrapped"], json::parse(R"({"err":"page call refused: malformed message"})"));
 }
 
 TEST(ShellApp, TerminationSignalIsAnExitRequestThatCanBeHeldBack) {
