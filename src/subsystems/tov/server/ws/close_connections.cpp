@@ -2,6 +2,7 @@
 
 #include "subsystems/tov/server/log_categories.h"
 #include "subsystems/tov/server/registry/connection_registry.h"
+#include "subsystems/tov/server/ws/ready_socket.h"
 
 namespace vantrel::tov {
 
@@ -53,12 +54,16 @@ void close_all_connections() {
         if (auto shutdown = mcp_shutdown_senders().remove(id)) shutdown->send(Shutdown{});
     }
 
-    auto ready_ids = ready_waiters().keys();
+    auto ready_ids = ready_waiters_for_shutdown();
     log::info(kSocketLog, fmt::format("WS_SHUTDOWN: closing {} ready waiter(s)", ready_ids.size()));
     for (const auto& id : ready_ids) {
         log::info(kSocketLog, fmt::format("WS_SHUTDOWN: closing ready waiter conn_id={}", id.to_string()));
-        queue_close(ready_waiters().remove(id));
+        // Both entries are taken before the waiter is woken, which then removes its own; the
+        // close frame follows the signal, so the waiter learns of the shutdown before its
+        // client can answer the close.
+        auto sender = ready_waiters().remove(id);
         if (auto signal = ready_shutdown_senders().remove(id)) signal->send(ReadySignal::server_shutdown);
+        queue_close(std::move(sender));
     }
 }
 

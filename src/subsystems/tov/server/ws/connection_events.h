@@ -1,7 +1,9 @@
 // The next thing that happens to a connection loop: its one-shot signal (shutdown, or a
-// readiness announcement) or the next incoming frame. Both sources are checked in a random
-// order when both are ready, and neither is lost: an event that was taken together with the
-// other is handed out on the next call.
+// readiness announcement) or the next incoming frame. When both are ready the signal comes
+// first: it is what ends the connection, and a frame that arrived with it (often the client's
+// answer to the close that the signal's sender queued) must not be taken for the reason.
+// Neither is lost: an event that was taken together with the other is handed out on the
+// next call.
 #pragma once
 
 #include <optional>
@@ -42,29 +44,19 @@ public:
         }
         auto result = co_await rt::select(signal_.async_receive(boost::asio::deferred),
                                           frames_.async_receive(boost::asio::deferred));
-        std::optional<Event> first, second;
-        auto take = [&](Event e) {
-            if (!first)
-                first.emplace(std::move(e));
-            else
-                second.emplace(std::move(e));
-        };
-        for (std::size_t index : result.ready) {
-            if (index == 0) {
-                if (auto r = result.template get<0>()) {
-                    auto& [ec, value] = *r;
-                    signal_done_ = true;
-                    take(SignalEvent<Signal>{ec ? std::nullopt : std::move(value)});
-                }
-            } else {
-                if (auto r = result.template get<1>()) {
-                    auto& [ec, value] = *r;
-                    take(frame_from(ec ? std::nullopt : std::move(value)));
-                }
-            }
+        std::optional<Event> signal, frame;
+        if (auto r = result.template get<0>()) {
+            auto& [ec, value] = *r;
+            signal_done_ = true;
+            signal.emplace(SignalEvent<Signal>{ec ? std::nullopt : std::move(value)});
         }
-        if (second) held_ = std::move(second);
-        co_return std::move(*first);
+        if (auto r = result.template get<1>()) {
+            auto& [ec, value] = *r;
+            frame.emplace(frame_from(ec ? std::nullopt : std::move(value)));
+        }
+        if (!signal) co_return std::move(*frame);
+        if (frame) held_ = std::move(frame);
+        co_return std::move(*signal);
     }
 
     // The signal's receiver, for a wait of the caller's own (valid while the signal is pending).

@@ -1,6 +1,7 @@
 #include "subsystems/tov/server/ws/ready_socket.h"
 
 #include <chrono>
+#include <mutex>
 
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -8,7 +9,6 @@
 #include <fmt/format.h>
 
 #include "subsystems/tov/server/log_categories.h"
-#include "subsystems/tov/server/shutdown.h"
 #include "subsystems/tov/server/ws/connection_events.h"
 
 namespace vantrel::tov {
@@ -20,6 +20,26 @@ namespace {
 // How long a released waiter's writer may take to deliver what is queued ("on_ready" or
 // the close frame) before it is stopped. Well below the host's stop grace.
 constexpr std::chrono::milliseconds kFlushLimit{1500};
+
+// Registration and the shutdown's snapshot exclude each other, so every waiter is either in
+// the snapshot (the shutdown closes it) or knows that it came too late (it closes itself).
+struct Registration {
+    std::mutex mutex;
+    bool snapshot_taken = false;
+};
+
+Registration& registration() {
+    static Registration instance;
+    return instance;
+}
+
+// False when the shutdown's snapshot was taken before this waiter was registered.
+bool register_waiter(const Uuid& id, const OutgoingSender& sender, ReadySignalSender signal) {
+    std::lock_guard lock(registration().mutex);
+    ready_waiters().insert(id, sender);
+    ready_shutdown_senders().insert(id, std::move(signal));
+    return !registration().snapshot_taken;
+}
 
 asio::awaitable<void> flush_then_stop(rt::TaskHandle<void>& writer) {
     using namespace asio::experimental::awaitable_operators;
@@ -41,6 +61,12 @@ std::size_t notify_ready_waiters() {
     return ids.size();
 }
 
+std::vector<Uuid> ready_waiters_for_shutdown() {
+    std::lock_guard lock(registration().mutex);
+    registration().snapshot_taken = true;
+    return ready_waiters().keys();
+}
+
 asio::awaitable<void> handle_ready_socket(WsStreamPtr ws) {
     HandlerCount counted(handler_counters().ready);
     const auto conn_id = Uuid::new_v4();
@@ -52,16 +78,17 @@ asio::awaitable<void> handle_ready_socket(WsStreamPtr ws) {
     auto [frames_tx, frames_rx] = make_frame_channel();
     auto reader = spawn_frame_reader(ws, std::move(frames_tx));
 
-    ready_waiters().insert(conn_id, sender);
-    ready_shutdown_senders().insert(conn_id, std::move(signal_tx));
+    const bool in_time = register_waiter(conn_id, sender, std::move(signal_tx));
     log::info(kSocketLog, fmt::format("READY_HANDLER: registered conn_id={} waiters={}", id_text, ready_waiters().size()));
 
     std::string_view reason;
     ConnectionEvents<ReadySignal> events(std::move(signal_rx), std::move(frames_rx));
-    if (connections_draining()) {
-        // Registered after the shutdown took its snapshot: released at once.
+    if (!in_time) {
+        // Registered after the shutdown looked at the waiters: released at once, with the
+        // close frame the shutdown would have queued.
         log::info(kSocketLog, fmt::format("READY_HANDLER: server shutdown conn_id={}", id_text));
         reason = "server_shutdown";
+        sender.send(WsMessage::close());
     }
     while (reason.empty()) {
         auto event = co_await events.next();
