@@ -7,14 +7,15 @@
 // With the argument "--refuse", every Notify call fails with org.freedesktop.DBus.Error.Failed.
 // Ends on SIGTERM, SIGINT, or when standard input closes.
 #include <gio/gio.h>
-#include <glib-unix.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "fakes/bus_name_loop.h"
+
 namespace {
+
+using vantrel::fakes::say;
 
 const char* const kIntrospection = R"(
 <node>
@@ -34,14 +35,8 @@ const char* const kIntrospection = R"(
   </interface>
 </node>)";
 
-GMainLoop* g_loop = nullptr;
 bool g_refuse = false;
 guint32 g_next_id = 1;
-
-void say(const std::string& line) {
-    std::fputs((line + "\n").c_str(), stdout);
-    std::fflush(stdout);
-}
 
 void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant* parameters,
                GDBusMethodInvocation* invocation, gpointer) {
@@ -72,45 +67,19 @@ void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const
 
 const GDBusInterfaceVTable kVTable = {on_method, nullptr, nullptr, {}};
 
-void on_bus(GDBusConnection* connection, const gchar*, gpointer data) {
-    auto* info = static_cast<GDBusNodeInfo*>(data);
-    g_dbus_connection_register_object(connection, "/org/freedesktop/Notifications", info->interfaces[0], &kVTable,
-                                      nullptr, nullptr, nullptr);
-}
-
-void on_name_acquired(GDBusConnection*, const gchar*, gpointer) { say("ready"); }
-
-void on_name_lost(GDBusConnection*, const gchar*, gpointer) {
-    say("error the notification name is taken");
-    g_main_loop_quit(g_loop);
-}
-
-gboolean quit(gpointer) {
-    g_main_loop_quit(g_loop);
-    return G_SOURCE_REMOVE;
-}
-
-gboolean on_stdin(gint fd, GIOCondition, gpointer) {
-    char buffer[256];
-    if (read(fd, buffer, sizeof buffer) > 0) return G_SOURCE_CONTINUE;
-    g_main_loop_quit(g_loop);
-    return G_SOURCE_REMOVE;
+bool serve(GDBusConnection* connection, GDBusInterfaceInfo* interface) {
+    g_dbus_connection_register_object(connection, "/org/freedesktop/Notifications", interface, &kVTable, nullptr, nullptr,
+                                      nullptr);
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     g_refuse = argc > 1 && std::strcmp(argv[1], "--refuse") == 0;
-    g_loop = g_main_loop_new(nullptr, FALSE);
-    GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
-    const guint owner = g_bus_own_name(G_BUS_TYPE_SESSION, "org.freedesktop.Notifications", G_BUS_NAME_OWNER_FLAGS_NONE,
-                                       on_bus, on_name_acquired, on_name_lost, info, nullptr);
-    g_unix_signal_add(SIGTERM, quit, nullptr);
-    g_unix_signal_add(SIGINT, quit, nullptr);
-    g_unix_fd_add(0, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), on_stdin, nullptr);
-    g_main_loop_run(g_loop);
-    g_bus_unown_name(owner);
-    g_dbus_node_info_unref(info);
-    g_main_loop_unref(g_loop);
+    vantrel::fakes::run_bus_name_loop({.name = "org.freedesktop.Notifications",
+                                       .introspection = kIntrospection,
+                                       .name_taken = "error the notification name is taken",
+                                       .serve = serve});
     return 0;
 }

@@ -18,22 +18,23 @@
 // method, target, host, cookie (null when absent), accept_encoding, content_type,
 // content_length, body, headers (every [name, value] pair as sent), and for multipart/form-data
 // bodies the parts (name, filename, content_type, body).
-#include <unistd.h>
+#include <strings.h>
 
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <nlohmann/json.hpp>
+
+#include "fakes/loopback_http_server.h"
+#include "support/file_contents.h"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -46,13 +47,6 @@ namespace {
 std::string script_path;
 std::string log_path;
 std::mutex log_mutex;
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 std::string from_hex(const std::string& hex) {
     std::string out;
@@ -122,7 +116,7 @@ void record(const http::request<http::string_body>& request) {
 }
 
 Json route_for(const http::request<http::string_body>& request) {
-    Json script = Json::parse(read_file(script_path), nullptr, false);
+    Json script = Json::parse(vantrel::test_support::read_file(script_path), nullptr, false);
     if (script.is_array()) {
         for (const auto& route : script) {
             if (route.contains("method") && route["method"].get<std::string>() != request.method_string()) continue;
@@ -154,15 +148,11 @@ void answer(tcp::socket& socket, const Json& route) {
 }
 
 void serve(tcp::socket socket) {
-    beast::flat_buffer buffer;
-    http::request_parser<http::string_body> parser;
-    parser.body_limit(64 * 1024 * 1024);
+    const auto request = vantrel::fakes::read_http_request(socket, 64 * 1024 * 1024);
+    if (!request) return;
+    record(*request);
+    answer(socket, route_for(*request));
     beast::error_code ec;
-    http::read(socket, buffer, parser, ec);
-    if (ec) return;
-    const auto& request = parser.get();
-    record(request);
-    answer(socket, route_for(request));
     socket.shutdown(tcp::socket::shutdown_both, ec);
 }
 
@@ -175,29 +165,5 @@ int main(int argc, char** argv) {
     }
     script_path = argv[2];
     log_path = argv[3];
-    try {
-        asio::io_context io;
-        tcp::acceptor acceptor(io, {asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(std::stoi(argv[1]))});
-        std::cout << acceptor.local_endpoint().port() << std::endl;
-        // The test holds our standard input; when it goes away, so do we.
-        std::thread([] {
-            char c;
-            while (::read(STDIN_FILENO, &c, 1) > 0) {
-            }
-            std::_Exit(0);
-        }).detach();
-        for (;;) {
-            tcp::socket socket = acceptor.accept();
-            std::thread([s = std::move(socket)]() mutable {
-                try {
-                    serve(std::move(s));
-                } catch (const std::exception& e) {
-                    std::cerr << "fake_remote_server: " << e.what() << '\n';
-                }
-            }).detach();
-        }
-    } catch (const std::exception& e) {
-        std::cerr << "fake_remote_server: " << e.what() << '\n';
-        return 1;
-    }
+    return vantrel::fakes::serve_loopback_connections("fake_remote_server", argv[1], serve);
 }

@@ -13,15 +13,16 @@
 // Reads commands, one a line, on standard input: "layout" asks the item for its menu, "click <id>"
 // clicks an entry of it as a host does. Ends on SIGTERM, SIGINT, or when standard input closes.
 #include <gio/gio.h>
-#include <glib-unix.h>
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "fakes/bus_name_loop.h"
+
 namespace {
+
+using vantrel::fakes::say;
 
 const char* const kIntrospection = R"(
 <node>
@@ -37,17 +38,11 @@ const char* const kIntrospection = R"(
   </interface>
 </node>)";
 
-GMainLoop* g_loop = nullptr;
 GDBusConnection* g_connection = nullptr;
 std::vector<std::string> g_items;
 std::string g_item_bus;
 std::string g_menu_path;
 std::string g_input;
-
-void say(const std::string& line) {
-    std::fputs((line + "\n").c_str(), stdout);
-    std::fflush(stdout);
-}
 
 void on_properties(GObject* source, GAsyncResult* result, gpointer) {
     GError* error = nullptr;
@@ -174,59 +169,34 @@ void run_command(const std::string& command) {
     }
 }
 
-void on_bus(GDBusConnection* connection, const gchar*, gpointer data) {
+bool serve(GDBusConnection* connection, GDBusInterfaceInfo* interface) {
     g_connection = connection;
-    auto* info = static_cast<GDBusNodeInfo*>(data);
     GError* error = nullptr;
-    if (g_dbus_connection_register_object(connection, "/StatusNotifierWatcher", info->interfaces[0], &kVTable, nullptr,
-                                          nullptr, &error) == 0) {
+    if (g_dbus_connection_register_object(connection, "/StatusNotifierWatcher", interface, &kVTable, nullptr, nullptr,
+                                          &error) == 0) {
         say(std::string("error ") + error->message);
         g_error_free(error);
-        g_main_loop_quit(g_loop);
+        return false;
     }
+    return true;
 }
 
-void on_name_acquired(GDBusConnection*, const gchar*, gpointer) { say("ready"); }
-
-void on_name_lost(GDBusConnection*, const gchar*, gpointer) {
-    say("error the watcher name is taken");
-    g_main_loop_quit(g_loop);
-}
-
-gboolean quit(gpointer) {
-    g_main_loop_quit(g_loop);
-    return G_SOURCE_REMOVE;
-}
-
-gboolean on_stdin(gint fd, GIOCondition, gpointer) {
-    char buffer[256];
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) {
-        g_main_loop_quit(g_loop);
-        return G_SOURCE_REMOVE;
-    }
-    g_input.append(buffer, static_cast<std::size_t>(n));
+void on_input(std::string_view bytes) {
+    g_input.append(bytes);
     for (auto end = g_input.find('\n'); end != std::string::npos; end = g_input.find('\n')) {
         const std::string line = g_input.substr(0, end);
         g_input.erase(0, end + 1);
         run_command(line);
     }
-    return G_SOURCE_CONTINUE;
 }
 
 }  // namespace
 
 int main() {
-    g_loop = g_main_loop_new(nullptr, FALSE);
-    GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
-    const guint owner = g_bus_own_name(G_BUS_TYPE_SESSION, "org.kde.StatusNotifierWatcher", G_BUS_NAME_OWNER_FLAGS_NONE,
-                                       on_bus, on_name_acquired, on_name_lost, info, nullptr);
-    g_unix_signal_add(SIGTERM, quit, nullptr);
-    g_unix_signal_add(SIGINT, quit, nullptr);
-    g_unix_fd_add(0, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), on_stdin, nullptr);
-    g_main_loop_run(g_loop);
-    g_bus_unown_name(owner);
-    g_dbus_node_info_unref(info);
-    g_main_loop_unref(g_loop);
+    vantrel::fakes::run_bus_name_loop({.name = "org.kde.StatusNotifierWatcher",
+                                       .introspection = kIntrospection,
+                                       .name_taken = "error the watcher name is taken",
+                                       .serve = serve,
+                                       .on_input = on_input});
     return 0;
 }

@@ -30,16 +30,12 @@
 // "ping", "close"), method, target, path, query ([name, value] pairs in order, decoded), headers
 // ([name, value] pairs as sent, names in lower case), body (as sent) and form (the body's pairs,
 // decoded, as an object).
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -54,7 +50,10 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <nlohmann/json.hpp>
+
 #include "base/text/percent_encoding.h"
+#include "fakes/loopback_http_server.h"
+#include "support/file_contents.h"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -72,13 +71,6 @@ std::string log_path;
 std::mutex state_mutex;    // the screen position and the requests file
 std::size_t screen_index = 0;
 std::size_t screen_repeats = 0;  // answers given with the current screen
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 std::string decode(std::string_view text) { return vantrel::text::percent_decode(text, true); }
 
@@ -168,7 +160,7 @@ Answer handle(const http::request<http::string_body>& request) {
     for (const auto& [key, value] : form_pairs) line["form"][key] = value;
     record(line);
 
-    Json script = Json::parse(read_file(script_path), nullptr, false);
+    Json script = Json::parse(vantrel::test_support::read_file(script_path), nullptr, false);
     if (!script.is_object()) script = Json::object();
     std::string session = script.value("session", std::string("fake-session"));
 
@@ -189,19 +181,16 @@ Answer handle(const http::request<http::string_body>& request) {
 
 template <class Stream>
 void serve(Stream& stream) {
-    beast::flat_buffer buffer;
-    http::request_parser<http::string_body> parser;
-    parser.body_limit(16 * 1024 * 1024);
-    beast::error_code ec;
-    http::read(stream, buffer, parser, ec);
-    if (ec) return;
-    Answer answer = handle(parser.get());
+    const auto request = vantrel::fakes::read_http_request(stream, 16 * 1024 * 1024);
+    if (!request) return;
+    Answer answer = handle(*request);
     if (answer.delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(answer.delay_ms));
     http::response<http::string_body> response{http::int_to_status(answer.status), 11};
     if (!answer.content_type.empty()) response.set(http::field::content_type, answer.content_type);
     response.set(http::field::connection, "close");
     response.body() = std::move(answer.body);
     response.prepare_payload();
+    beast::error_code ec;
     http::write(stream, response, ec);
 }
 
@@ -251,32 +240,16 @@ int main(int argc, char** argv) {
     }
     script_path = argv[2];
     log_path = argv[3];
+    std::optional<asio::ssl::context> tls;
     try {
-        asio::ssl::context tls(asio::ssl::context::tls_server);
-        if (use_tls) use_self_signed_certificate(tls);
-        asio::io_context io;
-        tcp::acceptor acceptor(io, {asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(std::stoi(argv[1]))});
-        std::cout << acceptor.local_endpoint().port() << std::endl;
-        // Whoever started us holds our standard input; when it goes away, so do we.
-        std::thread([] {
-            char c;
-            while (::read(STDIN_FILENO, &c, 1) > 0) {
-            }
-            std::_Exit(0);
-        }).detach();
-        for (;;) {
-            tcp::socket socket = acceptor.accept();
-            std::thread([s = std::move(socket), use_tls, &tls]() mutable {
-                try {
-                    if (use_tls) serve_tls(std::move(s), tls);
-                    else serve_plain(std::move(s));
-                } catch (const std::exception& e) {
-                    std::cerr << "fake_ostrel_server: " << e.what() << '\n';
-                }
-            }).detach();
-        }
+        tls.emplace(asio::ssl::context::tls_server);
+        if (use_tls) use_self_signed_certificate(*tls);
     } catch (const std::exception& e) {
         std::cerr << "fake_ostrel_server: " << e.what() << '\n';
         return 1;
     }
+    return vantrel::fakes::serve_loopback_connections("fake_ostrel_server", argv[1], [use_tls, &tls](tcp::socket socket) {
+        if (use_tls) serve_tls(std::move(socket), *tls);
+        else serve_plain(std::move(socket));
+    });
 }

@@ -19,6 +19,7 @@
 #include "runtime/runtime.h"
 #include "runtime/task.h"
 #include "support/temp_dir.h"
+#include "terminal-client/fake_events.h"
 #include "terminal-client/term/pty.h"
 
 namespace tuiostrel {
@@ -33,15 +34,6 @@ nlohmann::json screen_reply() {
     return {{"width", 80}, {"height", 24}, {"errLin", 24}, {"csrLin", 2}, {"csrCol", 3},
             {"output", nlohmann::json::array({{{"dta", "HELLO"}, {"atr", "22"}, {"col", 5}, {"lin", 1}}})}};
 }
-
-class FakeEvents final : public term::EventSource {
-public:
-    explicit FakeEvents(term::EventReceiver receiver) : receiver_(std::move(receiver)) {}
-    term::EventReceiver& events() override { return receiver_; }
-
-private:
-    term::EventReceiver receiver_;
-};
 
 asio::awaitable<vantrel::ErrorOr<void>> run(App* app, term::Terminal* terminal, asio::any_io_executor blocking) {
     co_return co_await run_app(app, terminal, blocking);
@@ -85,9 +77,8 @@ protected:
         terminal_ = std::move(*opened);
         auto [events_tx, events_rx] = vantrel::rt::unbounded_channel<term::EventOrError>();
         events_.emplace(std::move(events_tx));
-        auto source = std::make_shared<std::unique_ptr<term::EventSource>>(std::make_unique<FakeEvents>(std::move(events_rx)));
         EventPumpSettings settings;
-        settings.open_events = [source](asio::any_io_executor) { return std::move(*source); };
+        settings.open_events = term::testing::open_fake_events(std::move(events_rx));
         settings.ping_period = 50ms;
         auto [sender, receiver] = vantrel::rt::unbounded_channel<AppMessage>();
         vantrel::net::ClientOptions options = http_client_options(false);

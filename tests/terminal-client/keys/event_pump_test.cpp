@@ -10,22 +10,13 @@
 #include "runtime/runtime.h"
 #include "runtime/task.h"
 #include "runtime/test_support.h"
+#include "terminal-client/fake_events.h"
 
 namespace tuiostrel {
 namespace {
 
 namespace asio = boost::asio;
 using namespace std::chrono_literals;
-
-// Terminal events that the test sends itself.
-class FakeEvents final : public term::EventSource {
-public:
-    explicit FakeEvents(term::EventReceiver receiver) : receiver_(std::move(receiver)) {}
-    term::EventReceiver& events() override { return receiver_; }
-
-private:
-    term::EventReceiver receiver_;
-};
 
 term::KeyEvent key(char32_t ch, term::KeyEventKind kind = term::KeyEventKind::Press) {
     return term::KeyEvent{term::KeyCode{term::KeyCodeKind::Char, ch, 0}, {}, kind};
@@ -44,9 +35,8 @@ protected:
     void start(std::chrono::nanoseconds render_period, std::chrono::nanoseconds ping_period) {
         auto [events_tx, events_rx] = vantrel::rt::unbounded_channel<term::EventOrError>();
         events_ = std::move(events_tx);
-        auto source = std::make_shared<std::unique_ptr<term::EventSource>>(std::make_unique<FakeEvents>(std::move(events_rx)));
         EventPumpSettings settings;
-        settings.open_events = [source](asio::any_io_executor) { return std::move(*source); };
+        settings.open_events = term::testing::open_fake_events(std::move(events_rx));
         settings.render_period = render_period;
         settings.ping_period = ping_period;
         auto [tx, rx] = vantrel::rt::unbounded_channel<AppMessage>();
