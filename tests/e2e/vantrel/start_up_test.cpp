@@ -135,6 +135,32 @@ TEST_F(VantrelStart, UnparsableSettingsKeepTheLegacyEditionAndTheSplashShowsEver
     stop_with_code_zero(*app);
 }
 
+// With the main window still hidden the splash is all there is on the screen: a click on its
+// close button must not leave a running program without a window.
+TEST_F(VantrelStart, ClosingTheSplashBeforeTheRevealIsHeldBack) {
+    const fs::path gate = folders.root / "subsystem-may-be-ready";
+    const fs::path pid_file = folders.root / "subsystem-pid";
+    auto env = fake_subsystem_env("gate");
+    env.emplace_back("FAKE_TOV_GATE", gate.string());
+    env.emplace_back("FAKE_TOV_PID_FILE", pid_file.string());
+    auto app = VantrelProcess::start(folders, {.env = env});
+    ASSERT_TRUE(app);
+    // The splash page starts the subsystem once it shows.
+    ASSERT_TRUE(poll_until(20s, [&] { return fs::exists(pid_file); })) << app->error_output();
+    ASSERT_TRUE(poll_until(20s, [] { return window_viewable(kSplashTitle); })) << app->error_output();
+    ASSERT_FALSE(window_viewable(kMainTitle));
+
+    ASSERT_TRUE(request_window_close(kSplashTitle));
+    // The request is in the program's X queue before the subsystem may become ready, so it
+    // has been handled by the time the main window shows.
+    put_file(gate, "");
+    // The reveal hides the splash, as always, but no longer destroys it.
+    ASSERT_TRUE(poll_until(20s, [] { return window_viewable(kMainTitle) && !window_viewable(kSplashTitle); }))
+        << app->error_output();
+    EXPECT_TRUE(window_exists(kSplashTitle)) << "the splash window was destroyed by its close request";
+    stop_with_code_zero(*app);
+}
+
 TEST_F(VantrelStart, MinimizedStartShowsNoWindowAtAll) {
     put_file(folders.settings_file(),
                "{\n  \"version\": 1,\n  \"settings\": {\n    \"autostart\": false,\n    \"minimized\": true,\n"

@@ -7,7 +7,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #include "runtime/process/spawn.h"
 
@@ -73,21 +72,6 @@ std::string output_of(const std::string& program, const std::vector<std::string>
     return text;
 }
 
-bool window_viewable(std::string_view title) {
-    const std::string tree = output_of("xwininfo", {"-root", "-tree"});
-    const std::string quoted = "\"" + std::string(title) + "\":";
-    std::istringstream lines(tree);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const auto at = line.find(quoted);
-        if (at == std::string::npos) continue;
-        std::istringstream words(line.substr(0, at));
-        std::string id;
-        words >> id;
-        if (output_of("xwininfo", {"-id", id}).find("Map State: IsViewable") != std::string::npos) return true;
-    }
-    return false;
-}
 
 bool screenshot(const UserFolders& folders, const std::string& name) {
     const char* keep = std::getenv("VANTREL_E2E_SCREENSHOT_DIR");

@@ -16,6 +16,7 @@
 
 #include "runtime/process/child.h"
 #include "runtime/process/exit_status.h"
+#include "e2e/vantrel/x_windows.h"
 
 namespace vantrel::e2e {
 
@@ -56,8 +57,7 @@ void put_file(const std::filesystem::path& path, std::string_view bytes);
 // The whole standard output of a short command; empty when it could not run.
 std::string output_of(const std::string& program, const std::vector<std::string>& args);
 
-// True when a top-level X window of exactly this title is mapped and viewable.
-bool window_viewable(std::string_view title);
+// The titles of vantrel's two windows (see x_windows.h for looking at them).
 inline constexpr std::string_view kMainTitle = "Vantrel";
 inline constexpr std::string_view kSplashTitle = "Starting Vantrel";
 
