@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no WebDriver session with both windows: %s\n", why.c_str());
         return 1;
     }
-    constexpr int rounds = 5;
+    constexpr int rounds = 9;
     std::vector<double> bridge_vs, bridge_bs;
     for (int round = 0; round < rounds; ++round) {
         auto v = round_trip_us(*vantrel_driver, "window.__VANTREL__.core.invoke('application_os_platform')", round_trips);
