@@ -1,7 +1,5 @@
 #include "e2e/vantrel/vantrel_run.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -81,19 +79,6 @@ bool screenshot(const UserFolders& folders, const std::string& name) {
     return std::filesystem::file_size(file, ec) > 0 && !ec;
 }
 
-int free_loopback_port() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
-}
 
 std::unique_ptr<VantrelProcess> VantrelProcess::start(const UserFolders& folders, VantrelOptions options) {
     process::SpawnSpec spec;

@@ -17,6 +17,7 @@
 #include "runtime/process/child.h"
 #include "runtime/process/exit_status.h"
 #include "e2e/vantrel/x_windows.h"
+#include "support/free_port.h"
 
 namespace vantrel::e2e {
 
@@ -65,8 +66,7 @@ inline constexpr std::string_view kSplashTitle = "Starting Vantrel";
 // that is set, else in the test's folder; false when none was written.
 bool screenshot(const UserFolders& folders, const std::string& name);
 
-// A loopback TCP port that was free a moment ago.
-int free_loopback_port();
+using testing::free_loopback_port;
 
 struct VantrelOptions {
     std::vector<std::string> args;

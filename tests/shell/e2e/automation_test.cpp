@@ -1,8 +1,6 @@
 // WebKitWebDriver drives the real page of a shell application started with --automation.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,26 +11,14 @@
 
 #include "net/http_client.h"
 #include "runtime/process/spawn.h"
+#include "support/free_port.h"
 
 namespace vantrel::shell {
 namespace {
 
 using nlohmann::json;
 
-int free_loopback_port() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    ::close(fd);
-    return port;
-}
+using testing::free_loopback_port;
 
 class WebDriver {
 public:
