@@ -206,7 +206,9 @@ constexpr std::string_view kListedOrigin = "https://listed.example";
 class Guard : public ::testing::TestWithParam<GuardCase> {
 protected:
     void SetUp() override { ASSERT_TRUE(tov_.wait_ready()); }
-    TovProcess tov_{{.env = {{"TOV_ALLOWED_ORIGINS", "https://other.example, " + std::string(kListedOrigin)}}}};
+    // Entries that are URLs rather than origins are not taken.
+    TovProcess tov_{{.env = {{"TOV_ALLOWED_ORIGINS", "https://other.example, " + std::string(kListedOrigin) +
+                                                         ", https://pathed.example/app, http://user@named.example"}}}};
 };
 
 TEST_P(Guard, AdmitsLocalCallersAndRefusesForeignPages) {
@@ -227,6 +229,7 @@ TEST_P(Guard, AdmitsLocalCallersAndRefusesForeignPages) {
             EXPECT_FALSE(ws.connected());
             EXPECT_EQ(ws.refusal().result_int(), c.status);
             expect_no_credentials(ws.refusal());
+            EXPECT_FALSE(ws.refusal().count(boost::beast::http::field::access_control_allow_origin));
         }
         return;
     }
@@ -234,6 +237,8 @@ TEST_P(Guard, AdmitsLocalCallersAndRefusesForeignPages) {
     EXPECT_EQ(res.result_int(), c.status) << res.body();
     expect_no_credentials(res);
     if (c.status == 200) expect_cors(res, c.allow_origin, false);
+    // A refused request learns nothing through CORS.
+    if (c.status == 403) EXPECT_FALSE(has_header(res, "access-control-allow-origin"));
 }
 
 std::vector<GuardCase> guard_cases() {
@@ -244,6 +249,12 @@ std::vector<GuardCase> guard_cases() {
         {"ForeignRefererWithoutOrigin", false, "/debug/ping", {{"Referer", evil + "/page"}}, 403, ""},
         {"CrossSiteFetchWithoutOriginOrReferer", false, "/debug/ping", {{"Sec-Fetch-Site", "cross-site"}}, 403, ""},
         {"NullOrigin", false, "/debug/ping", {{"Origin", "null"}}, 403, ""},
+        {"LoopbackAddressAsAPrefixOfTheOrigin", false, "/debug/ping", {{"Origin", "http://127.0.0.1.evil.example"}},
+         403, ""},
+        {"LoopbackAddressAsAPrefixOfTheReferer", false, "/debug/ping",
+         {{"Referer", "http://127.0.0.1.evil.example/page"}}, 403, ""},
+        {"ListedEntryWithAPath", false, "/debug/ping", {{"Origin", "https://pathed.example"}}, 403, ""},
+        {"ListedEntryWithUserInfo", false, "/debug/ping", {{"Origin", "http://named.example"}}, 403, ""},
         {"LocalProgram", false, "/debug/ping", {}, 200, "*"},
         {"LocalhostHost", false, "/debug/ping", {{"Host", "localhost:4875"}}, 200, "*"},
         {"LoopbackOrigin", false, "/debug/ping", {{"Origin", "http://127.0.0.1:8080"}}, 200, "http://127.0.0.1:8080"},
@@ -259,7 +270,11 @@ std::vector<GuardCase> guard_cases() {
     };
     for (auto [name, target] : {std::pair{"Ws", "/ws"}, {"Agent", "/agent?uuid={page}"}, {"Mcp", "/mcp"},
                                 {"Ready", "/ready"}})
+    {
         cases.push_back({std::string("ForeignOriginSocket") + name, true, target, {{"Origin", evil}}, 403, ""});
+        cases.push_back({std::string("LoopbackPrefixOriginSocket") + name, true, target,
+                         {{"Origin", "http://127.0.0.1.evil.example"}}, 403, ""});
+    }
     return cases;
 }
 

@@ -109,7 +109,7 @@ TEST(RegisteredOrigins, AreAllowedOnceRegistered) {
     GuardCase page{"", kHost, origin, std::nullopt, std::nullopt, true};
     EXPECT_FALSE(check_request(headers_of(page)).allowed);
 
-    EXPECT_TRUE(register_allowed_origin("https://App" + suffix + ".Example.com/path"));
+    EXPECT_TRUE(register_allowed_origin("https://App" + suffix + ".Example.com"));
     const auto decision = check_request(headers_of(page));
     EXPECT_TRUE(decision.allowed);
     EXPECT_EQ(decision.origin, origin);
@@ -121,17 +121,76 @@ TEST(RegisteredOrigins, AreAllowedOnceRegistered) {
     EXPECT_FALSE(register_allowed_origin("ftp://x"));
     EXPECT_FALSE(register_allowed_origin("vantrel-ui://x"));
     EXPECT_FALSE(register_allowed_origin("not an origin"));
+    EXPECT_FALSE(register_allowed_origin(origin + "/path"));
     EXPECT_FALSE(register_allowed_origin(""));
 }
 
 TEST(NormalizeOrigin, KeepsSchemeHostAndPortInLowerCase) {
-    EXPECT_EQ(normalize_origin("HTTPS://App.Example.com:8443/a/b?q"), "https://app.example.com:8443");
+    EXPECT_EQ(normalize_origin("HTTPS://App.Example.com:8443"), "https://app.example.com:8443");
     EXPECT_EQ(normalize_origin(" http://localhost:1 "), "http://localhost:1");
-    EXPECT_EQ(normalize_origin("vantrel-ui://app/index.html"), "vantrel-ui://app");
+    EXPECT_EQ(normalize_origin("vantrel-ui://app"), "vantrel-ui://app");
+    EXPECT_EQ(normalize_origin("http://[::1]"), "http://[::1]");
     EXPECT_EQ(normalize_origin("http:///path"), std::nullopt);
     EXPECT_EQ(normalize_origin("file:///etc/passwd"), std::nullopt);
     EXPECT_EQ(normalize_origin("null"), std::nullopt);
+    // A Referer is a URL: its origin is what stands before the path, query or fragment.
+    EXPECT_EQ(referer_origin("HTTPS://App.Example.com:8443/a/b?q"), "https://app.example.com:8443");
+    EXPECT_EQ(referer_origin("http://localhost:3000?x#y"), "http://localhost:3000");
+    EXPECT_EQ(referer_origin("vantrel-ui://app/index.html"), "vantrel-ui://app");
 }
+
+// Texts that are no origin at all (never allowed, never registered), and origins whose host
+// only resembles a loopback host (allowed only if listed or registered, like any other).
+struct HostileOrigin {
+    std::string_view text;
+    bool is_origin;
+    bool loopback_url = false;  // a loopback origin and a path, query or fragment: a fine Referer
+};
+
+void PrintTo(const HostileOrigin& c, std::ostream* os) { *os << c.text; }
+
+class HostileOrigins : public testing::TestWithParam<HostileOrigin> {};
+
+TEST_P(HostileOrigins, AreNeitherLoopbackNorRegistered) {
+    const auto& c = GetParam();
+    const std::string text(c.text);
+    GuardCase as_origin{"", kHost, c.text, std::nullopt, std::nullopt, false};
+    EXPECT_FALSE(check_request(headers_of(as_origin)).allowed);
+    const std::string url = text + "/page";
+    GuardCase as_referer{"", kHost, std::nullopt, url, std::nullopt, false};
+    EXPECT_EQ(check_request(headers_of(as_referer)).allowed, c.loopback_url);
+    EXPECT_FALSE(origin_allowed(text));
+    EXPECT_EQ(normalize_origin(text).has_value(), c.is_origin);
+    if (!c.is_origin) EXPECT_FALSE(register_allowed_origin(text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, HostileOrigins,
+    testing::Values(
+        // trailing labels
+        HostileOrigin{"http://127.0.0.1.evil.example", true}, HostileOrigin{"http://localhost.evil.example", true},
+        HostileOrigin{"http://127.0.0.1.evil.example:4875", true}, HostileOrigin{"https://LOCALHOST.Evil.Example", true},
+        HostileOrigin{"http://127.0.0.1.", false}, HostileOrigin{"http://localhost.", false},
+        // other names for loopback that are not the three exact forms
+        HostileOrigin{"http://127.0.0.1x", true}, HostileOrigin{"http://localhostx", true},
+        HostileOrigin{"http://[::1]x", false}, HostileOrigin{"http://[::1].evil.example", false},
+        // user info
+        HostileOrigin{"http://localhost@evil.example", false}, HostileOrigin{"http://evil.example@127.0.0.1", false},
+        HostileOrigin{"http://127.0.0.1:80@evil.example", false},
+        // percent escapes and other bytes in the host
+        HostileOrigin{"http://127.0.0.1%2eevil.example", false}, HostileOrigin{"http://127%2e0%2e0%2e1", false},
+        HostileOrigin{"http://127.0.0.1\\.evil.example", false}, HostileOrigin{"http://127.0.0.1 .evil.example", false},
+        HostileOrigin{"http://127.0.0.1\t.evil.example", false},
+        // paths, queries, fragments and extra ports after the origin
+        HostileOrigin{"http://127.0.0.1/", false, true}, HostileOrigin{"http://127.0.0.1?x", false, true},
+        HostileOrigin{"http://127.0.0.1#x", false, true}, HostileOrigin{"http://127.0.0.1:1:2", false},
+        HostileOrigin{"http://127.0.0.1:", false}, HostileOrigin{"http://127.0.0.1:99999", false},
+        HostileOrigin{"http://127.0.0.1:8a", false}, HostileOrigin{"http://[::1]:1:2", false},
+        // IPv6 forms
+        HostileOrigin{"http://[::1", false}, HostileOrigin{"http://::1", false}, HostileOrigin{"http://[evil]", false},
+        // no authority, or another scheme
+        HostileOrigin{"http:127.0.0.1", false}, HostileOrigin{"http:/127.0.0.1", false},
+        HostileOrigin{"ws://127.0.0.1", false}, HostileOrigin{"://127.0.0.1", false}));
 
 }  // namespace
 }  // namespace vantrel::tov

@@ -34,8 +34,10 @@ namespace {
 
 constexpr std::uint64_t kBodyLimit = 2 * 1024 * 1024;
 
-// The allowed origin is echoed to a request that named it in Origin; any other gets "*".
+// The allowed origin is echoed to a request that named it in Origin; any other admitted
+// request gets "*". A refused request gets no CORS headers at all.
 void add_cors_headers(HttpResponse& res, const GuardDecision& guard, bool preflight) {
+    if (!guard.allowed) return;
     res.set(http::field::access_control_allow_origin,
             guard.origin && guard.origin_header ? *guard.origin : std::string("*"));
     res.set(http::field::vary, "origin, access-control-request-method, access-control-request-headers");

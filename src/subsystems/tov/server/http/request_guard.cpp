@@ -1,12 +1,13 @@
 #include "subsystems/tov/server/http/request_guard.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <mutex>
 #include <set>
 
-#include <boost/url/parse.hpp>
-
 #include "base/text/utf8.h"
+#include "subsystems/tov/server/http/browser_origin.h"
 
 namespace vantrel::tov {
 
@@ -49,40 +50,31 @@ bool host_allowed(std::string_view host) {
     return h == "127.0.0.1:4875" || h == "localhost:4875";
 }
 
-bool is_loopback_host(std::string_view host) {
-    return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
+bool scheme_is_app(std::string_view scheme) {
+    return std::find(std::begin(kAppSchemes), std::end(kAppSchemes), scheme) != std::end(kAppSchemes);
 }
 
-// The origin (scheme, host, port) of an absolute URL, in lower case; app-scheme URLs keep
-// their scheme and host.
-std::optional<std::string> origin_of_url(std::string_view text) {
-    auto url = boost::urls::parse_absolute_uri(text);
-    if (!url || !url->has_authority()) return std::nullopt;
-    std::string scheme = text::lower_ascii(url->scheme());
-    std::string host = text::lower_ascii(url->encoded_host_and_port());
-    if (host.empty()) return std::nullopt;
-    return scheme + "://" + host;
-}
-
-bool scheme_is_app(std::string_view origin) {
-    for (auto s : kAppSchemes)
-        if (origin.starts_with(s) && origin.substr(s.size()).starts_with("://")) return true;
-    return false;
+// An origin of the schemes the server serves at all: http, https and our app scheme.
+std::optional<std::string> served_origin(const std::optional<BrowserOrigin>& origin) {
+    if (!origin) return std::nullopt;
+    if (origin->scheme != "http" && origin->scheme != "https" && !scheme_is_app(origin->scheme)) return std::nullopt;
+    return origin->text();
 }
 
 }  // namespace
 
 std::optional<std::string> normalize_origin(std::string_view text) {
-    auto origin = origin_of_url(text::trim_ascii(text));
-    if (!origin) return std::nullopt;
-    if (!origin->starts_with("http://") && !origin->starts_with("https://") && !scheme_is_app(*origin))
-        return std::nullopt;
-    return origin;
+    return served_origin(parse_origin(text::trim_ascii(text)));
+}
+
+std::optional<std::string> referer_origin(std::string_view url) {
+    return served_origin(origin_of_url(text::trim_ascii(url)));
 }
 
 bool register_allowed_origin(std::string_view origin) {
-    auto normalized = normalize_origin(origin);
-    if (!normalized || scheme_is_app(*normalized)) return false;
+    auto parsed = parse_origin(text::trim_ascii(origin));
+    auto normalized = served_origin(parsed);
+    if (!normalized || scheme_is_app(parsed->scheme)) return false;
     auto& r = registered();
     std::lock_guard lock(r.mutex);
     r.origins.insert(*normalized);
@@ -90,19 +82,15 @@ bool register_allowed_origin(std::string_view origin) {
 }
 
 bool origin_allowed(std::string_view origin) {
-    if (scheme_is_app(origin)) return true;
-    for (std::string_view scheme : {"http://", "https://"}) {
-        if (origin.starts_with(scheme)) {
-            auto authority = origin.substr(scheme.size());
-            auto host = authority.starts_with("[") ? authority.substr(0, authority.find(']') + 1)
-                                                   : authority.substr(0, authority.find(':'));
-            if (is_loopback_host(host)) return true;
-        }
-    }
-    if (configured_origins().contains(std::string(origin))) return true;
+    const auto parsed = parse_origin(origin);
+    if (!parsed) return false;
+    if (scheme_is_app(parsed->scheme)) return true;
+    if ((parsed->scheme == "http" || parsed->scheme == "https") && parsed->is_loopback()) return true;
+    const std::string normalized = parsed->text();
+    if (configured_origins().contains(normalized)) return true;
     auto& r = registered();
     std::lock_guard lock(r.mutex);
-    return r.origins.contains(std::string(origin));
+    return r.origins.contains(normalized);
 }
 
 GuardDecision check_request(const http::fields& headers) {
@@ -128,7 +116,7 @@ GuardDecision check_request(const http::fields& headers) {
     }
     d.from_browser = true;
     std::optional<std::string> origin = origin_header != headers.end() ? normalize_origin(origin_header->value())
-                                                                       : normalize_origin(referer_header->value());
+                                                                       : referer_origin(referer_header->value());
     if (!origin || !origin_allowed(*origin)) {
         d.refusal = "request refused: origin not allowed";
         return d;

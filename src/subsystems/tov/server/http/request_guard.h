@@ -22,8 +22,11 @@ struct GuardDecision {
 
 GuardDecision check_request(const boost::beast::http::fields& headers);
 
-// "scheme://host[:port]" in lower case, or nothing for text that is no http(s) origin.
+// "scheme://host[:port]" in lower case, or nothing for text that is not exactly an http(s) or
+// app-scheme origin (see browser_origin.h).
 std::optional<std::string> normalize_origin(std::string_view text);
+// The origin of a Referer URL, by the same rule.
+std::optional<std::string> referer_origin(std::string_view url);
 // Registers the origin of a server page that a local program (vantrel-client) will show;
 // it stays allowed until the process exits. False when it is not an http(s) origin.
 bool register_allowed_origin(std::string_view origin);
