@@ -33,18 +33,18 @@ double Node::as_double() const {
 }
 
 const std::string& Node::as_string() const {
-    const std::string* value = std::get_if<std::string>(&data_);
-    return value != nullptr ? *value : empty_string;
+    const auto* value = std::get_if<Boxed<std::string>>(&data_);
+    return value != nullptr ? value->get() : empty_string;
 }
 
 const std::vector<Node>& Node::elements() const {
-    const std::vector<Node>* value = std::get_if<std::vector<Node>>(&data_);
-    return value != nullptr ? *value : empty_elements;
+    const auto* value = std::get_if<Boxed<std::vector<Node>>>(&data_);
+    return value != nullptr ? value->get() : empty_elements;
 }
 
 const Node::Members& Node::members() const {
-    const Members* value = std::get_if<Members>(&data_);
-    return value != nullptr ? *value : empty_members;
+    const auto* value = std::get_if<Boxed<Members>>(&data_);
+    return value != nullptr ? value->get() : empty_members;
 }
 
 Value Node::to_value() const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,9 +30,11 @@ class Node {
     static Node integer(std::int64_t value, Position at) { return Node(value, at); }
     static Node unsigned_integer(std::uint64_t value, Position at) { return Node(value, at); }
     static Node floating(double value, Position at) { return Node(value, at); }
-    static Node string(std::string value, Position at) { return Node(std::move(value), at); }
-    static Node array(std::vector<Node> elements, Position at) { return Node(std::move(elements), at); }
-    static Node object(Members members, Position at) { return Node(std::move(members), at); }
+    static Node string(std::string value, Position at) { return Node(Boxed<std::string>(std::move(value)), at); }
+    static Node array(std::vector<Node> elements, Position at) {
+        return Node(Boxed<std::vector<Node>>(std::move(elements)), at);
+    }
+    static Node object(Members members, Position at) { return Node(Boxed<Members>(std::move(members)), at); }
 
     Kind kind() const { return static_cast<Kind>(data_.index()); }
     Position position() const { return position_; }
@@ -53,8 +56,26 @@ class Node {
     Value to_value() const;
 
  private:
-    using Data = std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, std::string,
-                              std::vector<Node>, Members>;
+    // Strings, arrays and objects live on the heap, so that a node is small: arrays of many
+    // values are built by growing vectors of nodes, and their size is what those moves cost.
+    template <class T>
+    class Boxed {
+     public:
+        explicit Boxed(T value) : value_(std::make_unique<T>(std::move(value))) {}
+        Boxed(const Boxed& other) : value_(std::make_unique<T>(*other.value_)) {}
+        Boxed(Boxed&&) noexcept = default;
+        Boxed& operator=(const Boxed& other) {
+            value_ = std::make_unique<T>(*other.value_);
+            return *this;
+        }
+        Boxed& operator=(Boxed&&) noexcept = default;
+        const T& get() const { return *value_; }
+
+     private:
+        std::unique_ptr<T> value_;
+    };
+    using Data = std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, Boxed<std::string>,
+                              Boxed<std::vector<Node>>, Boxed<Members>>;
     template <class T>
     Node(T&& value, Position at) : data_(std::in_place_type<std::remove_cvref_t<T>>, std::forward<T>(value)),
                                    position_(at) {}

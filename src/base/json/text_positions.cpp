@@ -1,6 +1,7 @@
 #include "base/json/text_positions.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vantrel::json::detail {
 
@@ -11,9 +12,15 @@ Position TextPositions::after(std::size_t offset) {
         line_start_ = 0;
         line_ = 1;
     }
-    for (std::size_t i = text_.find('\n', scanned_); i < offset; i = text_.find('\n', i + 1)) {
+    // Only the bytes between the last offset and this one are looked at, so a whole parse
+    // reads each byte once, however long its lines are.
+    const char* const base = text_.data();
+    for (std::size_t i = scanned_; i < offset;) {
+        const void* newline = std::memchr(base + i, '\n', offset - i);
+        if (newline == nullptr) break;
+        i = static_cast<std::size_t>(static_cast<const char*>(newline) - base) + 1;
         ++line_;
-        line_start_ = i + 1;
+        line_start_ = i;
     }
     scanned_ = offset;
     return Position{line_, static_cast<std::uint32_t>(offset - line_start_)};

@@ -1,0 +1,91 @@
+// The strict JSON reader on one long line against the same values one per line, and
+// against nlohmann's own parser on the same one-line text. The reader gives every value
+// its line and column, so the figure to watch is that a long line costs no more than
+// many short ones. Rounds alternate the three sides; medians and the spread are printed.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/json/node.h"
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr std::size_t kValues = 1'000'000;
+constexpr int kRounds = 7;
+
+// An array of kValues small values: numbers, strings and literals in turn.
+std::string array_text(const char* separator) {
+    std::string text = "[";
+    text.reserve(kValues * 8);
+    for (std::size_t i = 0; i < kValues; ++i) {
+        if (i != 0) text += separator;
+        switch (i % 4) {
+            case 0: text += std::to_string(i); break;
+            case 1: text += "\"v" + std::to_string(i % 1000) + "\""; break;
+            case 2: text += "true"; break;
+            default: text += "null"; break;
+        }
+    }
+    text += "]";
+    return text;
+}
+
+double millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double time_once(const std::function<void()>& work) {
+    const auto start = Clock::now();
+    work();
+    return millis(Clock::now() - start);
+}
+
+struct Series {
+    const char* name;
+    std::function<void()> work;
+    std::vector<double> samples{};
+    double median() const {
+        auto v = samples;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    }
+    double low() const { return *std::min_element(samples.begin(), samples.end()); }
+    double high() const { return *std::max_element(samples.begin(), samples.end()); }
+};
+
+}  // namespace
+
+int main() {
+    const std::string one_line = array_text(",");
+    const std::string per_line = array_text(",\n");
+    auto strict = [](const std::string& text) {
+        auto parsed = vantrel::json::parse(text);
+        if (!parsed || parsed->elements().size() != kValues) std::abort();
+    };
+    std::vector<Series> series;
+    series.push_back({"strict reader, one line", [&] { strict(one_line); }});
+    series.push_back({"strict reader, one value per line", [&] { strict(per_line); }});
+    series.push_back({"nlohmann::json::parse, one line", [&] {
+                          auto value = nlohmann::json::parse(one_line);
+                          if (value.size() != kValues) std::abort();
+                      }});
+    for (int round = 0; round < kRounds; ++round)
+        for (std::size_t k = 0; k < series.size(); ++k) {
+            auto& s = series[(k + static_cast<std::size_t>(round)) % series.size()];
+            s.samples.push_back(time_once(s.work));
+        }
+
+    std::printf("JSON reader, %zu values (%zu bytes on one line), median of %d alternating rounds\n", kValues,
+                one_line.size(), kRounds);
+    for (const auto& s : series)
+        std::printf("  %-36s %8.1f ms  (%.1f-%.1f)\n", s.name, s.median(), s.low(), s.high());
+    std::printf("  one line / one per line: %.2fx (goal <= 1.2x)\n", series[0].median() / series[1].median());
+    std::printf("  one line / nlohmann:     %.2fx (goal <= 2x)\n", series[0].median() / series[2].median());
+    return 0;
+}
