@@ -132,5 +132,20 @@ TEST_F(AtomicWrite, AFailedWriteLeavesTheOldContentAndNoTemporaryFile) {
     EXPECT_EQ(entries(), (std::set<std::string>{"data.json"}));
 }
 
+// Names up to the file system's limit of 255 bytes save like any other, the temporary name
+// included; a name cut for the temporary file keeps whole UTF-8 characters.
+TEST_F(AtomicWrite, SavesFilesWhoseNamesReachTheLimit) {
+    const std::string e_acute = "\xC3\xA9";
+    for (const std::string& name : {std::string(243, 'a'), std::string(244, 'b'), std::string(255, 'c'),
+                                    std::string(253, 'd') + e_acute, std::string(242, 'e') + e_acute + "f"}) {
+        const auto target = folder_ / name;
+        const auto result = write_file_atomically(target, "saved");
+        ASSERT_TRUE(result) << name.size() << ": " << result.error().chain();
+        EXPECT_EQ(content(target), "saved");
+        EXPECT_EQ(entries(), (std::set<std::string>{name}));
+        stdfs::remove(target);
+    }
+}
+
 }  // namespace
 }  // namespace vantrel::fs

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -21,6 +22,19 @@ struct TempFile {
     }
 };
 
+// The temporary file's name: "." + the target's name + ".tmp-XXXXXX", so that a leftover of a
+// save that was killed can be told by its name. Long names are cut so that the temporary name
+// stays within a file name's 255 bytes (at a character boundary of UTF-8 names).
+std::string temporary_name(const std::string& name) {
+    constexpr std::size_t kNameMax = 255;
+    constexpr std::string_view kSuffix = ".tmp-XXXXXX";
+    const std::size_t room = kNameMax - 1 - kSuffix.size();
+    std::size_t keep = std::min(name.size(), room);
+    if (keep < name.size())
+        while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+    return "." + name.substr(0, keep) + std::string(kSuffix);
+}
+
 }  // namespace
 
 ErrorOr<void> write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
@@ -32,7 +46,7 @@ ErrorOr<void> write_file_atomically(const std::filesystem::path& target, std::st
     if (options.keep_existing_mode && ::stat(target.c_str(), &existing) == 0) mode = existing.st_mode & 07777;
 
     TempFile temp;
-    temp.path = (folder / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+    temp.path = (folder / temporary_name(target.filename().string())).string();
     temp.fd = ::mkostemp(temp.path.data(), O_CLOEXEC);
     if (temp.fd < 0) {
         int err = errno;
