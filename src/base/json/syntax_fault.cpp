@@ -1,8 +1,8 @@
 #include "base/json/syntax_fault.h"
 
 #include "base/json/messages.h"
-#include "base/json/utf8_check.h"
 #include "base/text/hex.h"
+#include "base/text/utf8.h"
 
 namespace vantrel::json::detail {
 
@@ -183,7 +183,7 @@ class Scanner {
             if (c == '"') {
                 const std::string_view body = text_.substr(start, i_ - start);
                 ++i_;
-                if (!is_valid_utf8(body)) return SyntaxFault{messages::invalid_unicode_code_point, i_};
+                if (!text::is_valid_utf8(body)) return SyntaxFault{messages::invalid_unicode_code_point, i_};
                 return std::nullopt;
             }
             if (c == '\\') {
