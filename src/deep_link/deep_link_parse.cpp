@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "base/text/base64.h"
 #include "base/text/utf8.h"
-#include "deep_link/strict_base64.h"
 
 namespace vantrel::deep_link {
 
@@ -25,7 +25,7 @@ bool is_auth_route(std::string_view rest) {
 }
 
 std::string decoded_payload(std::string_view payload) {
-    if (auto bytes = decode_strict_base64(payload); bytes && text::is_valid_utf8(*bytes)) return std::move(*bytes);
+    if (auto bytes = text::base64_decode(payload); bytes && text::is_valid_utf8(*bytes)) return std::move(*bytes);
     return std::string(payload);
 }
 

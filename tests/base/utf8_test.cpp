@@ -108,6 +108,23 @@ INSTANTIATE_TEST_SUITE_P(
         SpaceCase{" \xFF \xC2", false, "\xFF \xC2"},
         SpaceCase{"\xE2\x80 ", false, "\xE2\x80"}));
 
+// The validity check and the lossy decoder apply the same rules: over every pair of leading
+// bytes, followed by nothing, by the continuation bytes at the edges of their range, or by
+// ASCII, a text is valid exactly when decoding replaces nothing.
+TEST(Utf8Validity, AgreesWithLossyDecodingOnEveryTwoByteStart) {
+    const std::string_view tails[] = {"", "\x80", "\xBF", "\x80\x80", "\xBF\xBF", "A", "\x80" "A", "\xC0"};
+    for (int first = 0; first < 256; ++first) {
+        for (int second = 0; second < 256; ++second) {
+            for (const std::string_view tail : tails) {
+                std::string bytes{static_cast<char>(first), static_cast<char>(second)};
+                bytes += tail;
+                ASSERT_EQ(is_valid_utf8(bytes), from_utf8_lossy(bytes) == bytes)
+                    << fmt::format("{:02X} {:02X} + {} tail bytes", first, second, tail.size());
+            }
+        }
+    }
+}
+
 TEST(TrimAscii, StopsAtNonAsciiWhiteSpace) {
     EXPECT_EQ(trim_ascii(" \t a \r\n"), "a");
     EXPECT_EQ(trim_ascii("\xC2\xA0" "a"), "\xC2\xA0" "a");

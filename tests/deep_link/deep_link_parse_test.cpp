@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "deep_link/deep_link_parse.h"
-#include "deep_link/strict_base64.h"
 
 namespace vantrel::deep_link {
 namespace {
@@ -81,32 +80,6 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"scheme_in_another_case", "Vantrel:https://x.test", std::nullopt},
         LinkCase{"other_scheme", "https://x.test", std::nullopt},
         LinkCase{"empty", "", std::nullopt}));
-
-struct Base64Case {
-    std::string text;
-    std::optional<std::string> bytes;
-};
-
-void PrintTo(const Base64Case& c, std::ostream* os) { *os << '"' << c.text << '"'; }
-
-class StrictBase64 : public testing::TestWithParam<Base64Case> {};
-
-TEST_P(StrictBase64, DecodesOnlyCanonicalPaddedText) { EXPECT_EQ(decode_strict_base64(GetParam().text), GetParam().bytes); }
-
-INSTANTIATE_TEST_SUITE_P(Texts, StrictBase64,
-                         testing::Values(Base64Case{"", std::string()},
-                                         Base64Case{"QQ==", "A"},
-                                         Base64Case{"QUI=", "AB"},
-                                         Base64Case{"QUJD", "ABC"},
-                                         Base64Case{"+/8=", std::string("\xfb\xff")},
-                                         Base64Case{"QQ", std::nullopt},         // padding missing
-                                         Base64Case{"QR==", std::nullopt},       // leftover bits set
-                                         Base64Case{"QUJ=", std::nullopt},       // leftover bits set
-                                         Base64Case{"Q===", std::nullopt},       // too much padding
-                                         Base64Case{"QQ==QQ==", std::nullopt},   // padding inside
-                                         Base64Case{"QU I=", std::nullopt},      // white space
-                                         Base64Case{"-_8=", std::nullopt},       // URL-safe alphabet
-                                         Base64Case{"QUJDRA", std::nullopt}));
 
 }  // namespace
 }  // namespace vantrel::deep_link

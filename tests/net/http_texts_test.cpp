@@ -1,5 +1,5 @@
-// The texts the HTTP layer renders: status lines, response descriptions, encoded query values,
-// and the media types of uploaded files.
+// The texts the HTTP layer renders: status lines, response descriptions, and the media types of
+// uploaded files.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -7,7 +7,6 @@
 #include "net/media_types.h"
 #include "net/response_description.h"
 #include "net/status_reason.h"
-#include "net/url_encoding.h"
 
 namespace vantrel::net {
 namespace {
@@ -30,13 +29,6 @@ TEST(DescribeResponse, ListsUrlStatusAndHeadersOnOneLine) {
     response.headers.clear();
     EXPECT_EQ(describe_response(response), "Response { url: \"http://127.0.0.1:9/nx4-services/hubgate.aspx?action=movestmf\", "
                                            "status: 404, headers: {} }");
-}
-
-TEST(PercentEncodeComponent, KeepsOnlyUnreservedCharacters) {
-    EXPECT_EQ(percent_encode_component("/home/dev/report 1.txt"), "%2Fhome%2Fdev%2Freport%201.txt");
-    EXPECT_EQ(percent_encode_component("a&b=c#d?e+f%"), "a%26b%3Dc%23d%3Fe%2Bf%25");
-    EXPECT_EQ(percent_encode_component("Az09-._~"), "Az09-._~");
-    EXPECT_EQ(percent_encode_component("\xC3\xA9\r\n"), "%C3%A9%0D%0A");
 }
 
 TEST(MediaTypeForFileName, GoesByTheExtensionIgnoringCase) {

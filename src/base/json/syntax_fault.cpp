@@ -1,7 +1,8 @@
 #include "base/json/syntax_fault.h"
 
 #include "base/json/messages.h"
-#include "base/json/utf8_check.h"
+#include "base/text/hex.h"
+#include "base/text/utf8.h"
 
 namespace vantrel::json::detail {
 
@@ -10,13 +11,6 @@ namespace {
 using Fault = std::optional<SyntaxFault>;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 class Scanner {
  public:
@@ -141,7 +135,7 @@ class Scanner {
         }
         int code = 0;
         for (int k = 0; k < 4; ++k, ++i_) {
-            const int digit = hex_value(peek());
+            const int digit = text::hex_digit_value(peek());
             if (digit < 0) {
                 fault = peek_fault(messages::invalid_escape);
                 return -1;
@@ -189,7 +183,7 @@ class Scanner {
             if (c == '"') {
                 const std::string_view body = text_.substr(start, i_ - start);
                 ++i_;
-                if (!is_valid_utf8(body)) return SyntaxFault{messages::invalid_unicode_code_point, i_};
+                if (!text::is_valid_utf8(body)) return SyntaxFault{messages::invalid_unicode_code_point, i_};
                 return std::nullopt;
             }
             if (c == '\\') {

@@ -6,34 +6,38 @@ namespace vantrel::text {
 
 namespace {
 
+struct ByteRange {
+    std::uint8_t low;
+    std::uint8_t high;
+};
+
+// The bytes allowed after a lead byte: a continuation byte, narrowed so that no overlong
+// form, no surrogate and nothing above U+10FFFF can follow.
+constexpr ByteRange second_byte_range(std::uint8_t lead) {
+    switch (lead) {
+        case 0xE0: return {0xA0, 0xBF};
+        case 0xED: return {0x80, 0x9F};
+        case 0xF0: return {0x90, 0xBF};
+        case 0xF4: return {0x80, 0x8F};
+        default: return {0x80, 0xBF};
+    }
+}
+
 // Decodes one code point at text[i]; returns its length, or 0 when the sequence is
 // invalid (then `invalid_length` is the length of the maximal invalid prefix, at least 1).
 std::size_t decode_one(std::string_view s, std::size_t i, char32_t& cp, std::size_t& invalid_length) {
     const auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(s[k]); };
     std::uint8_t b0 = byte(i);
     invalid_length = 1;
-    if (b0 < 0x80) {
+    const std::size_t length = utf8_sequence_length(b0);
+    if (length == 0) return 0;
+    if (length == 1) {
         cp = b0;
         return 1;
     }
-    std::size_t need;
-    std::uint8_t lo = 0x80, hi = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        need = 1;
-        cp = b0 & 0x1F;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        need = 2;
-        cp = b0 & 0x0F;
-        if (b0 == 0xE0) lo = 0xA0;
-        if (b0 == 0xED) hi = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        need = 3;
-        cp = b0 & 0x07;
-        if (b0 == 0xF0) lo = 0x90;
-        if (b0 == 0xF4) hi = 0x8F;
-    } else {
-        return 0;
-    }
+    const std::size_t need = length - 1;
+    cp = b0 & (0x7F >> length);
+    auto [lo, hi] = second_byte_range(b0);
     for (std::size_t k = 1; k <= need; ++k) {
         if (i + k >= s.size()) return 0;
         std::uint8_t b = byte(i + k);
@@ -58,14 +62,24 @@ bool is_white_space(char32_t c) {
 
 }  // namespace
 
+// The same rules as `decode_one`, without building the code points.
 bool is_valid_utf8(std::string_view s) {
+    const auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(s[k]); };
+    const std::size_t n = s.size();
     std::size_t i = 0;
-    while (i < s.size()) {
-        char32_t cp;
-        std::size_t bad;
-        std::size_t n = decode_one(s, i, cp, bad);
-        if (n == 0) return false;
-        i += n;
+    while (i < n) {
+        const std::uint8_t lead = byte(i);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = utf8_sequence_length(lead);
+        if (length == 0 || length > n - i) return false;
+        const auto [low, high] = second_byte_range(lead);
+        if (byte(i + 1) < low || byte(i + 1) > high) return false;
+        for (std::size_t k = 2; k < length; ++k)
+            if ((byte(i + k) & 0xC0) != 0x80) return false;
+        i += length;
     }
     return true;
 }

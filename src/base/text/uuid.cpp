@@ -7,16 +7,11 @@
 
 #include <fmt/format.h>
 
+#include "base/text/hex.h"
+
 namespace vantrel {
 
 namespace {
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 void fill_random(std::uint8_t* out, std::size_t n) {
     std::size_t got = 0;
@@ -41,7 +36,7 @@ constexpr std::array<std::size_t, 5> kGroupLengths{8, 4, 4, 4, 12};
 ErrorOr<Uuid> parse_hex_digits(std::string_view digits, std::size_t offset) {
     std::array<std::uint8_t, 16> bytes{};
     for (std::size_t i = 0; i < 32; ++i) {
-        int v = hex_value(digits[i]);
+        int v = text::hex_digit_value(digits[i]);
         if (v < 0)
             return make_error(fmt::format(
                 "invalid character: expected an optional prefix of `urn:uuid:` followed by [0-9a-fA-F-], "
@@ -94,7 +89,7 @@ ErrorOr<Uuid> Uuid::parse(std::string_view text) {
             group_length = 0;
             continue;
         }
-        if (hex_value(c) < 0)
+        if (text::hex_digit_value(c) < 0)
             return make_error(fmt::format(
                 "invalid character: expected an optional prefix of `urn:uuid:` followed by [0-9a-fA-F-], "
                 "found `{}` at {}",

@@ -1,6 +1,7 @@
 #include "api/protocol_log_masking.h"
 
 #include "api/protocol_texts.h"
+#include "base/text/percent_encoding.h"
 
 namespace tuiostrel {
 
@@ -43,7 +44,7 @@ bool is_hidden_display_attribute(std::string_view attribute) {
 std::string mask_session(std::string text, std::string_view session) {
     if (session.empty()) return text;
     replace_all(text, session, text::kMasked);
-    std::string encoded = form_urlencode(session);
+    std::string encoded = vantrel::text::form_urlencode(session);
     if (encoded != session) replace_all(text, encoded, text::kMasked);
     return text;
 }

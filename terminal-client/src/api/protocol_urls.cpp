@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "api/form_encoding.h"
 #include "api/protocol_texts.h"
+#include "base/text/percent_encoding.h"
 #include "net/curl_handles.h"
 
 namespace tuiostrel {
@@ -28,12 +28,7 @@ vantrel::ErrorOr<std::string> url_with_query(const std::string& text, const Quer
     curl_url_get(url.get(), CURLUPART_QUERY, &raw_query, 0);
     curl::Text existing(raw_query);
     std::string query = existing ? std::string(existing.get()) : std::string();
-    for (const auto& [key, value] : pairs) {
-        if (!query.empty()) query.push_back('&');
-        query += form_urlencode(key);
-        query.push_back('=');
-        query += form_urlencode(value);
-    }
+    for (const auto& [key, value] : pairs) vantrel::text::append_form_pair(query, key, value);
     if (curl_url_set(url.get(), CURLUPART_QUERY, query.c_str(), 0) != CURLUE_OK)
         return vantrel::make_error(std::string(protocol_text::kInvalidBaseUrl));
     char* raw_full = nullptr;

@@ -9,6 +9,4 @@ namespace tuiostrel {
 // ESC ] 52 ; c ; <the text in Base64> BEL
 [[nodiscard]] std::string osc52_copy_sequence(std::string_view text);
 
-[[nodiscard]] std::string base64_encode(std::string_view bytes);
-
 }  // namespace tuiostrel

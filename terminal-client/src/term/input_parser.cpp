@@ -1,5 +1,6 @@
 #include "term/input_parser.h"
 
+#include "base/text/utf8.h"
 #include "term/csi_decoding.h"
 
 namespace tuiostrel::term {
@@ -17,20 +18,9 @@ KeyModifiers with(KeyModifiers modifiers, std::uint8_t bits) {
 // One UTF-8 character: need_more when it is cut off, a skipped byte when it is invalid.
 ParseStep parse_utf8(std::string_view in) {
     auto lead = static_cast<unsigned char>(in[0]);
-    std::size_t length;
-    char32_t cp;
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        length = 2;
-        cp = lead & 0x1f;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-        length = 3;
-        cp = lead & 0x0f;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        length = 4;
-        cp = lead & 0x07;
-    } else {
-        return ParseStep::skip(1);
-    }
+    const std::size_t length = vantrel::text::utf8_sequence_length(lead);
+    if (length < 2) return ParseStep::skip(1);
+    char32_t cp = lead & (0x7f >> length);
     for (std::size_t i = 1; i < length; ++i) {
         if (i >= in.size()) return ParseStep::need_more();
         auto byte = static_cast<unsigned char>(in[i]);

@@ -60,7 +60,7 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
 using Json = nlohmann::ordered_json;
-using Pairs = std::vector<std::pair<std::string, std::string>>;
+using Pairs = vantrel::text::FormPairs;
 
 namespace {
 
@@ -71,23 +71,6 @@ std::string log_path;
 std::mutex state_mutex;    // the screen position and the requests file
 std::size_t screen_index = 0;
 std::size_t screen_repeats = 0;  // answers given with the current screen
-
-std::string decode(std::string_view text) { return vantrel::text::percent_decode(text, true); }
-
-Pairs decode_pairs(std::string_view text) {
-    Pairs pairs;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        auto amp = text.find('&', start);
-        auto pair_text = text.substr(start, amp == std::string_view::npos ? text.npos : amp - start);
-        start = amp == std::string_view::npos ? text.size() : amp + 1;
-        if (pair_text.empty()) continue;
-        auto eq = pair_text.find('=');
-        if (eq == std::string_view::npos) pairs.emplace_back(decode(pair_text), "");
-        else pairs.emplace_back(decode(pair_text.substr(0, eq)), decode(pair_text.substr(eq + 1)));
-    }
-    return pairs;
-}
 
 std::optional<std::string> lookup(const Pairs& pairs, std::string_view name) {
     for (const auto& [key, value] : pairs)
@@ -135,8 +118,8 @@ Answer handle(const http::request<http::string_body>& request) {
     auto question = target.find('?');
     std::string path = target.substr(0, question);
     std::string query = question == std::string::npos ? std::string() : target.substr(question + 1);
-    Pairs query_pairs = decode_pairs(query);
-    Pairs form_pairs = decode_pairs(request.body());
+    Pairs query_pairs = vantrel::text::decode_form_pairs(query);
+    Pairs form_pairs = vantrel::text::decode_form_pairs(request.body());
 
     std::string kind = lookup(query_pairs, "ping") == "true"  ? "ping"
                        : lookup(query_pairs, "close") == "on" ? "close"

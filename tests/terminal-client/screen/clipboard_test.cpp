@@ -22,12 +22,6 @@ using vantrel::test_support::read_file;
 using vantrel::test_support::write_file;
 
 TEST(Osc52, EncodesTheTextInBase64) {
-    EXPECT_EQ(base64_encode(""), "");
-    EXPECT_EQ(base64_encode("f"), "Zg==");
-    EXPECT_EQ(base64_encode("fo"), "Zm8=");
-    EXPECT_EQ(base64_encode("foo"), "Zm9v");
-    EXPECT_EQ(base64_encode("foobar"), "Zm9vYmFy");
-    EXPECT_EQ(base64_encode("\xff\xfe"), "//4=");
     EXPECT_EQ(osc52_copy_sequence("A B\nC"), "\x1b]52;c;QSBCCkM=\x07");
 }
 

@@ -53,7 +53,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"upper_case_letters_carry_shift", {"A"}, {ch('A', kShift)}},
         Case{"two_three_and_four_byte_utf8", {"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"}, {ch(U'\u00e9'), ch(U'\u20ac'), ch(U'\U0001F600')}},
         Case{"utf8_split_across_reads", {"\xe2\x82", "\xac"}, {ch(U'\u20ac')}},
-        Case{"invalid_utf8_is_dropped", {"\xff" "b\xc3(" }, {ch('b'), ch('(')}}),
+        Case{"invalid_utf8_is_dropped", {"\xff" "b\xc3(" }, {ch('b'), ch('(')}},
+        Case{"overlong_surrogate_and_too_large_utf8_are_dropped",
+             {"\xc0\xaf" "a\xe0\x80\xaf" "b\xed\xa0\x80" "c\xf4\x90\x80\x80" "d\xf5\x80" "e"},
+             {ch('a'), ch('b'), ch('c'), ch('d'), ch('e')}},
+        Case{"largest_code_point", {"\xf4\x8f\xbf\xbf"}, {ch(U'\U0010FFFF')}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(

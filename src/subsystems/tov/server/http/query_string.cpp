@@ -16,16 +16,10 @@ std::string form_decode(std::string_view text) {
 ErrorOr<std::map<std::string, std::string>> read_query_fields(std::string_view query,
                                                               std::initializer_list<std::string_view> names) {
     std::map<std::string, std::string> out;
-    std::size_t start = 0;
-    while (start <= query.size()) {
-        auto amp = query.find('&', start);
-        auto piece = query.substr(start, amp == std::string_view::npos ? std::string_view::npos : amp - start);
-        start = amp == std::string_view::npos ? query.size() + 1 : amp + 1;
-        if (piece.empty()) continue;
-        auto eq = piece.find('=');
-        auto name = form_decode(piece.substr(0, eq));
-        auto value = eq == std::string_view::npos ? std::string{} : form_decode(piece.substr(eq + 1));
+    for (const auto& [raw_name, raw_value] : text::decode_form_pairs(query)) {
+        auto name = text::from_utf8_lossy(raw_name);
         if (std::find(names.begin(), names.end(), name) == names.end()) continue;
+        auto value = text::from_utf8_lossy(raw_value);
         if (!out.emplace(name, std::move(value)).second) return make_error(fmt::format("duplicate field `{}`", name));
     }
     return out;

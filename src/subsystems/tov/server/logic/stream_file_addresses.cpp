@@ -2,12 +2,12 @@
 
 #include <fmt/format.h>
 
-#include "net/url_encoding.h"
+#include "base/text/percent_encoding.h"
 
 namespace vantrel::tov {
 
 std::string stream_file_read_url(std::string_view host, std::string_view file) {
-    return fmt::format("{}/nx4-services/hubGate.aspx?func=readstmf&file={}", host, net::percent_encode_component(file));
+    return fmt::format("{}/nx4-services/hubGate.aspx?func=readstmf&file={}", host, text::percent_encode_component(file));
 }
 
 std::string stream_file_store_url(std::string_view host) {
