@@ -118,6 +118,8 @@ TEST(ApiArtifacts, ServedByNameFromTheirSessionOnly) {
         {"a%2F..%2Fimg.PNG", 400, "text/plain; charset=utf-8", "invalid artifact path"},
         {"%2Fetc%2Fpasswd", 400, "text/plain; charset=utf-8", "invalid artifact path"},
         {"%FF", 400, "text/plain; charset=utf-8", "Invalid URL: Invalid UTF-8 in `artifact`"},
+        // The file system would read a/b.txt, the content type would come from ".html".
+        {"a%2Fb.txt%00.html", 400, "text/plain; charset=utf-8", "invalid artifact path"},
     };
     for (const auto& c : cases) {
         auto r = http_request("GET", "/api/artifacts/" + c.path);

@@ -57,7 +57,8 @@ std::optional<fs::path> confined_regular_file(const fs::path& artifacts, const f
 }  // namespace
 
 bool artifact_name_allowed(std::string_view name) {
-    if (name.empty() || name.front() == '/') return false;
+    // A NUL would end the name early for the file system, not for the content type.
+    if (name.empty() || name.front() == '/' || name.find('\0') != std::string_view::npos) return false;
     bool has_name = false;
     std::size_t start = 0;
     while (start <= name.size()) {
