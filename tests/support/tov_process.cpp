@@ -71,6 +71,11 @@ TovProcess::TovProcess(TovOptions options) : impl_(std::make_unique<Impl>()) {
     spec.program = tov_subsystem_path();
     spec.args = options.args;
     if (spec.args.empty() && options.default_args) spec.args = {"--resource-dir", impl_->temp_dir.path().string()};
+    if (!options.launcher.empty()) {
+        spec.args.insert(spec.args.begin(), spec.program);
+        spec.args.insert(spec.args.begin(), options.launcher.begin() + 1, options.launcher.end());
+        spec.program = options.launcher.front();
+    }
     spec.env_set = options.env;
     spec.env_unset = options.env_unset;
     if (options.cwd) spec.cwd = *options.cwd;

@@ -23,6 +23,9 @@ struct TovOptions {
     std::vector<std::pair<std::string, std::string>> env;
     std::vector<std::string> env_unset;
     std::optional<std::string> cwd;
+    // A command that the program is started through, which must exec it in its own process
+    // (so pid() stays the program's), e.g. {"prlimit", "--nofile=64:64", "--"}.
+    std::vector<std::string> launcher;
 };
 
 class TovProcess {

@@ -1,6 +1,7 @@
 // tov-subsystem: the local server of the environment, run as a child of vantrel.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -25,10 +26,20 @@ void reopen_closed_standard_streams() {
     }
 }
 
+// Every connection takes a descriptor, and the soft limit that desktop sessions start programs
+// with (often 1024) is far below what the hard limit allows; a server takes what it may.
+void raise_descriptor_limit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+    limit.rlim_cur = limit.rlim_max;
+    (void)::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     reopen_closed_standard_streams();
+    raise_descriptor_limit();
     ::signal(SIGPIPE, SIG_IGN);
 
     auto workers = vantrel::rt::Runtime::worker_count_from_env("TOV_WORKER_THREADS");

@@ -118,12 +118,46 @@ TEST(ApiArtifacts, ServedByNameFromTheirSessionOnly) {
         {"a%2F..%2Fimg.PNG", 400, "text/plain; charset=utf-8", "invalid artifact path"},
         {"%2Fetc%2Fpasswd", 400, "text/plain; charset=utf-8", "invalid artifact path"},
         {"%FF", 400, "text/plain; charset=utf-8", "Invalid URL: Invalid UTF-8 in `artifact`"},
+        // The file system would read a/b.txt, the content type would come from ".html".
+        {"a%2Fb.txt%00.html", 400, "text/plain; charset=utf-8", "invalid artifact path"},
     };
     for (const auto& c : cases) {
         auto r = http_request("GET", "/api/artifacts/" + c.path);
         EXPECT_EQ(r.result_int(), c.status) << c.path;
         EXPECT_EQ(r[boost::beast::http::field::content_type], c.type) << c.path;
         EXPECT_EQ(r.body(), c.body) << c.path;
+    }
+}
+
+// The agent can make its session's ".codex" and artifacts folders (and could replace a session
+// folder) as links to anywhere; the folders above the session root are the user's, and may be.
+TEST(ApiArtifacts, LinksOfTheAgentsMakingLeadNowhere) {
+    const TempDir home("tov-home");
+    const TempDir elsewhere("tov-elsewhere");
+    const fs::path root = home / "data/Vantrel/ai";
+    home.write("data/Vantrel/ai/own/.codex/artifacts/own.txt", "served");
+    elsewhere.write("artifacts/by-artifacts-link.txt", "outside");
+    elsewhere.write("codex/artifacts/by-codex-link.txt", "outside");
+    elsewhere.write("session/.codex/artifacts/by-session-link.txt", "outside");
+    fs::create_directories(root / "artifacts-link/.codex");
+    fs::create_symlink(elsewhere / "artifacts", root / "artifacts-link/.codex/artifacts");
+    fs::create_directories(root / "codex-link");
+    fs::create_symlink(elsewhere / "codex", root / "codex-link/.codex");
+    fs::create_symlink(elsewhere / "session", root / "session-link");
+    fs::create_symlink(home / "data", home / "data-link");
+    TovProcess tov({.env = {{"XDG_DATA_HOME", (home / "data-link").string()}}});
+    ASSERT_TRUE(tov.wait_ready());
+
+    const std::pair<std::string, int> cases[] = {
+        {"own.txt", 200},
+        {"by-artifacts-link.txt", 400},
+        {"by-codex-link.txt", 400},
+        {"by-session-link.txt", 400},
+    };
+    for (const auto& [name, status] : cases) {
+        auto r = http_request("GET", "/api/artifacts/" + name);
+        EXPECT_EQ(r.result_int(), status) << name;
+        EXPECT_EQ(r.body(), status == 200 ? "served" : "artifact not found") << name;
     }
 }
 

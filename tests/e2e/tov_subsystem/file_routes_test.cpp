@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +115,61 @@ TEST_F(FileRoutes, TheSameOperationsOverTheClientSocket) {
     EXPECT_TRUE(listing->starts_with(R"({"value":[{"childNodes":)")) << *listing << " (sorted keys)";
     EXPECT_EQ(ask("5", "ifsremove", {{"path", (dir_ / "nope").string()}}),
               R"({"value":{"error":"path does not exist: )" + (dir_ / "nope").string() + R"("},"id":"5"})");
+}
+
+// A path holding a NUL byte would reach the system cut short, naming another file than the one
+// sent. Every file operation, through either door, refuses it with what it answers for a path
+// that names no file, and touches nothing.
+TEST_F(FileRoutes, APathWithANulByteNamesNoFile) {
+    const auto secret = dir_.write("data/secret.txt", "secret");
+    const std::string nul(1, '\0');
+    const std::string cut_short = secret.string() + nul + "/ignored";
+    const std::string beside = secret.string() + nul + ".bak";
+    const std::string in_new_folder = (dir_ / "data/made").string() + nul + "/x.json";  // data/made would be made
+    const std::string invalid = "Invalid argument (os error 22)";
+    const std::string not_there = "path does not exist: " + cut_short;
+
+    struct Case {
+        std::string route;  // the HTTP route
+        std::string kind;   // the "/ws" request kind of the same operation
+        json::Value body;
+        int status;
+        std::string http_body;
+        std::string ws_value;  // the "/ws" reply's value, as JSON text
+    };
+    const auto error_object = [](const std::string& text) { return json::write(json::Value{{"message", text}}); };
+    const auto ws_error = [](const std::string& text) { return json::write(json::Value{{"error", text}}); };
+    const std::vector<Case> cases = {
+        {"/api/ifs/file", "ifsload", {{"kind", "file"}, {"path", cut_short}}, 200, "", R"("")"},
+        {"/api/ifs/file", "ifsload", {{"kind", "file"}, {"path", secret.string() + "%00/ignored"}}, 200, "", R"("")"},
+        {"/api/ifs/bin", "ifsbin", {{"kind", "file"}, {"path", cut_short}}, 200, "", "[]"},
+        {"/api/ifs", "ifs", {{"kind", "folder"}, {"path", (dir_ / "data").string() + nul + "/x"}}, 200, "[]", "[]"},
+        {"/api/ifs/save", "ifssave", {{"path", in_new_folder}, {"content", 1}}, 400, error_object(invalid),
+         ws_error(invalid)},
+        {"/api/ifs/save_raw", "ifsrawsave", {{"path", beside}, {"content", "overwritten"}}, 400, error_object(invalid),
+         ws_error(invalid)},
+        {"/api/ifs/open", "ifsopen", {{"kind", "file"}, {"path", cut_short}}, 400, error_object(invalid),
+         ws_error(invalid)},
+        {"/api/ifs/download", "ifsdownload",
+         {{"path", beside}, {"file", "x"}, {"host", "http://127.0.0.1:9"}, {"cookie", ""}}, 406, invalid,
+         ws_error(invalid)},
+        {"/api/ifs/remove", "ifsremove", {{"path", cut_short}}, 400, error_object(not_there), ws_error(not_there)},
+    };
+
+    WsClient page("/ws");
+    ASSERT_TRUE(page.read());
+    for (const auto& c : cases) {
+        auto answer = post(c.route, c.body);
+        EXPECT_EQ(answer.result_int(), c.status) << c.route << " " << json::write(c.body);
+        EXPECT_EQ(answer.body(), c.http_body) << c.route << " " << json::write(c.body);
+        page.send_text(json::write(json::Value{{"id", "n"}, {"type", c.kind}, {"payload", c.body}}));
+        EXPECT_EQ(page.read(), R"({"value":)" + c.ws_value + R"(,"id":"n"})") << c.kind << " " << json::write(c.body);
+    }
+    EXPECT_EQ(read(secret), "secret");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir_ / "data")) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"secret.txt"});
+    EXPECT_FALSE(fs::exists(opener_log_)) << read(opener_log_);
 }
 
 }  // namespace

@@ -10,7 +10,9 @@ TEST(ArtifactNames, PlainRelativeNamesOnly) {
     const std::pair<std::string_view, bool> cases[] = {
         {"img.png", true}, {"./img.png", true}, {"a/b.png", true}, {"a//b.png/", true},
         {"", false},       {"/etc/passwd", false}, {"..", false},  {"a/../b", false},
-        {".", false},      {"./", false},          {"a/..", false}};
+        {".", false},      {"./", false},          {"a/..", false},
+        // The file system would read the name only up to the NUL, its type from what follows.
+        {std::string_view("note.txt\0.html", 14), false}, {std::string_view("\0", 1), false}};
     for (auto [name, allowed] : cases) EXPECT_EQ(artifact_name_allowed(name), allowed) << name;
 }
 

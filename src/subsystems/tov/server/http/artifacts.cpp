@@ -40,12 +40,31 @@ ErrorOr<std::string> read_whole_file(const fs::path& path) {
     return bytes;
 }
 
+bool is_folder_itself(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_directory(fs::symlink_status(path, ec));
+}
+
+// The session's artifacts folder, when the session folder, its ".codex" and the artifacts folder
+// are folders themselves. The agent can make each of them, and a link there would carry the
+// confinement below along to wherever it points. The folders above the session folder are the
+// user's own and may be links.
+std::optional<fs::path> own_artifacts_folder(const fs::path& session_folder) {
+    const fs::path artifacts = session_artifacts_folder(session_folder);
+    for (const fs::path& folder : {session_folder, artifacts.parent_path(), artifacts})
+        if (!is_folder_itself(folder)) return std::nullopt;
+    return artifacts;
+}
+
 // The candidate's real path, when it is a regular file that stays inside the session's
 // artifacts folder (a link may point elsewhere inside it, never out of it).
-std::optional<fs::path> confined_regular_file(const fs::path& artifacts, const fs::path& candidate) {
+std::optional<fs::path> confined_regular_file(const fs::path& session_folder, std::string_view name) {
+    const auto artifacts = own_artifacts_folder(session_folder);
+    if (!artifacts) return std::nullopt;
+    const fs::path candidate = *artifacts / fs::path(name).lexically_normal();
     std::error_code ec;
     if (!fs::is_regular_file(candidate, ec)) return std::nullopt;
-    auto real_folder = fs::canonical(artifacts, ec);
+    auto real_folder = fs::canonical(*artifacts, ec);
     if (ec) return std::nullopt;
     auto real_file = fs::canonical(candidate, ec);
     if (ec) return std::nullopt;
@@ -57,7 +76,8 @@ std::optional<fs::path> confined_regular_file(const fs::path& artifacts, const f
 }  // namespace
 
 bool artifact_name_allowed(std::string_view name) {
-    if (name.empty() || name.front() == '/') return false;
+    // A NUL would end the name early for the file system, not for the content type.
+    if (name.empty() || name.front() == '/' || name.find('\0') != std::string_view::npos) return false;
     bool has_name = false;
     std::size_t start = 0;
     while (start <= name.size()) {
@@ -101,8 +121,7 @@ boost::asio::awaitable<HttpResponse> http_artifact(std::string name) {
     std::optional<fs::path> found;
     for (auto it = listing; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec) break;
-        auto artifacts = session_artifacts_folder(it->path());
-        if ((found = confined_regular_file(artifacts, artifacts / fs::path(name).lexically_normal()))) break;
+        if ((found = confined_regular_file(it->path(), name))) break;
     }
     if (!found) co_return text_response(http::status::bad_request, "artifact not found");
     std::function<ErrorOr<std::string>()> job = [path = *found] { return read_whole_file(path); };

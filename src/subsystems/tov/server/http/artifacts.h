@@ -16,7 +16,7 @@ boost::asio::awaitable<HttpResponse> http_artifact(std::string name);
 
 // The content type for a file name, by its extension.
 std::string_view artifact_content_type(std::string_view file_name);
-// Whether a name is a relative path of plain names ("." allowed, ".." nowhere).
+// Whether a name is a relative path of plain names ("." allowed, ".." nowhere, no NUL byte).
 bool artifact_name_allowed(std::string_view name);
 
 }  // namespace vantrel::tov

@@ -2,7 +2,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+
 #include <boost/asio/as_tuple.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <fmt/format.h>
@@ -18,6 +22,16 @@ namespace asio = boost::asio;
 using asio::ip::tcp;
 
 namespace {
+
+// How long the accept loop rests when the process (or the system) has no descriptor left for a
+// new connection: the pending connection stays queued and makes the listener ready again at
+// once, so retrying at once would only spin. A connection that ends meanwhile frees one.
+constexpr std::chrono::milliseconds kAcceptBackoff{100};
+
+bool out_of_descriptors(const boost::system::error_code& ec) {
+    return ec == boost::system::error_code(EMFILE, boost::system::system_category()) ||
+           ec == boost::system::error_code(ENFILE, boost::system::system_category());
+}
 
 std::string endpoint_text(const tcp::endpoint& e) { return fmt::format("{}:{}", e.address().to_string(), e.port()); }
 
@@ -37,6 +51,11 @@ asio::awaitable<void> accept_loop(std::shared_ptr<tcp::acceptor> acceptor, std::
                                                             asio::as_tuple(asio::use_awaitable));
         if (ec) {
             if (ec == asio::error::operation_aborted || !acceptor->is_open()) co_return;
+            if (out_of_descriptors(ec)) {
+                asio::steady_timer rest(acceptor->get_executor(), kAcceptBackoff);
+                auto [waited] = co_await rest.async_wait(asio::as_tuple(asio::use_awaitable));
+                if (waited) co_return;
+            }
             continue;  // a failed accept ends at most that connection
         }
         socket.set_option(tcp::no_delay(true), ec);

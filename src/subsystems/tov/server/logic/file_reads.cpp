@@ -27,16 +27,20 @@ std::string read_contents(const std::string& path) {
     }
 }
 
+// The bytes of the file a request names; empty when the path names no file.
+std::string read_requested_file(const IfsPost& request) {
+    const auto path = decode_request_path(request.path);
+    return path ? read_contents(*path) : std::string();
+}
+
 }  // namespace
 
 std::string read_file_text(const IfsPost& request) {
-    std::string bytes = read_contents(decode_request_path(request.path));
+    std::string bytes = read_requested_file(request);
     if (!text::is_valid_utf8(bytes)) return {};
     return bytes;
 }
 
-std::string read_file_bytes(const IfsPost& request) {
-    return read_contents(decode_request_path(request.path));
-}
+std::string read_file_bytes(const IfsPost& request) { return read_requested_file(request); }
 
 }  // namespace vantrel::tov

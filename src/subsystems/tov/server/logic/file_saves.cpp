@@ -25,13 +25,13 @@ ErrorOr<std::string> raw_bytes(const json::Value& content) {
 }  // namespace
 
 ErrorOr<void> save_json_file(const IfsSave& request) {
-    const std::filesystem::path path = decode_request_path(request.path);
+    const std::filesystem::path path = TRY(decode_request_path(request.path));
     TRY(create_parent_folders(path));
     return replace_file_contents(path, indented_json(request.content));
 }
 
 ErrorOr<void> save_raw_file(const IfsSaveRaw& request) {
-    const std::filesystem::path path = decode_request_path(request.path);
+    const std::filesystem::path path = TRY(decode_request_path(request.path));
     TRY(create_parent_folders(path));
     const std::string bytes = TRY(raw_bytes(request.content));
     return replace_file_contents(path, bytes);

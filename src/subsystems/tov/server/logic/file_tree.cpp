@@ -39,11 +39,12 @@ std::vector<FileNode> folder_nodes(const fs::path& folder) {
 
 std::vector<FileNode> list_tree_nodes(const IfsPost& request) {
     if (request.kind == "root") return root_nodes();
-    if (request.kind == "folder") return folder_nodes(decode_request_path(request.path));
-    if (request.kind == "file") {
-        (void)open_with_opener(decode_request_path(request.path));
-        return {};
-    }
+    if (request.kind != "folder" && request.kind != "file") return {};
+    // A path that names no file gives no nodes and opens nothing.
+    const auto path = decode_request_path(request.path);
+    if (!path) return {};
+    if (request.kind == "folder") return folder_nodes(*path);
+    (void)open_with_opener(*path);
     return {};
 }
 

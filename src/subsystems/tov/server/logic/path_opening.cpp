@@ -40,7 +40,7 @@ ErrorOr<void> open_with_opener(const fs::path& path) {
 }
 
 ErrorOr<void> open_path(const IfsPost& request) {
-    fs::path path = decode_request_path(request.path);
+    fs::path path = TRY(decode_request_path(request.path));
     if (names_regular_file(path)) {
         if (path.is_relative()) {
             std::error_code ec;

@@ -13,7 +13,10 @@
 namespace vantrel::tov {
 
 ErrorOr<void> remove_path(const IfsRemove& request) {
-    const std::string path = decode_request_path(request.path);
+    const auto decoded = decode_request_path(request.path);
+    // A path that the system cannot look up is one that does not exist, also one it refuses.
+    if (!decoded) return make_error(std::string(kPathDoesNotExist) + decode_request_text(request.path));
+    const std::string& path = *decoded;
     struct stat followed {};
     if (::stat(path.c_str(), &followed) != 0) return make_error(std::string(kPathDoesNotExist) + path);
 

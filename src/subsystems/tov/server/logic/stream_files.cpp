@@ -75,7 +75,9 @@ boost::asio::awaitable<ServerResponse> upload(const std::string& host, const std
 }  // namespace
 
 boost::asio::awaitable<ErrorOr<void>> download_stream_file(IfsDownload request) {
-    fs::path target = decode_request_path(request.path);
+    auto decoded = decode_request_path(request.path);
+    if (!decoded) co_return make_error(std::move(decoded.error()));
+    fs::path target = std::move(*decoded);
     net::Request get{.url = stream_file_read_url(request.host, request.file), .headers = {{"Cookie", request.cookie}}};
     std::function<Transfer()> exchange = [get = std::move(get), target] {
         return new_client().download_to_file(get, target);

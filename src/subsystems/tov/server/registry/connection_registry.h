@@ -10,9 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <vector>
 
 #include "base/text/uuid.h"
 #include "runtime/channel.h"
@@ -20,6 +18,7 @@
 #include "runtime/oneshot.h"
 #include "runtime/task.h"
 #include "subsystems/tov/server/registry/concurrent_map.h"
+#include "subsystems/tov/server/registry/request_tasks.h"
 #include "subsystems/tov/server/models/bridge.h"
 #include "subsystems/tov/server/ws/ws_message.h"
 
@@ -38,25 +37,18 @@ using ReadySignalSender = rt::OneshotSender<ReadySignal>;
 using BridgeResponseSender = rt::OneshotSender<ClientBridgeResponse>;
 using TaskHandleAny = rt::TaskHandle<void>;
 
-// A connection's request tasks, under their own mutex.
-struct TaskList {
-    std::mutex mutex;
-    std::vector<TaskHandleAny> tasks;
-};
-using TaskListPtr = std::shared_ptr<TaskList>;
-
 template <class V>
 using ConnTable = ConcurrentMap<Uuid, V, UuidHash>;
 
 ConnTable<OutgoingSender>& ws_clients();
 ConnTable<ShutdownSender>& ws_shutdown_senders();
 ConnTable<TaskHandleAny>& ws_writer_tasks();
-ConnTable<TaskListPtr>& ws_request_tasks();
+ConnTable<RequestTasksPtr>& ws_request_tasks();
 ConnTable<ShutdownSender>& agent_shutdown_senders();
 ConnTable<OutgoingSender>& mcp_clients();
 ConnTable<ShutdownSender>& mcp_shutdown_senders();
 ConnTable<TaskHandleAny>& mcp_writer_tasks();
-ConnTable<TaskListPtr>& mcp_request_tasks();
+ConnTable<RequestTasksPtr>& mcp_request_tasks();
 ConcurrentMap<std::string, BridgeResponseSender>& pending_bridge_requests();
 ConnTable<OutgoingSender>& ready_waiters();
 ConnTable<ReadySignalSender>& ready_shutdown_senders();

@@ -27,15 +27,6 @@ namespace {
 
 constexpr std::string_view kInvalidPayloadReply = R"({"id":"","value":{"error":"Invalid websocket payload"}})";
 
-void append_request_task(const Uuid& conn_id, TaskHandleAny task) {
-    bool appended = ws_request_tasks().with(conn_id, [&](const TaskListPtr& list) {
-        std::lock_guard lock(list->mutex);
-        list->tasks.push_back(std::move(task));
-    });
-    // The connection is being cleaned up: the new task must not outlive it.
-    if (!appended) task.abort();
-}
-
 void handle_text_frame(const std::string& text, const Uuid& conn_id, OutgoingSender& sender,
                        const rt::Strand& strand) {
     auto id_text = conn_id.to_string();
@@ -54,9 +45,11 @@ void handle_text_frame(const std::string& text, const Uuid& conn_id, OutgoingSen
     }
     log::info(kSocketLog, fmt::format("WS_HANDLER: text conn_id={} id={}", id_text, envelope->id));
     log::debug(kSocketLog, fmt::format("ws text: conn_id={} id={}", id_text, envelope->id));
-    auto task = rt::spawn_on(strand, dispatch_ws_request(std::move(envelope->id), std::move(envelope->request),
-                                                        sender, conn_id));
-    append_request_task(conn_id, std::move(task));
+    // Without its entry the connection is being cleaned up: the request must not outlive it.
+    auto tasks = ws_request_tasks().get(conn_id);
+    if (!tasks) return;
+    (*tasks)->spawn(strand, dispatch_ws_request(std::move(envelope->id), std::move(envelope->request), sender,
+                                                conn_id));
 }
 
 }  // namespace
@@ -82,7 +75,7 @@ asio::awaitable<void> handle_ws_socket(WsStreamPtr ws) {
     ws_clients().insert(conn_id, sender);
     ws_shutdown_senders().insert(conn_id, std::move(shutdown_tx));
     ws_writer_tasks().insert(conn_id, std::move(writer));
-    ws_request_tasks().insert(conn_id, std::make_shared<TaskList>());
+    ws_request_tasks().insert(conn_id, std::make_shared<RequestTasks>());
     auto registry_size = ws_clients().size();
     log::info(kSocketLog, fmt::format("WS_HANDLER: registered conn_id={} registry_size={}", id_text, registry_size));
     log::info(kSocketLog, fmt::format("ws registered: conn_id={} registry_size={}", id_text, registry_size));

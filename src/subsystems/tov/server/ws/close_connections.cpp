@@ -8,10 +8,7 @@ namespace vantrel::tov {
 
 void abort_connection_tasks(const Uuid& conn_id) {
     if (auto writer = ws_writer_tasks().remove(conn_id)) writer->abort();
-    if (auto list = ws_request_tasks().remove(conn_id)) {
-        std::lock_guard lock((*list)->mutex);
-        for (auto& task : (*list)->tasks) task.abort();
-    }
+    if (auto tasks = ws_request_tasks().remove(conn_id)) (*tasks)->abort_all();
 }
 
 namespace {

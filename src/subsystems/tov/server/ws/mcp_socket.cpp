@@ -115,7 +115,7 @@ asio::awaitable<void> handle_mcp_socket(WsStreamPtr ws) {
     mcp_clients().insert(conn_id, sender);
     mcp_shutdown_senders().insert(conn_id, std::move(shutdown_tx));
     mcp_writer_tasks().insert(conn_id, std::move(writer));
-    mcp_request_tasks().insert(conn_id, std::make_shared<TaskList>());
+    mcp_request_tasks().insert(conn_id, std::make_shared<RequestTasks>());
     log::info(kSocketLog, fmt::format("MCP_HANDLER: registered conn_id={} registry_size={}", id_text, mcp_clients().size()));
 
     // The shutdown receiver is lent to the request handling while it waits for an answer;
@@ -159,10 +159,7 @@ asio::awaitable<void> handle_mcp_socket(WsStreamPtr ws) {
     mcp_clients().remove(conn_id);
     mcp_shutdown_senders().remove(conn_id);
     if (auto w = mcp_writer_tasks().remove(conn_id)) w->abort();
-    if (auto list = mcp_request_tasks().remove(conn_id)) {
-        std::lock_guard lock((*list)->mutex);
-        for (auto& task : (*list)->tasks) task.abort();
-    }
+    if (auto tasks = mcp_request_tasks().remove(conn_id)) (*tasks)->abort_all();
     if (pending_request_id) pending_bridge_requests().remove(*pending_request_id);
     reader.abort();
     log::info(kSocketLog, fmt::format("MCP_HANDLER: cleanup conn_id={} registry_size={}", id_text, mcp_clients().size()));
