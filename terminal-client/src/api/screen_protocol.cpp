@@ -21,7 +21,10 @@ using vantrel::ErrorOr;
 using trace::Level;
 using HeaderFields = std::vector<std::pair<std::string, std::string>>;
 
-Error transfer_error(vantrel::net::TransferError failure) { return std::move(failure.error); }
+Error transfer_error(vantrel::net::TransferError failure) {
+    if (failure.body_too_large) return Error(std::string(text::kReplyTooLarge));
+    return std::move(failure.error);
+}
 
 HeaderFields header_fields(const vantrel::net::Response& response) {
     HeaderFields fields;
@@ -86,6 +89,8 @@ vantrel::net::ClientOptions http_client_options(bool insecure) {
     vantrel::net::ClientOptions options;
     options.connect_timeout = kConnectTimeout;
     options.idle_timeout = kIdleTimeout;
+    options.total_timeout = kTotalTimeout;
+    options.max_body_bytes = kMaxReplyBytes;
     options.verify_tls = !insecure;
     return options;
 }

@@ -2,6 +2,7 @@
 // what the client makes of the replies.
 #include "api/screen_protocol.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -205,6 +206,20 @@ TEST_F(ScreenProtocolTest, ABodyThatIsNotJsonFailsTheRequest) {
     EXPECT_EQ(result.error().message, protocol_text::kDecodeBody);
     ASSERT_NE(result.error().cause, nullptr);
     EXPECT_NE(result.error().cause->message.find("at line 1 column"), std::string::npos) << result.error().cause->message;
+}
+
+TEST_F(ScreenProtocolTest, AReplyThatKeepsTricklingInEndsAtTheTotalTimeLimit) {
+    // One byte every 50 ms: never idle, and the whole reply takes seconds.
+    script_screens(json::array({{{"reply", {{"csrLin", 1}, {"padding", std::string(40, 'x')}}}, {"drip_ms", 50}}}));
+    vantrel::net::ClientOptions options = http_client_options(false);
+    ASSERT_TRUE(options.total_timeout.has_value()) << "requests have a total time limit";
+    options.total_timeout = std::chrono::milliseconds(300);
+    options.environment = test::no_environment;
+    App app = signed_on_app();
+    app.client = std::make_shared<const vantrel::net::HttpClient>(options);
+    auto result = fetch_data(app, {});
+    ASSERT_FALSE(result);
+    EXPECT_NE(result.error().message.find("timed out"), std::string::npos) << result.error().message;
 }
 
 struct SignOnFailure {
