@@ -49,8 +49,10 @@ vantrel::net::Header cookie_header(const App& app) {
 
 vantrel::net::Header form_type_header() { return {"Content-Type", std::string(text::kFormContentType)}; }
 
+// Sends a request that a quit of the user stops.
 ErrorOr<vantrel::net::Response> send(const App& app, vantrel::net::Request request) {
     if (!app.client) return vantrel::make_error("no HTTP client");
+    request.cancel = app.quit_requested;
     auto response = app.client->send(request);
     if (!response) return std::unexpected(transfer_error(std::move(response.error())));
     return std::move(*response);
@@ -175,7 +177,7 @@ void send_close(App& app) {
                                   .headers = {form_type_header()},
                                   .body = std::string(),
                                   .omitted_headers = {"Expect"}};
-    (void)send(app, std::move(request));
+    if (app.client) (void)app.client->send(request);
 }
 
 }  // namespace tuiostrel

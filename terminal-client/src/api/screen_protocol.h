@@ -1,7 +1,8 @@
 // The screen protocol with an Ostrel server: sign-on, screen requests and their replies, the
 // ping and the close request. Every call blocks in the HTTP client until its exchange is over;
 // the application loop runs them one at a time (on the blocking pool or on its own thread), and
-// while one runs nothing else touches the App but the two atomic flags.
+// while one runs nothing else touches the App but the atomic flags. Sign-on, screen requests and
+// pings stop (and fail) as soon as `quit_requested` is set; the close request does not.
 #pragma once
 
 #include <chrono>

@@ -20,7 +20,9 @@
 //       "pad_to": 67108865,                  the body followed by spaces up to this many bytes,
 //                                            written piece by piece, never whole in memory
 //       "drip_ms": 50},                      the body sent one byte at a time, this long apart
-//      {"raw": "not json"}],                 a body that is not JSON
+//      {"raw": "not json"},                  a body that is not JSON
+//      {"hold": true}],                      never answered: the request is held open until the
+//                                            client goes
 //    "ping": "..."}                          the ping reply's body (default "pong")
 //
 // Requests are told apart by their query: "ping=true" is a ping, "close=on" a close request,
@@ -106,6 +108,7 @@ struct Answer {
     unsigned delay_ms = 0;
     std::size_t pad_to = 0;
     unsigned drip_ms = 0;
+    bool hold = false;
 };
 
 Answer json_answer(const Json& value, unsigned status = 200) { return {status, "application/json", value.dump()}; }
@@ -130,6 +133,7 @@ Answer next_screen(const Json& script) {
     answer.delay_ms = entry.value("delay_ms", 0u);
     answer.pad_to = entry.value("pad_to", std::size_t{0});
     answer.drip_ms = entry.value("drip_ms", 0u);
+    answer.hold = entry.value("hold", false);
     return answer;
 }
 
@@ -187,6 +191,14 @@ Answer handle(const http::request<http::string_body>& request) {
     return next_screen(script);
 }
 
+// Reads until the client closes the connection (or breaks it).
+template <class Stream>
+void wait_for_client_to_go(Stream& stream) {
+    char byte;
+    beast::error_code ec;
+    while (!ec) stream.read_some(asio::buffer(&byte, 1), ec);
+}
+
 // An answer written piece by piece: the head, then the body one byte at a time (drip_ms) or in
 // one piece, then the padding in blocks. Stops when the client has gone.
 template <class Stream>
@@ -219,6 +231,10 @@ void serve(Stream& stream) {
     const auto request = vantrel::fakes::read_http_request(stream, 16 * 1024 * 1024);
     if (!request) return;
     Answer answer = handle(*request);
+    if (answer.hold) {
+        wait_for_client_to_go(stream);
+        return;
+    }
     if (answer.delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(answer.delay_ms));
     if (answer.pad_to > 0 || answer.drip_ms > 0) {
         write_in_pieces(stream, answer);

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -220,6 +222,25 @@ TEST_F(ScreenProtocolTest, AReplyThatKeepsTricklingInEndsAtTheTotalTimeLimit) {
     auto result = fetch_data(app, {});
     ASSERT_FALSE(result);
     EXPECT_NE(result.error().message.find("timed out"), std::string::npos) << result.error().message;
+}
+
+TEST_F(ScreenProtocolTest, AQuitOfTheUserStopsAHeldRequestButNotTheCloseRequest) {
+    script_screens(json::array({{{"hold", true}}}));
+    App app = signed_on_app();
+    auto fetching = std::async(std::launch::async, [&app] { return fetch_data(app, {}); });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (server_->requests().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(server_->requests().size(), 1u);
+
+    app.quit_requested->store(true);
+    auto stopped = fetching.get();
+    ASSERT_FALSE(stopped);
+    EXPECT_NE(stopped.error().message.find("the transfer was cancelled"), std::string::npos) << stopped.error().message;
+    send_close(app);
+    auto requests = server_->requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1]["kind"], "close");
 }
 
 struct SignOnFailure {
