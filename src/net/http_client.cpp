@@ -16,6 +16,7 @@ namespace vantrel::net {
 namespace {
 
 constexpr const char* kAllowedProtocols = "http,https";
+constexpr std::string_view kCancelled = "the transfer was cancelled";
 
 std::string_view trim_line(std::string_view text) {
     constexpr std::string_view kSpace = " \t\r\n";
@@ -32,6 +33,8 @@ struct Exchange {
     std::vector<Header> headers;
     bool head_complete = false;
     std::string body;
+    std::optional<std::size_t> max_body_bytes;  // of `body`
+    bool body_too_large = false;
     ReplacementFile* file = nullptr;  // where a 2xx body goes, when set
     std::optional<Error> file_error;
 };
@@ -73,12 +76,21 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
         }
         return bytes;
     }
+    if (exchange.max_body_bytes && bytes > *exchange.max_body_bytes - exchange.body.size()) {
+        exchange.body_too_large = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
     try {
         exchange.body.append(data, bytes);
     } catch (...) {
         return CURL_WRITEFUNC_ERROR;
     }
     return bytes;
+}
+
+// A non-zero answer stops the transfer.
+int on_progress(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept {
+    return static_cast<const std::atomic<bool>*>(cancel)->load(std::memory_order_relaxed) ? 1 : 0;
 }
 
 ErrorOr<curl::Url> parse_url(const std::string& text) {
@@ -162,6 +174,7 @@ TransferResult<Response> perform(const ClientOptions& options, const Request& re
     Exchange exchange;
     exchange.easy = h;
     exchange.file = file;
+    exchange.max_body_bytes = options.max_body_bytes;
 
     set(h, CURLOPT_CURLU, url->get());
     set(h, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
@@ -191,6 +204,11 @@ TransferResult<Response> perform(const ClientOptions& options, const Request& re
     set(h, CURLOPT_HEADERDATA, &exchange);
     set(h, CURLOPT_WRITEFUNCTION, &on_body);
     set(h, CURLOPT_WRITEDATA, &exchange);
+    if (request.cancel) {
+        set(h, CURLOPT_XFERINFOFUNCTION, &on_progress);
+        set(h, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(request.cancel.get()));
+        set(h, CURLOPT_NOPROGRESS, 0L);
+    }
 
     curl::Mime form;
     if (!request.form.empty()) {
@@ -222,7 +240,14 @@ TransferResult<Response> perform(const ClientOptions& options, const Request& re
         response.url = effective;
     if (rc != CURLE_OK) {
         if (exchange.file_error) return std::unexpected(TransferError{FailureStage::write_file, *exchange.file_error});
-        std::string detail = error_text[0] ? std::string(error_text) : std::string(curl_easy_strerror(rc));
+        if (exchange.body_too_large) {
+            std::string text = fmt::format("error reading response body: the body is larger than {} bytes",
+                                           *options.max_body_bytes);
+            return std::unexpected(TransferError{FailureStage::body, Error(std::move(text)), true});
+        }
+        std::string detail = rc == CURLE_ABORTED_BY_CALLBACK ? std::string(kCancelled)
+                             : error_text[0]                 ? std::string(error_text)
+                                                             : std::string(curl_easy_strerror(rc));
         bool redirecting = response.status >= 300 && response.status < 400;
         if (exchange.head_complete && !redirecting)
             return std::unexpected(TransferError{FailureStage::body, Error("error reading response body: " + detail)});

@@ -4,13 +4,16 @@
 // What every request gets: http and https only (redirects included), redirects followed (at
 // most 10), any content coding libcurl can decode (gzip among them), proxies from the
 // environment (see proxy_environment.h), TLS verified unless the options say otherwise, header
-// values checked for control bytes, and the connect, idle and total time limits of the
-// client's options.
+// values checked for control bytes, the connect, idle and total time limits of the client's
+// options, and its limit on a body read into memory.
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +48,10 @@ struct Request {
     // Headers libcurl would add on its own that this request must not carry ("Content-Type" for
     // a POST body, "Expect", "Accept"); names only, each must be a valid header name.
     std::vector<std::string> omitted_headers;
+    // When set, looked at all through the exchange (about once a second while nothing arrives):
+    // once it holds true, the transfer stops and fails like a broken one, its error ending in
+    // "the transfer was cancelled".
+    std::shared_ptr<const std::atomic<bool>> cancel;
 };
 
 struct Response {
@@ -70,6 +77,8 @@ enum class FailureStage {
 struct TransferError {
     FailureStage stage;
     Error error;
+    // The body passed the client's max_body_bytes (stage body).
+    bool body_too_large = false;
 };
 
 template <class T>
@@ -80,6 +89,9 @@ struct ClientOptions {
     std::optional<std::chrono::milliseconds> total_timeout;    // none: no limit
     // A transfer that receives no byte for this long fails; none: no limit.
     std::optional<std::chrono::seconds> idle_timeout;
+    // A body read into memory (decoded) that would pass this many bytes fails the transfer at the
+    // body stage; none: no limit. A 2xx body that download_to_file stores is not limited by it.
+    std::optional<std::size_t> max_body_bytes;
     // False accepts any server certificate (self-signed, expired, another host's). Only for
     // an explicit opt-in of the user; never together with credentials of our own.
     bool verify_tls = true;

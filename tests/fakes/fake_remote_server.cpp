@@ -11,6 +11,7 @@
 //   {"method": "GET", "prefix": "/nx4-services/hubGate.aspx", "status": 200,
 //    "headers": {"content-type": "text/plain; charset=latin1"},
 //    "body": "text" | "body_hex": "e9e8",
+//    "pad_to": 1000,        (the body followed by spaces up to this many bytes)
 //    "truncate": true,      (announce 100 bytes more than are sent, then close)
 //    "stall": true}         (announce 100 bytes more than are sent, then wait for the client to go)
 //
@@ -20,6 +21,7 @@
 // bodies the parts (name, filename, content_type, body).
 #include <strings.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <mutex>
@@ -130,6 +132,7 @@ Json route_for(const http::request<http::string_body>& request) {
 void answer(tcp::socket& socket, const Json& route) {
     std::string body = route.contains("body_hex") ? from_hex(route["body_hex"].get<std::string>())
                                                   : route.value("body", std::string());
+    body.resize(std::max(body.size(), route.value("pad_to", std::size_t{0})), ' ');
     unsigned status = route.value("status", 200u);
     std::ostringstream head;
     head << "HTTP/1.1 " << status << ' ' << http::obsolete_reason(http::int_to_status(status)) << "\r\n";

@@ -1,14 +1,20 @@
-// The client's opt-in settings: headers a request leaves out, the idle time limit and the switch
-// that stops verifying server certificates.
+// The client's opt-in settings: headers a request leaves out, the idle time limit, the limit on a
+// body read into memory, the cancel flag of a request and the switch that stops verifying server
+// certificates.
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "fakes/fake_remote_server_process.h"
 #include "net/http_client.h"
+#include "support/file_contents.h"
 #include "support/temp_dir.h"
 
 namespace vantrel::net {
@@ -80,6 +86,72 @@ TEST_F(HttpClientOptionsTest, IdleTimeLimitEndsATransferThatStopsSendingBytes) {
     EXPECT_EQ(response.error().stage, FailureStage::body);
     EXPECT_NE(response.error().error.message.find("Operation too slow"), std::string::npos)
         << response.error().error.message;
+}
+
+struct BodyLimitCase {
+    std::string name;
+    json route;       // answers "/limited"
+    bool to_file;     // download_to_file, else send
+    bool too_large;   // the transfer fails at the body stage
+};
+
+void PrintTo(const BodyLimitCase& c, std::ostream* os) { *os << c.name; }
+
+class BodyLimit : public HttpClientOptionsTest, public ::testing::WithParamInterface<BodyLimitCase> {};
+
+// The limit counts the bytes kept in memory after decoding; a body stored in a file is not kept.
+TEST_P(BodyLimit, FailsABodyInMemoryThatPassesIt) {
+    const auto& c = GetParam();
+    server_->set_routes(json::array({c.route}));
+    HttpClient limited(ClientOptions{.max_body_bytes = 16, .environment = no_environment});
+    fs::path target = dir_ / "limited.txt";
+    Request request{.url = server_->origin() + "/limited"};
+    auto response = c.to_file ? limited.download_to_file(request, target) : limited.send(request);
+    if (c.too_large) {
+        ASSERT_FALSE(response);
+        EXPECT_EQ(response.error().stage, FailureStage::body);
+        EXPECT_TRUE(response.error().body_too_large);
+        EXPECT_EQ(response.error().error.message, "error reading response body: the body is larger than 16 bytes");
+    } else {
+        ASSERT_TRUE(response) << response.error().error.message;
+        std::string expected = c.route.value("body", std::string());
+        EXPECT_EQ(c.to_file ? test_support::read_file(target) : response->body, expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BodyLimit,
+    ::testing::Values(
+        BodyLimitCase{"AtTheLimit", {{"prefix", "/"}, {"body", "sixteen bytes ok"}}, false, false},
+        BodyLimitCase{"OneByteOver", {{"prefix", "/"}, {"body", "seventeen bytes !"}}, false, true},
+        BodyLimitCase{"ErrorPageOfADownload", {{"prefix", "/"}, {"status", 500}, {"body", "seventeen bytes !"}}, true, true},
+        BodyLimitCase{"StoredBodyOfADownload", {{"prefix", "/"}, {"body", "seventeen bytes !"}}, true, false},
+        // 35 bytes on the wire, 220 once decoded.
+        BodyLimitCase{"GzipCountsTheDecodedBytes",
+                      {{"prefix", "/"},
+                       {"headers", {{"Content-Encoding", "gzip"}}},
+                       {"body_hex", "1f8b08000000000002ffcb48cdc9c95748afca2c50c8186e4c00d994fbacdc000000"}},
+                      false,
+                      true}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(HttpClientOptionsTest, ACancelledRequestStopsWhileTheServerHoldsIt) {
+    server_->set_routes(json::array({{{"prefix", "/held"}, {"body", "first bytes"}, {"stall", true}}}));
+    // The total limit only ends the exchange if cancelling does not work.
+    HttpClient client(ClientOptions{.total_timeout = std::chrono::seconds(60), .environment = no_environment});
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    Request request{.url = server_->origin() + "/held", .cancel = cancel};
+    auto sending = std::async(std::launch::async, [&] { return client.send(request); });
+
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (server_->requests().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(server_->requests().size(), 1u);
+    cancel->store(true);
+    auto response = sending.get();
+    ASSERT_FALSE(response);
+    EXPECT_EQ(response.error().stage, FailureStage::body);
+    EXPECT_EQ(response.error().error.message, "error reading response body: the transfer was cancelled");
 }
 
 // libcurl keeps only a pointer to a POST body: it must still be the caller's when the transfer

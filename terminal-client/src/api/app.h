@@ -1,6 +1,6 @@
 // The whole state of one session. The application loop owns it and lends it to the screen
-// protocol, the drawing and the field editing, one message at a time; only the two flags are
-// shared with the event pump.
+// protocol, the drawing and the field editing, one message at a time; only the flags are shared
+// with the event pump and with a request in progress.
 #pragma once
 
 #include <atomic>
@@ -54,6 +54,8 @@ struct App {
     nlohmann::json reply = nlohmann::json::object();
     std::shared_ptr<const vantrel::net::HttpClient> client;
     std::shared_ptr<std::atomic<bool>> ping_enabled = std::make_shared<std::atomic<bool>>(false);
+    // Set by the loop when the user asks to quit while a request is open: the request stops.
+    std::shared_ptr<std::atomic<bool>> quit_requested = std::make_shared<std::atomic<bool>>(false);
     AppSender sender;
     AppReceiver receiver;
     std::shared_ptr<std::atomic<bool>> stop_pump = std::make_shared<std::atomic<bool>>(false);

@@ -1,8 +1,12 @@
 #include "api/app_loop.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
+
+#include <boost/asio/deferred.hpp>
+#include <boost/asio/post.hpp>
 
 #include "api/frame_drawing.h"
 #include "api/key_form.h"
@@ -18,6 +22,8 @@
 #include "main/debug_rendering.h"
 #include "main/trace_log.h"
 #include "runtime/blocking.h"
+#include "runtime/oneshot.h"
+#include "runtime/select.h"
 
 namespace tuiostrel {
 
@@ -29,9 +35,10 @@ using trace::Level;
 
 inline constexpr std::string_view kQueueClosed = "the message queue of the application closed";
 inline constexpr std::string_view kFetchNotPosted = "the command's key post could not be queued";
+inline constexpr std::string_view kRequestDropped = "the request was dropped before it ran";
 
-// What the loop holds besides the App: messages taken out of the queue early while a screen with
-// status "-1" was being repeated. They come before the queue.
+// What the loop holds besides the App: messages taken out of the queue while a request was open.
+// They come before the queue.
 struct Loop {
     App* app;
     term::Terminal* terminal;
@@ -39,12 +46,12 @@ struct Loop {
     MessageBacklog backlog;
 };
 
-// The hooks of a screen request: a "-1" reply is drawn at once, and between two repetitions a
-// Ctrl+Q (or Quit) waiting in the queue ends the repeating.
+// The hooks of a screen request: a "-1" reply is drawn at once, and the repeating ends once the
+// user has asked to quit.
 FetchHooks fetch_hooks(Loop* loop) {
     FetchHooks hooks;
     hooks.draw = [terminal = loop->terminal](App& app) { return draw_frame(app, *terminal); };
-    hooks.stop_requested = [loop] { return loop->backlog.take_waiting(loop->app->receiver); };
+    hooks.stop_requested = [flag = loop->app->quit_requested] { return flag->load(std::memory_order_relaxed); };
     return hooks;
 }
 
@@ -99,6 +106,53 @@ void read_clipboard(App& app) {
     if (text) (void)app.sender.send(message::PastEvent{std::move(*text)});
 }
 
+// How a request of the loop ended: over, or the user asked to quit meanwhile.
+enum class RequestEnd { over, quit };
+
+// A request's outcome, once it has returned; nothing when it never ran.
+ErrorOr<RequestEnd> request_end(bool quitting, std::optional<ErrorOr<void>> result) {
+    if (quitting) return RequestEnd::quit;  // the request's own outcome does not matter any more
+    if (!result) return vantrel::make_error(std::string(kRequestDropped));
+    if (!*result) return std::unexpected(std::move(result->error()));
+    return RequestEnd::over;
+}
+
+// Runs `request` on the blocking pool while the loop goes on reading its queue. Every message that
+// arrives meanwhile is held for afterwards, in order, except one that asks to quit: that one sets
+// `quit_requested`, which stops the request, and the session is to end once the request has
+// returned (the held messages are then never handled).
+asio::awaitable<ErrorOr<RequestEnd>> run_request(Loop* loop, std::function<ErrorOr<void>()> request) {
+    auto [finished_tx, finished_rx] = vantrel::rt::oneshot<ErrorOr<void>>();
+    auto job = [request = std::move(request), finished = std::move(finished_tx)]() mutable {
+        (void)finished.send(request());
+    };
+    asio::post(loop->blocking, std::move(job));  // dropped unrun: the one-shot is closed unsent
+
+    App& app = *loop->app;
+    bool quitting = false;
+    bool reading = true;  // the queue stays open as long as the App holds its sender
+    while (reading) {
+        auto finished = finished_rx.async_receive(asio::deferred);
+        auto arrived = app.receiver.async_receive(asio::deferred);
+        auto woken = co_await vantrel::rt::select(std::move(finished), std::move(arrived));
+        if (auto& received = woken.get<1>()) {
+            auto& [ec, message] = *received;
+            if (!message) {
+                reading = false;
+            } else if (asks_to_quit(*message)) {
+                app.quit_requested->store(true, std::memory_order_relaxed);
+                quitting = true;
+                reading = false;
+            } else {
+                loop->backlog.hold(std::move(*message));
+            }
+        }
+        if (auto& done = woken.get<0>()) co_return request_end(quitting, std::move(std::get<1>(*done)));
+    }
+    auto result = co_await finished_rx.receive();
+    co_return request_end(quitting, std::move(result));
+}
+
 asio::awaitable<std::optional<AppMessage>> next_message(Loop* loop) {
     if (auto held = loop->backlog.next()) co_return held;
     co_return co_await loop->app->receiver.receive();
@@ -109,6 +163,22 @@ asio::awaitable<ErrorOr<void>> render(Loop* loop) {
     // Copying runs the desktop's clipboard tool: off the runtime's workers.
     auto draw = [loop] { return draw_frame(*loop->app, *loop->terminal); };
     co_return co_await vantrel::rt::spawn_blocking(loop->blocking, std::move(draw));
+}
+
+// The end of the session: exit_app; true once it has run to its end.
+asio::awaitable<ErrorOr<bool>> quit(Loop* loop) {
+    auto exited = co_await exit_app(loop->app, loop->terminal, loop->blocking);
+    if (!exited) co_return std::unexpected(std::move(exited.error()));
+    co_return true;
+}
+
+// A request of the loop (see run_request); true when the session is over because the user asked
+// to quit meanwhile.
+asio::awaitable<ErrorOr<bool>> request_then_maybe_quit(Loop* loop, std::function<ErrorOr<void>()> request) {
+    auto ended = co_await run_request(loop, std::move(request));
+    if (!ended) co_return std::unexpected(std::move(ended.error()));
+    if (*ended == RequestEnd::quit) co_return co_await quit(loop);
+    co_return false;
 }
 
 // Handles one message; true when the session is over (Quit: exit_app has run).
@@ -127,16 +197,14 @@ asio::awaitable<ErrorOr<bool>> handle(Loop* loop, AppMessage message) {
         paste_text(app, paste->text);
     } else if (auto* fetch = std::get_if<message::Fetch>(&message)) {
         AppKeyEvent key = fetch->key;
-        auto post = [loop, key] { return post_key(loop, key); };
-        auto posted = co_await vantrel::rt::spawn_blocking(loop->blocking, std::move(post));
-        if (!posted) co_return std::unexpected(std::move(posted.error()));
+        std::function<ErrorOr<void>()> post = [loop, key] { return post_key(loop, key); };
+        co_return co_await request_then_maybe_quit(loop, std::move(post));
     } else if (auto* pco = std::get_if<message::Pco>(&message)) {
         auto ran = run_pco(app, *pco);
         if (!ran) co_return std::unexpected(std::move(ran.error()));
     } else if (std::holds_alternative<message::Ping>(message)) {
-        auto ping = [loop] { return send_ping(*loop->app); };
-        auto pinged = co_await vantrel::rt::spawn_blocking(loop->blocking, std::move(ping));
-        if (!pinged) co_return std::unexpected(std::move(pinged.error()));
+        std::function<ErrorOr<void>()> ping = [loop] { return send_ping(*loop->app); };
+        co_return co_await request_then_maybe_quit(loop, std::move(ping));
     } else if (std::holds_alternative<message::Render>(message)) {
         auto drawn = co_await render(loop);
         if (!drawn) co_return std::unexpected(std::move(drawn.error()));
@@ -144,9 +212,7 @@ asio::awaitable<ErrorOr<bool>> handle(Loop* loop, AppMessage message) {
         auto resized = loop->terminal->autoresize();
         if (!resized) co_return std::unexpected(std::move(resized.error()));
     } else if (std::holds_alternative<message::Quit>(message)) {
-        auto exited = co_await exit_app(loop->app, loop->terminal, loop->blocking);
-        if (!exited) co_return std::unexpected(std::move(exited.error()));
-        co_return true;
+        co_return co_await quit(loop);
     }
     co_return false;
 }
@@ -158,9 +224,10 @@ asio::awaitable<ErrorOr<void>> run_app(App* app, term::Terminal* terminal, asio:
     Loop loop{app, terminal, std::move(blocking), {}};
     if (auto taken = take_terminal_over(*terminal); !taken) co_return std::unexpected(std::move(taken.error()));
 
-    auto open = [loop = &loop] { return open_session(loop); };
-    auto opened = co_await vantrel::rt::spawn_blocking(loop.blocking, std::move(open));
+    std::function<ErrorOr<void>()> open = [loop = &loop] { return open_session(loop); };
+    auto opened = co_await request_then_maybe_quit(&loop, std::move(open));
     if (!opened) co_return std::unexpected(std::move(opened.error()));
+    if (*opened) co_return ErrorOr<void>();
 
     for (;;) {
         std::optional<AppMessage> message = co_await next_message(&loop);

@@ -7,7 +7,9 @@
 //
 // Both run on one task of the runtime, which alone changes the App; requests, the clipboard and
 // the wait for the pump run on `blocking`, the executor of the runtime's blocking pool, while the
-// loop's task waits for them.
+// loop's task waits for them. While a request (sign-on, screen, ping) is open the loop keeps
+// reading its queue: what arrives is handled after the request, in order, but Ctrl+Q (or Quit)
+// stops the request and ends the session at once.
 #pragma once
 
 #include <boost/asio/any_io_executor.hpp>

@@ -9,19 +9,10 @@ bool asks_to_quit(const AppMessage& message) {
            input->key.modifiers.contains(CONTROL);
 }
 
-bool MessageBacklog::take_waiting(AppReceiver& receiver) {
-    while (auto message = receiver.try_receive()) {
-        quit_held_ = quit_held_ || asks_to_quit(*message);
-        held_.push_back(std::move(*message));
-    }
-    return quit_held_;
-}
-
 std::optional<AppMessage> MessageBacklog::next() {
     if (held_.empty()) return std::nullopt;
     AppMessage message = std::move(held_.front());
     held_.pop_front();
-    if (held_.empty()) quit_held_ = false;
     return message;
 }
 

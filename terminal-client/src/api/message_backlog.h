@@ -1,13 +1,11 @@
-// Messages the application loop has taken out of its queue early. While a screen with status
-// "-1" is being repeated the loop does not read its queue; between two repetitions it moves what
-// waits there into this backlog to see whether the user asked to quit, and afterwards it takes
-// the held messages first, in their order, before reading the queue again.
-//
-//   FetchHooks hooks{.draw = ..., .stop_requested = [&] { return backlog.take_waiting(app.receiver); }};
+// Messages that arrived while the application loop had a request open. The loop holds them here
+// and, once the request is over, takes the held messages first, in their order, before reading
+// its queue again.
 #pragma once
 
 #include <deque>
 #include <optional>
+#include <utility>
 
 #include "api/app_message.h"
 
@@ -18,16 +16,13 @@ namespace tuiostrel {
 
 class MessageBacklog {
 public:
-    // Moves every message waiting in `receiver` behind the held ones; true when a held message
-    // asks to quit.
-    bool take_waiting(AppReceiver& receiver);
+    void hold(AppMessage message) { held_.push_back(std::move(message)); }
     // The oldest held message, if any.
     std::optional<AppMessage> next();
     [[nodiscard]] bool empty() const { return held_.empty(); }
 
 private:
     std::deque<AppMessage> held_;
-    bool quit_held_ = false;
 };
 
 }  // namespace tuiostrel

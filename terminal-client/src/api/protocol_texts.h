@@ -21,6 +21,7 @@ inline constexpr std::string_view kMasked = "***";
 
 // Errors.
 inline constexpr std::string_view kDecodeBody = "error decoding response body";
+inline constexpr std::string_view kReplyTooLarge = "the server's reply is larger than 64 MiB";  // kMaxReplyBytes
 inline constexpr std::string_view kNoSession = "the sign-on reply carries no session id";
 inline constexpr std::string_view kQuitNotPosted = "cannot post Quit: the application loop is gone";
 inline constexpr std::string_view kInvalidBaseUrl = "invalid server URL";

@@ -21,7 +21,10 @@ using vantrel::ErrorOr;
 using trace::Level;
 using HeaderFields = std::vector<std::pair<std::string, std::string>>;
 
-Error transfer_error(vantrel::net::TransferError failure) { return std::move(failure.error); }
+Error transfer_error(vantrel::net::TransferError failure) {
+    if (failure.body_too_large) return Error(std::string(text::kReplyTooLarge));
+    return std::move(failure.error);
+}
 
 HeaderFields header_fields(const vantrel::net::Response& response) {
     HeaderFields fields;
@@ -46,8 +49,10 @@ vantrel::net::Header cookie_header(const App& app) {
 
 vantrel::net::Header form_type_header() { return {"Content-Type", std::string(text::kFormContentType)}; }
 
+// Sends a request that a quit of the user stops.
 ErrorOr<vantrel::net::Response> send(const App& app, vantrel::net::Request request) {
     if (!app.client) return vantrel::make_error("no HTTP client");
+    request.cancel = app.quit_requested;
     auto response = app.client->send(request);
     if (!response) return std::unexpected(transfer_error(std::move(response.error())));
     return std::move(*response);
@@ -86,6 +91,8 @@ vantrel::net::ClientOptions http_client_options(bool insecure) {
     vantrel::net::ClientOptions options;
     options.connect_timeout = kConnectTimeout;
     options.idle_timeout = kIdleTimeout;
+    options.total_timeout = kTotalTimeout;
+    options.max_body_bytes = kMaxReplyBytes;
     options.verify_tls = !insecure;
     return options;
 }
@@ -170,7 +177,7 @@ void send_close(App& app) {
                                   .headers = {form_type_header()},
                                   .body = std::string(),
                                   .omitted_headers = {"Expect"}};
-    (void)send(app, std::move(request));
+    if (app.client) (void)app.client->send(request);
 }
 
 }  // namespace tuiostrel

@@ -1,10 +1,12 @@
 // The screen protocol with an Ostrel server: sign-on, screen requests and their replies, the
 // ping and the close request. Every call blocks in the HTTP client until its exchange is over;
 // the application loop runs them one at a time (on the blocking pool or on its own thread), and
-// while one runs nothing else touches the App but the two atomic flags.
+// while one runs nothing else touches the App but the atomic flags. Sign-on, screen requests and
+// pings stop (and fail) as soon as `quit_requested` is set; the close request does not.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 
 #include <nlohmann/json.hpp>
@@ -16,12 +18,17 @@
 
 namespace tuiostrel {
 
-// Time limits of every request: connecting, and a reply that stops sending bytes.
+// Time limits of every request: connecting, a reply that stops sending bytes, and the whole
+// exchange (a reply that keeps trickling in).
 inline constexpr std::chrono::seconds kConnectTimeout{30};
 inline constexpr std::chrono::seconds kIdleTimeout{120};
+inline constexpr std::chrono::seconds kTotalTimeout{300};
+// The largest reply read: a screen is some kilobytes. A larger one fails the request with
+// protocol_text::kReplyTooLarge.
+inline constexpr std::size_t kMaxReplyBytes = std::size_t{64} * 1024 * 1024;
 
-// The settings of the program's one HTTP client: the library's defaults, the time limits above,
-// and certificate verification unless `insecure` (the user's explicit --insecure).
+// The settings of the program's one HTTP client: the library's defaults, the limits above, and
+// certificate verification unless `insecure` (the user's explicit --insecure).
 vantrel::net::ClientOptions http_client_options(bool insecure);
 
 struct FetchHooks {

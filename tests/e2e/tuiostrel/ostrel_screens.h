@@ -41,11 +41,12 @@ inline nlohmann::json titled_screen(const std::string& title) {
     return screen;
 }
 
-// The fake's script: the session "S-1" and these replies in order (the last one repeats).
+// The fake's script: the session "S-1" and these replies in order (the last one repeats). A reply
+// may be a screen or a whole entry of the fake's script ("reply", "raw" or "hold").
 inline nlohmann::json script_of(const std::vector<nlohmann::json>& replies) {
     nlohmann::json screens = nlohmann::json::array();
     for (const auto& reply : replies) {
-        if (reply.contains("reply") || reply.contains("raw")) {
+        if (reply.contains("reply") || reply.contains("raw") || reply.contains("hold")) {
             screens.push_back(reply);
         } else {
             screens.push_back({{"reply", reply}});

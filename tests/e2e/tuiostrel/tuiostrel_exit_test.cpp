@@ -1,6 +1,7 @@
-// How a tuiostrel session ends, seen from tmux: by Ctrl+Q, by the server, out of a screen that
-// repeats, on a command of the server, with a server that cannot be reached, and on SIGTERM. The
-// terminal is given back every time.
+// How a tuiostrel session ends, seen from tmux: by Ctrl+Q (also while the server holds a request
+// open), by the server, out of a screen that repeats, on a command of the server, with a server
+// that cannot be reached or answers too much, and on SIGTERM. The terminal is given back every
+// time.
 #include <signal.h>
 
 #include <fstream>
@@ -42,6 +43,17 @@ TEST_F(ExitTest, CtrlQClosesTheSessionAndGivesTheTerminalBack) {
     auto close = requests_of("close");
     ASSERT_EQ(close.size(), 1u);
     EXPECT_EQ(close[0]["target"], "/S-1/ostrel/ostrel.aspx?session=S-1&func=&close=on");
+}
+
+TEST_F(ExitTest, CtrlQWhileTheServerHoldsARequestOpenClosesTheSession) {
+    launch_against(script_of({sign_on_screen(), nlohmann::json{{"hold", true}}}), "SIGN ON");
+    wait_for_request("screen", 1);
+    tmux_->send_keys({"Enter"});
+    wait_for_request("screen", 2);
+    tmux_->send_keys({"C-q"});
+    EXPECT_EQ(wait_for_status(), 0);
+    expect_terminal_given_back();
+    EXPECT_EQ(requests_of("close").size(), 1u);
 }
 
 TEST_F(ExitTest, AServerReplyThatClosesEndsTheSessionAfterTheClientsOwnCloseRequest) {
@@ -98,6 +110,18 @@ TEST_F(ExitTest, AnUnreachableServerEndsWithStatusOneAndTheErrorAfterTheTerminal
     std::string pane = tmux_->capture();
     EXPECT_NE(pane.find("Error: "), std::string::npos) << pane;
     EXPECT_NE(pane.find("127.0.0.1"), std::string::npos) << pane;
+}
+
+TEST_F(ExitTest, AReplyOverTheSizeLimitEndsWithStatusOneAndSaysSo) {
+    // One byte over the program's 64 MiB limit: a valid screen followed by spaces.
+    nlohmann::json oversized = {{"reply", titled_screen("TOO LARGE")}, {"pad_to", 64 * 1024 * 1024 + 1}};
+    launch_against(script_of({sign_on_screen(), oversized}), "SIGN ON");
+    wait_for_request("screen", 1);
+    tmux_->send_keys({"Enter"});
+    EXPECT_EQ(wait_for_status(), 1) << tmux_->capture();
+    expect_terminal_given_back();
+    std::string pane = tmux_->capture();
+    EXPECT_NE(pane.find("Error: the server's reply is larger than 64 MiB"), std::string::npos) << pane;
 }
 
 class SignalTest : public TuiostrelTest, public ::testing::WithParamInterface<int> {};

@@ -16,8 +16,13 @@
 //    "screens": [                            screen replies, in order; the last one repeats
 //      {"reply": {...}, "times": 3,          a JSON reply, answered 3 times (default 1, 0: forever)
 //       "status": 500,                       with this HTTP status (default 200)
-//       "delay_ms": 2000},                   answered only after this long (a slow server)
-//      {"raw": "not json"}],                 a body that is not JSON
+//       "delay_ms": 2000,                    answered only after this long (a slow server)
+//       "pad_to": 67108865,                  the body followed by spaces up to this many bytes,
+//                                            written piece by piece, never whole in memory
+//       "drip_ms": 50},                      the body sent one byte at a time, this long apart
+//      {"raw": "not json"},                  a body that is not JSON
+//      {"hold": true}],                      never answered: the request is held open until the
+//                                            client goes
 //    "ping": "..."}                          the ping reply's body (default "pong")
 //
 // Requests are told apart by their query: "ping=true" is a ping, "close=on" a close request,
@@ -30,6 +35,7 @@
 // "ping", "close"), method, target, path, query ([name, value] pairs in order, decoded), headers
 // ([name, value] pairs as sent, names in lower case), body (as sent) and form (the body's pairs,
 // decoded, as an object).
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iostream>
@@ -83,6 +89,9 @@ struct Answer {
     std::string content_type;
     std::string body;
     unsigned delay_ms = 0;
+    std::size_t pad_to = 0;
+    unsigned drip_ms = 0;
+    bool hold = false;
 };
 
 Answer json_answer(const Json& value, unsigned status = 200) { return {status, "application/json", value.dump()}; }
@@ -105,6 +114,9 @@ Answer next_screen(const Json& script) {
     Answer answer = entry.contains("raw") ? text_answer(entry["raw"].get<std::string>(), status)
                                           : json_answer(entry.value("reply", Json::object()), status);
     answer.delay_ms = entry.value("delay_ms", 0u);
+    answer.pad_to = entry.value("pad_to", std::size_t{0});
+    answer.drip_ms = entry.value("drip_ms", 0u);
+    answer.hold = entry.value("hold", false);
     return answer;
 }
 
@@ -162,12 +174,55 @@ Answer handle(const http::request<http::string_body>& request) {
     return next_screen(script);
 }
 
+// Reads until the client closes the connection (or breaks it).
+template <class Stream>
+void wait_for_client_to_go(Stream& stream) {
+    char byte;
+    beast::error_code ec;
+    while (!ec) stream.read_some(asio::buffer(&byte, 1), ec);
+}
+
+// An answer written piece by piece: the head, then the body one byte at a time (drip_ms) or in
+// one piece, then the padding in blocks. Stops when the client has gone.
+template <class Stream>
+void write_in_pieces(Stream& stream, const Answer& answer) {
+    std::size_t length = std::max(answer.body.size(), answer.pad_to);
+    std::string head = "HTTP/1.1 " + std::to_string(answer.status) + " " +
+                       std::string(http::obsolete_reason(http::int_to_status(answer.status))) + "\r\n";
+    if (!answer.content_type.empty()) head += "Content-Type: " + answer.content_type + "\r\n";
+    head += "Content-Length: " + std::to_string(length) + "\r\nConnection: close\r\n\r\n";
+    beast::error_code ec;
+    asio::write(stream, asio::buffer(head), ec);
+    if (answer.drip_ms > 0) {
+        for (std::size_t i = 0; i < answer.body.size() && !ec; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(answer.drip_ms));
+            asio::write(stream, asio::buffer(&answer.body[i], 1), ec);
+        }
+    } else {
+        asio::write(stream, asio::buffer(answer.body), ec);
+    }
+    const std::string block(64 * 1024, ' ');
+    for (std::size_t left = length - answer.body.size(); left > 0 && !ec;) {
+        std::size_t piece = std::min(left, block.size());
+        asio::write(stream, asio::buffer(block.data(), piece), ec);
+        left -= piece;
+    }
+}
+
 template <class Stream>
 void serve(Stream& stream) {
     const auto request = vantrel::fakes::read_http_request(stream, 16 * 1024 * 1024);
     if (!request) return;
     Answer answer = handle(*request);
+    if (answer.hold) {
+        wait_for_client_to_go(stream);
+        return;
+    }
     if (answer.delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(answer.delay_ms));
+    if (answer.pad_to > 0 || answer.drip_ms > 0) {
+        write_in_pieces(stream, answer);
+        return;
+    }
     http::response<http::string_body> response{http::int_to_status(answer.status), 11};
     if (!answer.content_type.empty()) response.set(http::field::content_type, answer.content_type);
     response.set(http::field::connection, "close");

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/channel.h"
-
 namespace tuiostrel {
 namespace {
 
@@ -11,28 +9,26 @@ AppKeyEvent control(char32_t ch) {
     return AppKeyEvent{.code = {.kind = AppKeyCodeKind::Char, .ch = ch}, .modifiers = {CONTROL}};
 }
 
-TEST(MessageBacklog, SeesAQuitRequestAndGivesEverythingBackInOrder) {
-    auto [sender, receiver] = vantrel::rt::unbounded_channel<AppMessage>();
+TEST(MessageBacklog, GivesTheHeldMessagesBackInOrder) {
     MessageBacklog backlog;
-    sender.send(message::Render{});
-    sender.send(message::Input{control(U'Q')});  // upper-case Q is typed, not a quit
-    EXPECT_FALSE(backlog.take_waiting(receiver));
-    sender.send(message::Input{control(U'q')});
-    sender.send(message::Render{});
-    EXPECT_TRUE(backlog.take_waiting(receiver));
-    EXPECT_TRUE(backlog.take_waiting(receiver));  // still held
+    EXPECT_TRUE(backlog.empty());
+    const std::vector<AppMessage> held = {message::Render{}, message::Input{control(U'Q')},
+                                          message::Input{control(U'q')}, message::Render{}};
+    for (const auto& message : held) backlog.hold(message);
+    EXPECT_FALSE(backlog.empty());
 
     std::vector<AppMessage> order;
     while (auto message = backlog.next()) order.push_back(std::move(*message));
-    EXPECT_EQ(order, (std::vector<AppMessage>{message::Render{}, message::Input{control(U'Q')},
-                                              message::Input{control(U'q')}, message::Render{}}));
+    EXPECT_EQ(order, held);
     EXPECT_TRUE(backlog.empty());
-    EXPECT_FALSE(backlog.take_waiting(receiver));
 }
 
-TEST(MessageBacklog, AQuitMessageAsksToQuit) {
+TEST(MessageBacklog, OnlyQuitAndCtrlLowerCaseQAskToQuit) {
     EXPECT_TRUE(asks_to_quit(message::Quit{}));
+    EXPECT_TRUE(asks_to_quit(message::Input{control(U'q')}));
+    EXPECT_FALSE(asks_to_quit(message::Input{control(U'Q')}));  // upper-case Q is typed, not a quit
     EXPECT_FALSE(asks_to_quit(message::Input{AppKeyEvent{.code = {.kind = AppKeyCodeKind::Char, .ch = U'q'}}}));
+    EXPECT_FALSE(asks_to_quit(message::Render{}));
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 // what the client makes of the replies.
 #include "api/screen_protocol.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -205,6 +208,39 @@ TEST_F(ScreenProtocolTest, ABodyThatIsNotJsonFailsTheRequest) {
     EXPECT_EQ(result.error().message, protocol_text::kDecodeBody);
     ASSERT_NE(result.error().cause, nullptr);
     EXPECT_NE(result.error().cause->message.find("at line 1 column"), std::string::npos) << result.error().cause->message;
+}
+
+TEST_F(ScreenProtocolTest, AReplyThatKeepsTricklingInEndsAtTheTotalTimeLimit) {
+    // One byte every 50 ms: never idle, and the whole reply takes seconds.
+    script_screens(json::array({{{"reply", {{"csrLin", 1}, {"padding", std::string(40, 'x')}}}, {"drip_ms", 50}}}));
+    vantrel::net::ClientOptions options = http_client_options(false);
+    ASSERT_TRUE(options.total_timeout.has_value()) << "requests have a total time limit";
+    options.total_timeout = std::chrono::milliseconds(300);
+    options.environment = test::no_environment;
+    App app = signed_on_app();
+    app.client = std::make_shared<const vantrel::net::HttpClient>(options);
+    auto result = fetch_data(app, {});
+    ASSERT_FALSE(result);
+    EXPECT_NE(result.error().message.find("timed out"), std::string::npos) << result.error().message;
+}
+
+TEST_F(ScreenProtocolTest, AQuitOfTheUserStopsAHeldRequestButNotTheCloseRequest) {
+    script_screens(json::array({{{"hold", true}}}));
+    App app = signed_on_app();
+    auto fetching = std::async(std::launch::async, [&app] { return fetch_data(app, {}); });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (server_->requests().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(server_->requests().size(), 1u);
+
+    app.quit_requested->store(true);
+    auto stopped = fetching.get();
+    ASSERT_FALSE(stopped);
+    EXPECT_NE(stopped.error().message.find("the transfer was cancelled"), std::string::npos) << stopped.error().message;
+    send_close(app);
+    auto requests = server_->requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1]["kind"], "close");
 }
 
 struct SignOnFailure {

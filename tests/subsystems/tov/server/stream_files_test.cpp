@@ -294,6 +294,17 @@ TEST_F(StreamFilesTest, UploadAnsweredWithoutTwoHundredIsDescribed) {
     EXPECT_EQ(read_file(downloads() / "f.txt"), "remote contentx");  // kept for another try
 }
 
+TEST_F(StreamFilesTest, UploadWhoseReplyIsOverTheLimitFails) {
+    server_->set_routes(json::array(
+        {kReadRoute, {{"method", "POST"}, {"prefix", "/"}, {"body", "ok"}, {"pad_to", kStreamFileReplyLimit + 1}}}));
+    set_opener("printf 'x' >> \"$1\"");
+    auto answer = run(open_remote_file(query("/d/f.txt", true)));
+    ASSERT_TRUE(answer) << answer.error().message;
+    ASSERT_FALSE(answer->success) << "a reply of " << answer->message.size() << " bytes was taken";
+    EXPECT_EQ(answer->message, "Error on upload");
+    EXPECT_EQ(read_file(downloads() / "f.txt"), "remote contentx");  // kept for another try
+}
+
 TEST_F(StreamFilesTest, UploadThatCannotBeSentSaysSo) {
     server_->set_routes(json::array({kReadRoute}));
     set_opener("rm -f \"$1\"");  // the editor removed the file: there is nothing to send

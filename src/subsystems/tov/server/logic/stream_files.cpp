@@ -24,10 +24,12 @@ namespace fs = std::filesystem;
 using Transfer = net::TransferResult<net::Response>;
 
 // A remote server that never answers the connection should not hold a pool thread forever;
-// transfers themselves have no limit, stream files can be large.
+// transfers themselves have no time limit, stream files can be large.
 constexpr std::chrono::seconds kConnectTimeout{30};
 
-net::HttpClient new_client() { return net::HttpClient(net::ClientOptions{.connect_timeout = kConnectTimeout}); }
+net::HttpClient new_client() {
+    return net::HttpClient(net::ClientOptions{.connect_timeout = kConnectTimeout, .max_body_bytes = kStreamFileReplyLimit});
+}
 
 // Runs one blocking exchange on the blocking pool. (Callables handed to co_await expressions are
 // named first: g++ 12 destroys temporaries created inside a co_await expression twice.)

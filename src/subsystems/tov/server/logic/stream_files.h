@@ -3,6 +3,8 @@
 // mode, sent back once the user changed it.
 #pragma once
 
+#include <cstddef>
+
 #include <boost/asio/awaitable.hpp>
 
 #include "base/error.h"
@@ -11,6 +13,10 @@
 #include "subsystems/tov/server/models/requests.h"
 
 namespace vantrel::tov {
+
+// The largest answer of the remote server read into memory: an upload's reply, or the body of a
+// download that did not succeed. A fetched file itself goes to disk and has no limit.
+inline constexpr std::size_t kStreamFileReplyLimit = std::size_t{16} * 1024 * 1024;
 
 // Fetches `file` from `host` with `cookie` into the decoded `path`. The file is replaced only by
 // a whole body of a 2xx answer; otherwise it stays as it was. Fails with the system error text
