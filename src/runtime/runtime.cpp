@@ -19,7 +19,7 @@ std::size_t Runtime::default_blocking_threads() {
 
 Runtime::Runtime(std::size_t worker_threads, std::size_t blocking_threads)
     : worker_count_(std::max<std::size_t>(1, worker_threads)) {
-    blocking_.emplace(std::max<std::size_t>(1, blocking_threads));
+    blocking_ = std::make_unique<asio::thread_pool>(std::max<std::size_t>(1, blocking_threads));
     workers_.reserve(worker_count_);
     for (std::size_t i = 0; i < worker_count_; ++i) {
         auto worker = std::make_unique<Worker>();
@@ -69,9 +69,13 @@ void Runtime::run_worker(asio::io_context& io) {
     }
 }
 
-void Runtime::shutdown() {
+void Runtime::shutdown() { (void)shutdown_within(std::nullopt); }
+
+bool Runtime::shutdown(std::chrono::milliseconds blocking_limit) { return shutdown_within(blocking_limit); }
+
+bool Runtime::shutdown_within(std::optional<std::chrono::milliseconds> blocking_limit) {
     std::lock_guard lock(shutdown_mutex_);
-    if (workers_.empty()) return;
+    if (workers_.empty()) return true;
     running_ = false;
     for (auto& worker : workers_) {
         worker->keep_running.reset();
@@ -80,13 +84,58 @@ void Runtime::shutdown() {
     blocking_->stop();
     auto self = std::this_thread::get_id();
     if (std::any_of(workers_.begin(), workers_.end(), [self](auto& w) { return w->thread.get_id() == self; })) {
-        return;  // Asked by a task: the owner finishes the job.
+        return true;  // Asked by a task: the owner finishes the job.
     }
     for (auto& worker : workers_) worker->thread.join();
-    blocking_->join();
+    if (!join_blocking_pool(blocking_limit)) {
+        abandon_threads();
+        return false;
+    }
     // Queued blocking jobs hold handlers that track work on the io_contexts: destroy
     // them first, then the io_contexts with every task they still hold.
     blocking_.reset();
+    workers_.clear();
+    return true;
+}
+
+bool Runtime::join_blocking_pool(std::optional<std::chrono::milliseconds> limit) {
+    if (!limit) {
+        blocking_->join();
+        return true;
+    }
+    struct Joined {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+    };
+    auto joined = std::make_shared<Joined>();
+    std::thread joiner([pool = blocking_.get(), joined] {
+        pool->join();
+        std::lock_guard lock(joined->mutex);
+        joined->finished = true;
+        joined->done.notify_all();
+    });
+    std::unique_lock lock(joined->mutex);
+    if (joined->done.wait_for(lock, *limit, [&] { return joined->finished; })) {
+        lock.unlock();
+        joiner.join();
+        return true;
+    }
+    // The joiner still ends once the last job has: it owns nothing that goes away.
+    joiner.detach();
+    return false;
+}
+
+void Runtime::abandon_threads() {
+    struct Abandoned {
+        std::unique_ptr<asio::thread_pool> pool;
+        std::vector<std::unique_ptr<Worker>> workers;
+    };
+    // Never freed, and reachable for as long as the process runs.
+    static std::mutex mutex;
+    static auto* abandoned = new std::vector<Abandoned>();
+    std::lock_guard lock(mutex);
+    abandoned->push_back(Abandoned{std::move(blocking_), std::move(workers_)});
     workers_.clear();
 }
 

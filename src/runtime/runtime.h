@@ -23,6 +23,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <memory>
@@ -81,12 +82,23 @@ public:
     // the workers; the joining and dropping happen at the next shutdown() from
     // outside or in the destructor.
     void shutdown();
+    // The same, but waits at most `blocking_limit` for blocking functions that are still
+    // running. False when some still ran then: they are left to finish on their threads, and
+    // everything they may still touch (the pool, the workers' io_contexts) is kept for the
+    // rest of the process, which should end at once, without exit handlers (std::_Exit).
+    // Called from a worker thread it behaves like shutdown() and gives true.
+    [[nodiscard]] bool shutdown(std::chrono::milliseconds blocking_limit);
 
 private:
     struct BlockOnWait;
     static void run_worker(asio::io_context& io);
     void wait_for(BlockOnWait& wait);
     [[noreturn]] static void die(std::string_view what);
+    bool shutdown_within(std::optional<std::chrono::milliseconds> blocking_limit);
+    // Joins the blocking pool, waiting at most `limit` when one is given; false when it ran out.
+    bool join_blocking_pool(std::optional<std::chrono::milliseconds> limit);
+    // Keeps the pool and the workers' io_contexts alive until the process ends.
+    void abandon_threads();
     void check_usable(std::string_view operation);
     void check_can_block();
 
@@ -100,7 +112,7 @@ private:
     std::size_t worker_count_;
     std::vector<std::unique_ptr<Worker>> workers_;
     std::atomic<std::size_t> next_worker_{0};
-    std::optional<asio::thread_pool> blocking_;
+    std::unique_ptr<asio::thread_pool> blocking_;
     bool running_ = false;
     std::mutex shutdown_mutex_;
 };

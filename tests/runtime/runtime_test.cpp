@@ -165,6 +165,45 @@ TEST(Runtime, ShutdownDropsTasksParkedOnPrimitives) {
     EXPECT_FALSE(tx.send(1));
 }
 
+// A blocking function that runs until it is released; says when it has started.
+struct HeldJob {
+    std::shared_ptr<std::atomic<bool>> release = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> ended = std::make_shared<std::atomic<bool>>(false);
+
+    void start_on(Runtime& runtime) {
+        auto [started_tx, started_rx] = oneshot<void>();
+        asio::post(runtime.blocking_executor(), [release = release, ended = ended, started = std::move(started_tx)]() mutable {
+            started.send();
+            while (!release->load()) std::this_thread::yield();
+            ended->store(true);
+        });
+        runtime.block_on(started_rx.receive());
+    }
+};
+
+TEST(Runtime, ShutdownWithALimitJoinsBlockingFunctionsThatEndInTime) {
+    testing::Watchdog watchdog;
+    Runtime runtime(1, 1);
+    HeldJob job;
+    job.start_on(runtime);
+    job.release->store(true);
+    EXPECT_TRUE(runtime.shutdown(std::chrono::seconds(30)));
+    EXPECT_TRUE(job.ended->load());
+}
+
+TEST(Runtime, ShutdownWithALimitLeavesAStuckBlockingFunctionBehind) {
+    testing::Watchdog watchdog;
+    HeldJob job;
+    {
+        Runtime runtime(1, 1);
+        job.start_on(runtime);
+        EXPECT_FALSE(runtime.shutdown(std::chrono::milliseconds(50)));
+        EXPECT_FALSE(job.ended->load());
+    }  // the destructor does not wait either
+    job.release->store(true);
+    while (!job.ended->load()) std::this_thread::yield();
+}
+
 TEST(Runtime, AHandlerThatThrowsDoesNotStopTheWorkers) {
     testing::Watchdog watchdog;
     Runtime runtime(1);

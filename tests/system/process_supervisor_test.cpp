@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/process/process_test_support.h"
 #include "system/process/process_manager.h"
 #include "system/supervision_test_support.h"
 
@@ -117,6 +118,34 @@ TEST_F(Supervisor, ChildIgnoringSigtermAndStdinIsKilledAfterTheGrace) {
     EXPECT_GE(r.stop_took, 300ms);
     EXPECT_LT(r.stop_took, 10s);
 }
+
+// The parameter: whether the child leads a process group of its own.
+class SupervisorKill : public Supervisor, public ::testing::WithParamInterface<bool> {};
+
+// The child ignores the stop and leaves a grandchild in its group: the kill after the grace
+// reaches the grandchild only when the child leads a group of its own.
+TEST_P(SupervisorKill, ReachesTheChildsGroupOnlyWhenItLeadsOne) {
+    const bool leads_group = GetParam();
+    auto what = shell_child("sleep 30 & echo $!; echo started; exec sleep 30");
+    what.readiness = Readiness{Readiness::StdoutLine{"started", 10s}};
+    what.stop_grace = 300ms;
+    what.new_process_group = leads_group;
+    auto r = run(std::move(what), Then::stop);
+    ASSERT_TRUE(r.started) << format_process_manager_error(r.started.error());
+    EXPECT_EQ(r.seen.states, (std::vector{running(), stopping(), exited(std::nullopt)}));
+    const int grandchild = std::atoi(r.seen.out.c_str());
+    ASSERT_GT(grandchild, 1) << r.seen.out;
+    if (leads_group) {
+        EXPECT_TRUE(process::testing::eventually_dead(grandchild)) << "the grandchild outlived the kill";
+    } else {
+        const auto stat = process::testing::proc_stat(grandchild);
+        EXPECT_TRUE(stat && stat->state != 'Z') << "the grandchild is left alone";
+    }
+    ::kill(grandchild, SIGKILL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SupervisorKill, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "GroupLeader" : "NoGroup"; });
 
 TEST_F(Supervisor, DroppingTheEntryStopsTheChildLikeAStop) {
     auto r = run(shell_child("while read line; do :; done; exit 5"), Then::drop_entry);

@@ -68,6 +68,7 @@ TEST_F(SubsystemManagerTest, EveryDefinitionFieldReachesTheProcessSpec) {
     d.env = {{"A", "1"}, {"B", "2"}};
     d.working_dir = "/tmp";
     d.stop_grace = 7s;
+    d.new_process_group = true;
     const ProcessSpec what = process_spec_of(d);
     EXPECT_EQ(what.program, d.program);
     EXPECT_EQ(what.args, d.args);
@@ -76,6 +77,7 @@ TEST_F(SubsystemManagerTest, EveryDefinitionFieldReachesTheProcessSpec) {
     EXPECT_EQ(what.stop_message, d.stop_message);
     EXPECT_EQ(what.stop_grace, 7s);
     EXPECT_EQ(what.readiness, d.readiness);
+    EXPECT_TRUE(what.new_process_group);
     EXPECT_EQ(what.stdin_capacity, 32u);
     EXPECT_EQ(what.event_capacity, 128u);
 }

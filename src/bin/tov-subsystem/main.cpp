@@ -4,7 +4,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,10 @@ void raise_descriptor_limit() {
     (void)::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
+// How long the exit waits for blocking jobs that are still running. The host kills the
+// program 10 s after its stop message, and the stop has spent most of that by now.
+constexpr std::chrono::milliseconds kBlockingJoinLimit{1000};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,14 +55,22 @@ int main(int argc, char** argv) {
     }
     std::vector<std::string> args(argv + 1, argv + argc);
     vantrel::ErrorOr<void> outcome;
+    bool joined = true;
     {
         vantrel::rt::Runtime runtime(*workers);
         outcome = runtime.block_on(vantrel::tov::run_subsystem(std::move(args), &runtime));
-        runtime.shutdown();
+        joined = runtime.shutdown(kBlockingJoinLimit);
     }
+    int code = 0;
     if (!outcome) {
         std::fprintf(stderr, "Error: %s\n", outcome.error().debug().c_str());
-        return 1;
+        code = 1;
     }
-    return 0;
+    if (!joined) {
+        // A blocking job still runs (a read that hangs, an opener that never returns); exit
+        // handlers must not tear down what it may still touch.
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
 }

@@ -17,6 +17,7 @@
 #include "subsystems/tov/agent/app_state.h"
 #include "subsystems/tov/server/http/server.h"
 #include "subsystems/tov/server/logic/commands.h"
+#include "subsystems/tov/server/logic/running_commands.h"
 #include "subsystems/tov/server/shutdown.h"
 
 namespace vantrel::tov {
@@ -147,6 +148,9 @@ asio::awaitable<ErrorOr<void>> run_subsystem(std::vector<std::string> args, rt::
         }
     }
 
+    // Commands that are still running would hold their requests, and with them the server's
+    // end, for as long as they run.
+    co_await running_commands().stop_all();
     auto ended = co_await wait_server_end();
     if (!ended.result) co_return make_error(task_failure_text(ended.result.error()));
     signal_server_completion();

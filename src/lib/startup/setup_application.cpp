@@ -96,6 +96,8 @@ ErrorOr<system::SubsystemDefinition> tov_definition() {
     d.env = {{"VANTREL_RESOURCE_DIR", resources}};
     d.stop_message = std::string(tov_stop_message);
     d.stop_grace = 10s;
+    // It leads a group, so the kill after the grace also reaches the helpers it started in it.
+    d.new_process_group = true;
     return d;
 }
 

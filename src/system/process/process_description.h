@@ -53,6 +53,9 @@ struct ProcessSpec {
     std::optional<std::string> stop_message;
     // How long a stopping child may take before it is killed.
     std::chrono::nanoseconds stop_grace = default_stop_grace;
+    // The child leads a process group of its own; the kill after the grace then reaches the
+    // whole group, so also what the child started and left behind.
+    bool new_process_group = false;
     // Chunks waiting for the child's stdin.
     std::uint64_t stdin_capacity = default_stdin_capacity;
     // Events offered to the process manager (read only while it waits for readiness).

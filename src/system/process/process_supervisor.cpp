@@ -40,6 +40,7 @@ process::SpawnSpec spawn_request_of(const ProcessSpec& what) {
     request.in = process::Stdio::pipe;
     request.out = process::Stdio::pipe;
     request.err = process::Stdio::pipe;
+    request.new_process_group = what.new_process_group;
     return request;
 }
 
@@ -139,9 +140,9 @@ private:
             co_return;
         }
 
-        // Only the child itself; whatever it started is left alone. Child::kill does
-        // nothing once the child has been reaped.
-        auto killed = child_->kill(SIGKILL);
+        // The child's whole group when it leads one (what it started there goes too), else
+        // the child alone. Neither does anything once the child has been reaped.
+        auto killed = h_.description.new_process_group ? child_->kill_group(SIGKILL) : child_->kill(SIGKILL);
         auto [ec, status] = co_await child_->async_wait(executor_, asio::as_tuple(asio::use_awaitable));
         if (!ec) {
             ProcessState end = exited(status);

@@ -30,6 +30,7 @@ struct SubsystemDefinition {
     std::optional<std::filesystem::path> working_dir;
     std::optional<std::string> stop_message;
     std::chrono::nanoseconds stop_grace = default_stop_grace;
+    bool new_process_group = false;
 };
 
 struct SubsystemEntry {

@@ -47,6 +47,7 @@ ProcessSpec process_spec_of(const SubsystemDefinition& definition) {
     what.working_dir = definition.working_dir;
     what.stop_message = definition.stop_message;
     what.stop_grace = definition.stop_grace;
+    what.new_process_group = definition.new_process_group;
     what.readiness = definition.readiness;
     return what;
 }

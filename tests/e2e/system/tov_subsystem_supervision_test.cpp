@@ -40,6 +40,7 @@ SubsystemDefinition tov_definition(const std::filesystem::path& resources) {
     d.env = {{"VANTREL_RESOURCE_DIR", resources.string()}, {"XDG_DATA_HOME", (resources / "data").string()}};
     d.stop_message = "{\"event\":\"stop\"}\n";
     d.stop_grace = 10s;
+    d.new_process_group = true;
     return d;
 }
 

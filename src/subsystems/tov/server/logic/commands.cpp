@@ -1,14 +1,12 @@
 #include "subsystems/tov/server/logic/commands.h"
 
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <mutex>
 
 #include "base/json/value.h"
 #include "base/text/utf8.h"
 #include "runtime/process/spawn.h"
+#include "subsystems/tov/server/logic/command_capture.h"
+#include "subsystems/tov/server/logic/running_commands.h"
 
 namespace vantrel::tov {
 
@@ -28,44 +26,6 @@ std::string command_text(const std::optional<std::string>& cmd) {
     std::string text = cmd.value_or("");
     if (auto at = text.rfind("cmd="); at != std::string::npos) text = text.substr(at + 4);
     return text;
-}
-
-struct Captured {
-    std::string out;
-    std::string err;
-    process::ExitStatus status;
-};
-
-// Reads both pipes to their ends (concurrently, so neither can fill up and stall the
-// command), then reaps the command.
-ErrorOr<Captured> capture(process::Child& child) {
-    Captured captured;
-    process::UniqueFd out = child.take_stdout();
-    process::UniqueFd err = child.take_stderr();
-    while (out || err) {
-        pollfd fds[2];
-        nfds_t n = 0;
-        if (out) fds[n++] = {out.get(), POLLIN, 0};
-        if (err) fds[n++] = {err.get(), POLLIN, 0};
-        if (::poll(fds, n, -1) < 0) {
-            if (errno == EINTR) continue;
-            return make_error(Error::from_errno(errno));
-        }
-        for (nfds_t i = 0; i < n; ++i) {
-            if (fds[i].revents == 0) continue;
-            bool is_out = out && fds[i].fd == out.get();
-            char buffer[8192];
-            ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) {
-                (is_out ? out : err).reset();
-                continue;
-            }
-            (is_out ? captured.out : captured.err).append(buffer, static_cast<std::size_t>(got));
-        }
-    }
-    captured.status = TRY(child.wait());
-    return captured;
 }
 
 }  // namespace
@@ -97,6 +57,10 @@ boost::asio::awaitable<ServerResponse> run_shell_command(Info info, std::optiona
                     {"VANTREL_CONN_ID", conn_id ? conn_id->to_string() : std::string{}}};
     // Commands never share the server's standard streams (they carry its line protocol).
     spec.in = process::Stdio::null;
+    // Each command leads a group of its own: a stop of the server ends a waited-for command
+    // together with what it started, and a kill of the server's group leaves background
+    // commands alone.
+    spec.new_process_group = true;
     if (!info.wait.value_or(false)) {
         // A background start: nobody reads its output or waits for it, so it gets the null
         // device for every stream, and the reaper collects it when it ends.
@@ -111,7 +75,15 @@ boost::asio::awaitable<ServerResponse> run_shell_command(Info info, std::optiona
     auto child = process::spawn(spec);
     if (!child) co_return ServerResponse{false, "Error: " + child.error().message};
     auto shared = std::make_shared<process::Child>(std::move(*child));
-    std::function<ErrorOr<Captured>()> job = [shared] { return capture(*shared); };
+    // Listed until its capture has ended, so that a stop of the server can end it first. The
+    // job holds the listing: a request that is dropped leaves the command running, and listed.
+    auto& running = running_commands();
+    auto listed = std::make_shared<std::optional<RunningCommands::Registration>>(running.add(shared));
+    std::function<ErrorOr<CapturedCommand>()> job = [shared, listed, stop_fd = running.stop_fd()] {
+        auto captured = capture_command(*shared, stop_fd);
+        listed->reset();
+        return captured;
+    };
     auto captured = co_await join_blocking(std::move(job));
     if (!captured) co_return ServerResponse{false, "Error: " + captured.error().message};
     if (captured->status.code == 0) co_return ServerResponse{true, text::from_utf8_lossy(captured->out)};
