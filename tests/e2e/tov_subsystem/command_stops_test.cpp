@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "net/url_encoding.h"
+#include "base/text/percent_encoding.h"
 #include "runtime/process/process_test_support.h"
 #include "support/file_contents.h"
 #include "support/net_clients.h"
@@ -47,7 +47,7 @@ TEST_P(CommandStop, EndsTheCommandAndExitsLongBeforeItWouldEnd) {
     TovProcess tov({.env = {{"PIDS", pids.path().string()}}});
     ASSERT_TRUE(tov.wait_ready());
 
-    const std::string target = "/api/pco?cmd=" + net::percent_encode_component(GetParam().script) + "&wait=true";
+    const std::string target = "/api/pco?cmd=" + text::percent_encode_component(GetParam().script) + "&wait=true";
     std::thread request([target] { (void)http_request("GET", target); });
     struct JoinRequest {
         std::thread& thread;
