@@ -30,13 +30,7 @@ struct PendingReply {
     }
 
     void send(const ErrorOr<nlohmann::json>& answer) {
-        nlohmann::json wrapped = nlohmann::json::object();
-        if (answer) {
-            wrapped["ok"] = *answer;
-        } else {
-            wrapped["err"] = answer.error().message;
-        }
-        const std::string text = script_json(wrapped);
+        const std::string text = reply_json(answer);
         JSCValue* value = jsc_value_new_string(context, text.c_str());
         webkit_script_message_reply_return_value(reply, value);
         g_object_unref(value);
