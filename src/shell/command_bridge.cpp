@@ -53,7 +53,8 @@ void Core::on_script_message(const std::string& webview_label, JSCValue* value, 
         core->main.invoke([unused] { delete unused; });
     };
     std::shared_ptr<PendingReply> pending(new PendingReply(reply, jsc_value_get_context(value)), release);
-    // The page interface sends each call as one JSON text; anything else is malformed.
+    // The page interface sends each call as one JSON text, read here once; anything else is
+    // malformed.
     char* json_text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
     auto message = read_bridge_message(json_text ? json_text : "");
     g_free(json_text);

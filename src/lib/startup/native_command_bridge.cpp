@@ -51,11 +51,9 @@ bool dispatch_invocation(shell::Invocation& invocation) {
         invocation.responder.reject(fmt::format("command {} is not available to this page", invocation.command));
         return true;
     }
-    // The strict reader reads the arguments again, so that its texts name what was wrong.
-    auto arguments = json::parse(invocation.args.dump());
     dispatch::NativeCall call{
         .command = invocation.command,
-        .arguments = arguments ? std::move(*arguments) : json::Node(),
+        .arguments = std::move(invocation.args),
         .window_label = invocation.window_label,
         .sole_page_of_window = invocation.webview_label == invocation.window_label,
         .responder = std::make_shared<ShellResponder>(invocation.responder),
