@@ -11,6 +11,8 @@ namespace vantrel::shell {
 
 ManagedServices& AppHandle::services() const { return *core_->services; }
 
+std::shared_ptr<const ManagedServices> AppHandle::managed_services() const { return core_->services; }
+
 const AppConfig& AppHandle::config() const { return core_->config; }
 
 const std::string& AppHandle::version() const { return core_->config.version; }

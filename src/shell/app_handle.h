@@ -43,6 +43,8 @@ public:
     [[nodiscard]] std::shared_ptr<T> state() const {
         return services().get<T>();
     }
+    // All of them, for code that looks services up by type itself (the native commands).
+    [[nodiscard]] std::shared_ptr<const ManagedServices> managed_services() const;
 
     [[nodiscard]] const AppConfig& config() const;
     [[nodiscard]] const std::string& version() const;

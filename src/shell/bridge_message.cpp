@@ -6,19 +6,23 @@
 namespace vantrel::shell {
 
 ErrorOr<BridgeMessage> read_bridge_message(std::string_view text) {
-    auto value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (!value.is_object()) return make_error(std::string(texts::page_call_malformed));
-    const auto key = value.find("key");
-    const auto command = value.find("command");
-    if (key == value.end() || !key->is_string() || command == value.end() || !command->is_string() ||
-        command->get_ref<const std::string&>().empty()) {
+    auto parsed = json::parse(text);
+    if (!parsed || parsed->kind() != json::Node::Kind::object) return make_error(std::string(texts::page_call_malformed));
+    const json::Position at = parsed->position();
+    std::optional<json::Node> key, command, args;
+    for (auto& [name, value] : std::move(*parsed).take_members()) {
+        std::optional<json::Node>* slot = name == "key" ? &key : name == "command" ? &command : name == "args" ? &args : nullptr;
+        if (!slot) continue;
+        if (*slot) return make_error(std::string(texts::page_call_malformed));
+        slot->emplace(std::move(value));
+    }
+    if (!key || key->kind() != json::Node::Kind::string || !command || command->kind() != json::Node::Kind::string ||
+        command->as_string().empty()) {
         return make_error(std::string(texts::page_call_malformed));
     }
-    BridgeMessage message;
-    message.key = key->get<std::string>();
-    message.command = command->get<std::string>();
-    if (const auto args = value.find("args"); args != value.end() && !args->is_null()) {
-        if (!args->is_object()) return make_error(texts::args_not_an_object(message.command));
+    BridgeMessage message{key->as_string(), command->as_string(), json::Node::object({}, at)};
+    if (args && !args->is_null()) {
+        if (args->kind() != json::Node::Kind::object) return make_error(texts::args_not_an_object(message.command));
         message.args = std::move(*args);
     }
     return message;

@@ -6,9 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "base/error.h"
+#include "base/json/node.h"
 
 namespace vantrel::shell {
 
@@ -16,7 +15,9 @@ namespace vantrel::shell {
 struct BridgeMessage {
     std::string key;
     std::string command;
-    nlohmann::json args = nlohmann::json::object();
+    // Always an object. Read from the page's own text, so the positions that the argument
+    // reader's texts give point into what the page sent.
+    json::Node args;
 };
 
 // What the shell knows about the caller when a message arrives.
@@ -25,9 +26,10 @@ struct BridgeCaller {
     std::string current_url;                   // the webview's current URI
 };
 
-// Reads the message text. Refused with texts::page_call_malformed when it is not an object
-// with a text key and command; arguments that are not an object fail with
-// texts::args_not_an_object (the call is ours, so it gets the reason).
+// Reads the message text once, with the strict reader. Refused with texts::page_call_malformed
+// when it is not an object with a text key and command, or names one of them twice; arguments
+// that are not an object fail with texts::args_not_an_object (the call is ours, so it gets the
+// reason).
 ErrorOr<BridgeMessage> read_bridge_message(std::string_view text);
 
 // The order of the checks is the order of the refusals: key, then webview, then page.

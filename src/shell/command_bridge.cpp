@@ -30,13 +30,7 @@ struct PendingReply {
     }
 
     void send(const ErrorOr<nlohmann::json>& answer) {
-        nlohmann::json wrapped = nlohmann::json::object();
-        if (answer) {
-            wrapped["ok"] = *answer;
-        } else {
-            wrapped["err"] = answer.error().message;
-        }
-        const std::string text = script_json(wrapped);
+        const std::string text = reply_json(answer);
         JSCValue* value = jsc_value_new_string(context, text.c_str());
         webkit_script_message_reply_return_value(reply, value);
         g_object_unref(value);
@@ -59,7 +53,8 @@ void Core::on_script_message(const std::string& webview_label, JSCValue* value, 
         core->main.invoke([unused] { delete unused; });
     };
     std::shared_ptr<PendingReply> pending(new PendingReply(reply, jsc_value_get_context(value)), release);
-    // The page interface sends each call as one JSON text; anything else is malformed.
+    // The page interface sends each call as one JSON text, read here once; anything else is
+    // malformed.
     char* json_text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
     auto message = read_bridge_message(json_text ? json_text : "");
     g_free(json_text);

@@ -4,8 +4,7 @@
 #include <functional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
+#include "base/json/node.h"
 #include "shell/app_handle.h"
 #include "shell/responder.h"
 
@@ -13,7 +12,8 @@ namespace vantrel::shell {
 
 struct Invocation {
     std::string command;
-    nlohmann::json args = nlohmann::json::object();  // always an object
+    // Always an object, as the page's call text gave it (read it with json::CallArguments).
+    json::Node args;
     std::string window_label;
     std::string webview_label;
     std::string url;  // the calling page's URL

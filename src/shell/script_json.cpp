@@ -2,12 +2,14 @@
 
 namespace vantrel::shell {
 
-std::string script_json(const nlohmann::json& value) {
-    std::string text = value.dump(-1, ' ', /*ensure_ascii=*/true, nlohmann::json::error_handler_t::replace);
-    // "</script>" cannot end anything in an evaluated script, but a "<!--" or "</" never helps:
-    // escape "<" too, so the text is also safe inside an HTML script element.
-    std::string out;
-    out.reserve(text.size());
+namespace {
+
+// Appends the value's text. "</script>" cannot end anything in an evaluated script, but a
+// "<!--" or "</" never helps: "<" is escaped too, so the text is also safe inside an HTML
+// script element.
+void append_script_json(std::string& out, const nlohmann::json& value) {
+    const std::string text = value.dump(-1, ' ', /*ensure_ascii=*/true, nlohmann::json::error_handler_t::replace);
+    out.reserve(out.size() + text.size());
     for (const char c : text) {
         if (c == '<') {
             out += "\\u003c";
@@ -15,14 +17,34 @@ std::string script_json(const nlohmann::json& value) {
             out.push_back(c);
         }
     }
+}
+
+}  // namespace
+
+std::string script_json(const nlohmann::json& value) {
+    std::string out;
+    append_script_json(out, value);
+    return out;
+}
+
+std::string reply_json(const ErrorOr<nlohmann::json>& answer) {
+    std::string out = answer ? "{\"ok\":" : "{\"err\":";
+    if (answer) {
+        append_script_json(out, *answer);
+    } else {
+        append_script_json(out, answer.error().message);
+    }
+    out.push_back('}');
     return out;
 }
 
 std::string event_dispatch_script(const std::string& event, const nlohmann::json& payload) {
-    nlohmann::json message = nlohmann::json::object();
-    message["event"] = event;
-    message["payload"] = payload;
-    return "window.__VANTREL__ && window.__VANTREL__.__dispatch(" + script_json(message) + ");";
+    std::string out = "window.__VANTREL__ && window.__VANTREL__.__dispatch({\"event\":";
+    append_script_json(out, event);
+    out += ",\"payload\":";
+    append_script_json(out, payload);
+    out += "});";
+    return out;
 }
 
 }  // namespace vantrel::shell

@@ -1,14 +1,20 @@
 // JSON text that is safe to paste into a script as an expression: ASCII only (every other
 // character as \uXXXX, so no line or paragraph separator ends a line), invalid UTF-8 replaced.
+// Replies and events are values until here, and are written once.
 #pragma once
 
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "base/error.h"
+
 namespace vantrel::shell {
 
 std::string script_json(const nlohmann::json& value);
+
+// The reply to a page call: {"ok":<value>} or {"err":<text>}.
+std::string reply_json(const ErrorOr<nlohmann::json>& answer);
 
 // The script that hands one event to the page interface's listeners:
 // `window.__VANTREL__ && window.__VANTREL__.__dispatch({"event":...,"payload":...})`.

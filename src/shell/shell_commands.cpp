@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "base/json/call_arguments.h"
 #include "runtime/process/opener.h"
 #include "shell/shell_core.h"
 #include "shell/shell_texts.h"
@@ -13,23 +14,19 @@
 namespace vantrel::shell::detail {
 namespace {
 
-ErrorOr<std::string> string_arg(const Invocation& call, const char* name) {
-    const auto found = call.args.find(name);
-    if (found == call.args.end() || found->is_null()) return make_error(texts::missing_key(call.command, name));
-    if (!found->is_string()) return make_error(texts::invalid_key(call.command, name, "a string"));
-    return found->get<std::string>();
+// The shell's commands read their arguments as the program's own do.
+ErrorOr<std::string> string_arg(const Invocation& call, std::string_view key) {
+    return json::CallArguments(call.command, call.args).take<std::string>(key);
 }
 
-ErrorOr<std::uint64_t> id_arg(const Invocation& call, const char* name) {
-    const auto found = call.args.find(name);
-    if (found == call.args.end() || found->is_null()) return make_error(texts::missing_key(call.command, name));
-    if (!found->is_number_unsigned()) return make_error(texts::invalid_key(call.command, name, "an unsigned integer"));
-    return found->get<std::uint64_t>();
+ErrorOr<std::uint64_t> id_arg(const Invocation& call, std::string_view key) {
+    return json::CallArguments(call.command, call.args).take<std::uint64_t>(key);
 }
 
-nlohmann::json payload_arg(const Invocation& call) {
-    const auto found = call.args.find("payload");
-    return found == call.args.end() ? nlohmann::json(nullptr) : *found;
+// Any value; absent reads as null.
+ErrorOr<nlohmann::json> payload_arg(const Invocation& call) {
+    auto payload = TRY(json::CallArguments(call.command, call.args).take_optional<json::Value>("payload"));
+    return payload ? std::move(*payload) : nlohmann::json(nullptr);
 }
 
 template <class T>
@@ -66,13 +63,15 @@ ErrorOr<nlohmann::json> run_event_command(Core& core, const Invocation& call, st
     }
     if (name == "emit") {
         const auto event = TRY(string_arg(call, "event"));
-        core.emit_event(nullptr, event, payload_arg(call));
+        const auto payload = TRY(payload_arg(call));
+        core.emit_event(nullptr, event, payload);
         return nlohmann::json(nullptr);
     }
     if (name == "emit_to") {
         const auto target = TRY(string_arg(call, "target"));
         const auto event = TRY(string_arg(call, "event"));
-        core.emit_event(&target, event, payload_arg(call));
+        const auto payload = TRY(payload_arg(call));
+        core.emit_event(&target, event, payload);
         return nlohmann::json(nullptr);
     }
     return make_error(texts::command_not_found(call.command));

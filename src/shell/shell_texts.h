@@ -24,13 +24,6 @@ inline std::string command_not_found(std::string_view command) {
 inline std::string args_not_an_object(std::string_view command) {
     return fmt::format("invalid args for command {}: expected a JSON object", command);
 }
-// A required member of a command's arguments is missing or has the wrong type.
-inline std::string missing_key(std::string_view command, std::string_view key) {
-    return fmt::format("command {} missing required key {}", command, key);
-}
-inline std::string invalid_key(std::string_view command, std::string_view key, std::string_view expected) {
-    return fmt::format("invalid args `{}` for command `{}`: expected {}", key, command, expected);
-}
 // A responder dropped before it answered.
 inline std::string command_not_answered(std::string_view command) {
     return fmt::format("command {} was not answered", command);

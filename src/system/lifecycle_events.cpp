@@ -24,7 +24,7 @@ struct Overloaded : F... {
 
 }  // namespace
 
-std::string lifecycle_event_json(const LifecycleEvent& event) {
+Json lifecycle_event_value(const LifecycleEvent& event) {
     using E = LifecycleEvent;
     const auto visitor = Overloaded{
         [](const E::Starting& e) {
@@ -74,13 +74,15 @@ std::string lifecycle_event_json(const LifecycleEvent& event) {
         },
         [](const E::Stopped&) { return tagged("stopped"); },
     };
-    return json::write(std::visit(visitor, event.value));
+    return std::visit(visitor, event.value);
 }
+
+std::string lifecycle_event_json(const LifecycleEvent& event) { return json::write(lifecycle_event_value(event)); }
 
 void emit_lifecycle_event(LifecycleEventEmitter* emitter, LifecycleEvent event) {
     if (!emitter) return;
-    std::string payload = lifecycle_event_json(event);
     try {
+        json::Value payload(lifecycle_event_value(event));
         (void)emitter->emit_to(lifecycle_event_target, lifecycle_event_name, std::move(payload));
     } catch (const std::exception&) {
         // The event is lost; the caller is never told.

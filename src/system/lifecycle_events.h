@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "base/error.h"
+#include "base/json/value.h"
 
 namespace vantrel::system {
 
@@ -52,8 +53,9 @@ struct LifecycleEvent {
         value;
 };
 
-// Compact JSON, "kind" first, then the kind's members in their fixed order, e.g.
-// {"kind":"subsystemRunning","subsystemId":"tov","processId":1}.
+// The payload: "kind" first, then the kind's members in their fixed order.
+[[nodiscard]] json::OrderedValue lifecycle_event_value(const LifecycleEvent& event);
+// The same as compact JSON, e.g. {"kind":"subsystemRunning","subsystemId":"tov","processId":1}.
 [[nodiscard]] std::string lifecycle_event_json(const LifecycleEvent& event);
 
 // Delivers a named event to the windows with a given label. The desktop shell
@@ -62,7 +64,7 @@ struct LifecycleEvent {
 class LifecycleEventEmitter {
 public:
     virtual ~LifecycleEventEmitter() = default;
-    virtual ErrorOr<void> emit_to(std::string_view label, std::string_view event_name, std::string payload) = 0;
+    virtual ErrorOr<void> emit_to(std::string_view label, std::string_view event_name, json::Value payload) = 0;
 };
 
 // Sends `event` to the splash window. Without an emitter the event is dropped; nothing

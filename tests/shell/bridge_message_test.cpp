@@ -1,6 +1,7 @@
 // The checks every page call passes before it runs: message shape, key, webview, page.
 #include <gtest/gtest.h>
 
+#include "base/json/call_arguments.h"
 #include "shell/bridge_message.h"
 #include "shell/shell_texts.h"
 
@@ -14,15 +15,15 @@ TEST(BridgeMessage, ReadsCommandKeyAndObjectArguments) {
     ASSERT_TRUE(message) << message.error().message;
     EXPECT_EQ(message->key, "k");
     EXPECT_EQ(message->command, "main_ready");
-    EXPECT_EQ(message->args, nlohmann::json::parse(R"({"a":[1,2]})"));
+    EXPECT_EQ(message->args.to_value(), nlohmann::json::parse(R"({"a":[1,2]})"));
 }
 
 TEST(BridgeMessage, AbsentOrNullArgumentsReadAsEmptyObject) {
     for (const char* text : {R"({"key":"k","command":"c"})", R"({"key":"k","command":"c","args":null})"}) {
         auto message = read_bridge_message(text);
         ASSERT_TRUE(message) << text;
-        EXPECT_TRUE(message->args.is_object()) << text;
-        EXPECT_TRUE(message->args.empty()) << text;
+        EXPECT_EQ(message->args.kind(), json::Node::Kind::object) << text;
+        EXPECT_TRUE(message->args.members().empty()) << text;
     }
 }
 
@@ -44,6 +45,31 @@ TEST(BridgeMessage, MalformedMessagesAreRefused) {
     }
 }
 
+TEST(BridgeMessage, AMemberOfTheMessageGivenTwiceIsMalformed) {
+    for (const char* text : {R"({"key":"k","key":"k","command":"c"})", R"({"key":"k","command":"c","command":"d"})",
+                             R"({"key":"k","command":"c","args":{},"args":null})"}) {
+        auto message = read_bridge_message(text);
+        ASSERT_FALSE(message) << text;
+        EXPECT_EQ(message.error().message, texts::page_call_malformed) << text;
+    }
+}
+
+// The call is read once: the argument reader's positions count from the start of the page's text.
+TEST(BridgeMessage, ArgumentErrorsPointIntoThePagesOwnText) {
+    auto message = read_bridge_message(R"({"key":"k","command":"settings_save","args":{"request":5,
+"other":1,"other":2}})");
+    ASSERT_TRUE(message) << message.error().message;
+    const json::CallArguments arguments(message->command, message->args);
+    auto request = arguments.take<std::string>("request");
+    ASSERT_FALSE(request);
+    EXPECT_EQ(request.error().message, "invalid args `request` for command `settings_save`: invalid type: integer `5`, "
+                                       "expected a string at line 1 column 56");
+    auto other = arguments.take<int>("other");
+    ASSERT_FALSE(other);
+    EXPECT_EQ(other.error().message,
+              "invalid args `other` for command `settings_save`: duplicate field `other` at line 2 column 19");
+}
+
 struct CallerCase {
     const char* name;
     std::string message_key;
@@ -56,7 +82,7 @@ class BridgeCallerCheck : public testing::TestWithParam<CallerCase> {};
 
 TEST_P(BridgeCallerCheck, AcceptsOnlyKeyedCallsOfOwnPagesInOwnWebviews) {
     const auto& c = GetParam();
-    BridgeMessage message{c.message_key, "cmd", nlohmann::json::object()};
+    BridgeMessage message{c.message_key, "cmd", json::Node::object({}, {})};
     auto checked = check_bridge_caller(message, key, BridgeCaller{c.webview, c.url});
     if (!c.refusal) {
         EXPECT_TRUE(checked) << checked.error().message;

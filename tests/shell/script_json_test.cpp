@@ -19,6 +19,12 @@ TEST(ScriptJson, InvalidUtf8IsReplacedNotFatal) {
     EXPECT_EQ(text, "\"a\\ufffdb\"");
 }
 
+TEST(ScriptJson, RepliesCarryTheValueOrTheFailureText) {
+    EXPECT_EQ(reply_json(nlohmann::json{{"b", 1}, {"a", "</x>\u00e9"}}), R"({"ok":{"a":"\u003c/x>\u00e9","b":1}})");
+    EXPECT_EQ(reply_json(nlohmann::json(nullptr)), R"({"ok":null})");
+    EXPECT_EQ(reply_json(make_error("command x not found <here>")), R"({"err":"command x not found \u003chere>"})");
+}
+
 TEST(ScriptJson, DispatchScriptCarriesEventAndPayload) {
     const std::string script = event_dispatch_script("system://lifecycle", {{"kind", "ready"}});
     const std::string prefix = "window.__VANTREL__ && window.__VANTREL__.__dispatch(";

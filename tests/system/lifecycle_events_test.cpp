@@ -59,10 +59,10 @@ public:
     enum class Mode { deliver, fail, throw_ };
     explicit RecordingEmitter(Mode mode = Mode::deliver) : mode_(mode) {}
 
-    ErrorOr<void> emit_to(std::string_view label, std::string_view event_name, std::string payload) override {
+    ErrorOr<void> emit_to(std::string_view label, std::string_view event_name, json::Value payload) override {
         if (mode_ == Mode::throw_) throw std::runtime_error("window closed");
         if (mode_ == Mode::fail) return make_error("no window labelled splash");
-        delivered.push_back({std::string(label), std::string(event_name), std::move(payload)});
+        delivered.push_back({std::string(label), std::string(event_name), json::write(payload)});
         return {};
     }
 

@@ -37,6 +37,18 @@ std::string struct_with_elements(std::string_view name, std::size_t count) {
     return fmt::format("struct {} with {} element{}", name, count, count == 1 ? "" : "s");
 }
 
+std::string missing_argument(std::string_view command, std::string_view key) {
+    return fmt::format("command {} missing required key {}", command, key);
+}
+
+std::string invalid_argument(std::string_view command, std::string_view key, std::string_view reason) {
+    return fmt::format("invalid args `{}` for command `{}`: {}", key, command, reason);
+}
+
+std::string arguments_not_an_object(std::string_view found) {
+    return fmt::format("the arguments are {}, not a JSON object", found);
+}
+
 std::string with_position(std::string_view message, Position position) {
     return fmt::format("{} at line {} column {}", message, position.line, position.column);
 }

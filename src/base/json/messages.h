@@ -55,6 +55,13 @@ std::string unknown_variant(std::string_view variant, std::span<const std::strin
 std::string struct_with_elements(std::string_view name, std::size_t count);
 inline constexpr std::string_view fewer_elements = "fewer elements in array";
 
+// Reading a command's arguments by key (call_arguments.h).
+std::string missing_argument(std::string_view command, std::string_view key);
+std::string invalid_argument(std::string_view command, std::string_view key, std::string_view reason);
+inline constexpr std::string_view raw_body_arguments = "the call carries a raw byte body, not a JSON object";
+// `found` is a Node::describe() text: "the arguments are sequence, not a JSON object".
+std::string arguments_not_an_object(std::string_view found);
+
 // message + " at line L column C".
 std::string with_position(std::string_view message, Position position);
 

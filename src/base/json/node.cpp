@@ -47,6 +47,11 @@ const Node::Members& Node::members() const {
     return value != nullptr ? value->get() : empty_members;
 }
 
+Node::Members Node::take_members() && {
+    Members* value = std::get_if<Members>(&data_);
+    return value != nullptr ? std::move(*value) : Members{};
+}
+
 Value Node::to_value() const {
     switch (kind()) {
         case Kind::null: return nullptr;

@@ -48,6 +48,9 @@ class Node {
     const std::string& as_string() const;
     const std::vector<Node>& elements() const;
     const Members& members() const;
+    // The members moved out, for taking a subtree apart without copying it; empty when this
+    // is not an object.
+    Members take_members() &&;
 
     // How error texts name this value: "null", "boolean `true`", "integer `5`",
     // "integer `-3`", "floating point `1.5`", "string \"abc\"", "sequence", "map".

@@ -1,20 +1,28 @@
-// The fixed texts of the dispatcher's guards and inline commands.
+// The dispatcher's own refusals, before a command's handler runs.
 #pragma once
 
+#include <string>
 #include <string_view>
+
+#include <fmt/format.h>
 
 namespace vantrel::dispatch::texts {
 
-inline constexpr std::string_view management_only_in_shell = "Application management is only available in the shell";
-inline constexpr std::string_view manager_unavailable = "Application manager unavailable";
-inline constexpr std::string_view removal_in_progress =
-    "Application removal is in progress; refresh follows automatically";
-inline constexpr std::string_view theme_only_from_shell = "only the shell can update the application theme";
-inline constexpr std::string_view notification_body_length = "notification body must contain between 1 and 4096 bytes";
-inline constexpr std::string_view notification_title_length = "notification title cannot exceed 256 bytes";
-inline constexpr std::string_view no_local_data_directory = "could not locate the OS local application-data directory";
-inline constexpr std::string_view data_path_not_utf8 = "application-data path is not valid UTF-8";
-// "application {} does not have permission {}"
-inline constexpr std::string_view missing_permission = "application {} does not have permission {}";
+// The calling webview is not among those the command serves.
+inline std::string not_available_to_page(std::string_view command) {
+    return fmt::format("command {} is not available to this page", command);
+}
+// A command that takes the calling window, called from a window that holds other webviews too.
+inline std::string needs_sole_webview(std::string_view command) {
+    return fmt::format("command {} can only be called from a window that holds a single webview", command);
+}
+// A service the handler takes is not managed (yet).
+inline std::string service_unavailable(std::string_view command, std::string_view service) {
+    return fmt::format("command {} needs the service {}, which is not available", command, service);
+}
+// The application named in the arguments does not hold the command's permission.
+inline std::string missing_permission(std::string_view application_id, std::string_view permission) {
+    return fmt::format("application {} does not have permission {}", application_id, permission);
+}
 
 }  // namespace vantrel::dispatch::texts

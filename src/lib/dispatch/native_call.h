@@ -3,11 +3,9 @@
 
 #include <memory>
 #include <string>
-#include <variant>
 
-#include <nlohmann/json.hpp>
-
-#include "base/json/node.h"
+#include "base/json/call_arguments.h"
+#include "base/json/value.h"
 
 namespace vantrel::dispatch {
 
@@ -15,25 +13,19 @@ namespace vantrel::dispatch {
 class CallResponder {
 public:
     virtual ~CallResponder() = default;
-    virtual void resolve(nlohmann::json value) = 0;
+    virtual void resolve(json::Value value) = 0;
     virtual void reject(std::string text) = 0;
-};
-
-// A call whose arguments came as raw bytes instead of a JSON object.
-struct RawBody {
-    std::string bytes;
 };
 
 struct NativeCall {
     std::string command;
-    std::variant<json::Node, RawBody> arguments;
+    // As the page sent them: positions in the reader's texts point into the page's call.
+    json::CallBody arguments;
+    std::string webview_label;
     std::string window_label;
     // False when the calling window holds other webviews besides the caller.
-    bool sole_page_of_window = true;
+    bool sole_webview_of_window = true;
     std::shared_ptr<CallResponder> responder;
-
-    void resolve(nlohmann::json value) const { responder->resolve(std::move(value)); }
-    void reject(std::string text) const { responder->reject(std::move(text)); }
 };
 
 }  // namespace vantrel::dispatch

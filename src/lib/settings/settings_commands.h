@@ -1,6 +1,6 @@
-// The native commands settings_get and settings_save. The dispatcher reads their arguments
-// ("request" as SaveSettingsRequest) and answers with serialize_settings_view of the result,
-// or with the error's message.
+// What the native commands settings_get and settings_save do (their rows are the program's
+// own commands, in boot/commands): they answer with settings_view_json of the result, or with
+// the error's message.
 #pragma once
 
 #include <chrono>

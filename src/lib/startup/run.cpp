@@ -9,10 +9,12 @@
 #include <mutex>
 
 #include "base/log/log.h"
+#include "boot/commands/vantrel_commands.h"
 #include "boot/exit_handling.h"
 #include "lib/capabilities/capability_access.h"
 #include "lib/capabilities/capability_tables.h"
 #include "lib/startup/built_in_configuration.h"
+#include "lib/startup/command_services.h"
 #include "lib/startup/desktop_services.h"
 #include "lib/startup/main_window_focus.h"
 #include "lib/startup/native_command_bridge.h"
@@ -126,17 +128,21 @@ int run(int argc, const char* const* argv) {
 
     builder->manage(std::make_shared<packages::ApplicationPackageManager>());
     builder->manage(std::shared_ptr<packages::PermissionCheck>(std::make_shared<NoPermissions>()));
-    builder->manage(std::make_shared<shell::desktop::Notifier>("Vantrel"));
+    builder->manage<sdk::notification::NotificationSender>(std::make_shared<DesktopNotificationSender>("Vantrel"));
     builder->manage(deep_links);
     builder->setup([late](shell::AppHandle app) -> ErrorOr<void> {
         {
             std::lock_guard lock(late->mutex);
             late->app = app;
         }
-        app.manage(std::make_shared<ShellHostApplication>(app));
+        app.manage<boot::HostApplication>(std::make_shared<ShellHostApplication>(app));
+        app.manage<dispatch::PageEvents>(std::make_shared<ShellPageEvents>(app));
         return setup_application(app);
     });
-    builder->invoke_handler(dispatch_invocation);
+    auto commands = boot::vantrel_commands();
+    if (!commands) stop_start_up("building the command table failed: " + commands.error().message);
+    auto table = std::make_shared<const dispatch::CommandTable>(std::move(*commands));
+    builder->invoke_handler([table](shell::Invocation& call) { return dispatch_invocation(*table, call); });
     builder->on_window_event(hide_main_window_on_close);
     builder->on_window_event(keep_splash_while_main_is_hidden);
     auto tables = capabilities::built_in_capability_tables();
@@ -149,7 +155,7 @@ int run(int argc, const char* const* argv) {
 
     auto code = app->run([](const shell::AppHandle& handle, shell::RunEvent& event) {
         if (event.kind() != shell::RunEvent::Kind::exit_requested) return;
-        auto host = handle.state<ShellHostApplication>();
+        auto host = handle.state<boot::HostApplication>();
         if (!host) return;
         boot::ShutdownPlan plan{handle.state<boot::BootCoordinator>().get(), {}};
         if (boot::handle_exit_request(*host, std::move(plan), event.code())) event.prevent_exit();

@@ -44,8 +44,8 @@ deep_link::DeepLinkActions deep_link_actions(const shell::AppHandle& app) {
 class ShellLifecycleEmitter final : public system::LifecycleEventEmitter {
 public:
     explicit ShellLifecycleEmitter(shell::AppHandle app) : app_(std::move(app)) {}
-    ErrorOr<void> emit_to(std::string_view label, std::string_view event_name, std::string payload) override {
-        return app_.emit_to(label, event_name, nlohmann::json::parse(payload, nullptr, false));
+    ErrorOr<void> emit_to(std::string_view label, std::string_view event_name, json::Value payload) override {
+        return app_.emit_to(label, event_name, std::move(payload));
     }
 
 private:

@@ -11,9 +11,16 @@
 #include <unistd.h>
 
 #include "base/paths/xdg.h"
+#include "boot/boot_coordinator.h"
+#include "boot/commands/vantrel_commands.h"
 #include "boot/fake_host_application.h"
 #include "lib/dispatch/dispatcher.h"
-#include "lib/dispatch/native_command.h"
+#include "lib/dispatch/page_events.h"
+#include "lib/login_items/login_items.h"
+#include "lib/settings/settings_manager.h"
+#include "packages/application/package_manager.h"
+#include "runtime/runtime.h"
+#include "sdk/notification/notification_sender.h"
 #include "support/temp_dir.h"
 
 namespace vantrel::dispatch {
@@ -44,28 +51,52 @@ public:
     std::set<std::string> granted{"notification:show", "fs:readWrite"};
 };
 
+class RecordingNotifications final : public sdk::notification::NotificationSender {
+public:
+    void show(std::string title, std::string body) override { shown.emplace_back(std::move(title), std::move(body)); }
+    std::vector<std::pair<std::string, std::string>> shown;
+};
+
+class RecordingPageEvents final : public PageEvents {
+public:
+    ErrorOr<void> emit_to_all(std::string_view event, Json payload) override {
+        emitted.emplace_back(std::string(event), std::move(payload));
+        return {};
+    }
+    std::vector<std::pair<std::string, Json>> emitted;
+};
+
+// A managed service that the test fixture owns.
+template <class T, class S>
+std::shared_ptr<T> owned_by_test(S& service) {
+    return std::shared_ptr<T>(std::shared_ptr<void>(), &service);
+}
+
 class DispatcherTest : public ::testing::Test {
 protected:
     DispatcherTest() {
-        services.app = &app;
-        services.coordinator = &coordinator;
-        services.package_manager = &package_manager;
-        services.permissions = &permissions;
-        services.show_notification = [this](std::string title, std::string body) {
-            notifications.emplace_back(std::move(title), std::move(body));
-        };
-        services.emit_to_all = [this](std::string_view event, Json payload) -> ErrorOr<void> {
-            emitted.emplace_back(std::string(event), std::move(payload));
-            return {};
-        };
+        services->manage(owned_by_test<boot::HostApplication>(app));
+        services->manage(owned_by_test<boot::BootCoordinator>(coordinator));
+        services->manage(owned_by_test<packages::ApplicationPackageManager>(package_manager));
+        services->manage(owned_by_test<packages::PermissionCheck>(permissions));
+        services->manage(owned_by_test<sdk::notification::NotificationSender>(notifier));
+        services->manage(owned_by_test<PageEvents>(page_events));
     }
 
-    // Dispatches `command` with the JSON text of its arguments from `window`.
+    // Dispatches `command` with the JSON text of its arguments from `window`. The caller is
+    // the main page in every case, so that the handlers' own window guards are reached.
     std::shared_ptr<RecordingResponder> call(std::string command, std::string_view arguments = "{}",
                                              std::string window = "main") {
         auto responder = std::make_shared<RecordingResponder>();
-        NativeCall native{std::move(command), *json::parse(arguments), std::move(window), true, responder};
-        handled = dispatch_native_command(std::move(native), services);
+        NativeCall native{std::move(command), *json::parse(arguments), "main", std::move(window), true, responder};
+        handled = dispatch_native_command(table, std::move(native), {services, runtime.executor()});
+        return responder;
+    }
+    // Dispatches `command` without arguments from the webview of that label, alone in its window.
+    std::shared_ptr<RecordingResponder> call_from(std::string webview, std::string command) {
+        auto responder = std::make_shared<RecordingResponder>();
+        NativeCall native{std::move(command), *json::parse("{}"), webview, webview, true, responder};
+        handled = dispatch_native_command(table, std::move(native), {services, runtime.executor()});
         return responder;
     }
     std::string rejection(std::string command, std::string_view arguments = "{}", std::string window = "main") {
@@ -79,25 +110,72 @@ protected:
     boot::BootCoordinator coordinator{std::make_unique<system::SubsystemManager>()};
     packages::ApplicationPackageManager package_manager;
     GrantList permissions;
-    DispatchServices services;
-    std::vector<std::pair<std::string, std::string>> notifications;
-    std::vector<std::pair<std::string, Json>> emitted;
+    RecordingNotifications notifier;
+    RecordingPageEvents page_events;
+    std::vector<std::pair<std::string, std::string>>& notifications = notifier.shown;
+    std::vector<std::pair<std::string, Json>>& emitted = page_events.emitted;
+    std::shared_ptr<shell::ManagedServices> services = std::make_shared<shell::ManagedServices>();
+    const CommandTable table = *boot::vantrel_commands();
     bool handled = false;
 };
 
-TEST(NativeCommandNames, MatchExactlyTheFortySevenNames) {
-    std::set<std::string_view> seen;
-    for (std::size_t i = 0; i < native_command_count; ++i) {
-        const auto command = static_cast<NativeCommand>(i);
-        const std::string_view name = native_command_name(command);
-        EXPECT_EQ(find_native_command(name), command) << name;
-        seen.insert(name);
-        EXPECT_FALSE(find_native_command(std::string(name) + " "));
-        EXPECT_FALSE(find_native_command(name.substr(0, name.size() - 1)));
+// The program's 47 native commands: those answered today, and the names of the others, which
+// are refused as any unknown name is until they get their rows.
+constexpr std::string_view answered[] = {
+    "main_ready",           "start_system",          "close_startup_failure",       "settings_get",
+    "settings_save",        "application_manager_refresh", "application_manager_stopped", "application_os_platform",
+    "application_notification_show", "application_fs_data_local_path",
+};
+constexpr std::string_view not_yet_answered[] = {
+    "discover_applications", "application_manager_list", "application_manager_remove", "application_fs_read_text",
+    "application_fs_write_text", "application_fs_exists", "application_fs_read_dir", "application_fs_mkdir",
+    "application_fs_rename", "application_fs_remove_dir", "application_fs_open", "application_fs_open_in_code",
+    "application_fs_code_available", "application_storage_read", "application_storage_write",
+    "application_secrets_protect", "application_secrets_reveal", "application_secrets_reveal_system",
+    "application_secrets_remove", "application_shortcut_create_desktop", "application_dialog_open",
+    "application_http_request", "application_http_probe", "application_window_open", "application_window_close",
+    "application_window_focus", "application_window_exists", "application_window_close_all",
+    "application_window_set_theme", "application_terminal_start", "application_terminal_write",
+    "application_terminal_resize", "application_terminal_stop", "application_tray_set_items",
+    "application_process_run", "application_process_write", "application_process_stop",
+};
+
+TEST_F(DispatcherTest, TheTableFindsTheAnsweredCommandsByTheirExactNamesOnly) {
+    ASSERT_EQ(std::size(answered) + std::size(not_yet_answered), 47u);
+    EXPECT_EQ(table.rows().size(), std::size(answered));
+    for (const std::string_view name : answered) {
+        const CommandRow* row = table.find(name);
+        ASSERT_TRUE(row) << name;
+        EXPECT_EQ(row->name, name);
+        EXPECT_FALSE(table.find(std::string(name) + " ")) << name;
+        EXPECT_FALSE(table.find(name.substr(0, name.size() - 1))) << name;
     }
-    EXPECT_EQ(seen.size(), 47u);
-    EXPECT_FALSE(find_native_command("Start_system"));
-    EXPECT_FALSE(find_native_command(""));
+    for (const std::string_view name : not_yet_answered) EXPECT_FALSE(table.find(name)) << name;
+    EXPECT_FALSE(table.find("Start_system"));
+    EXPECT_FALSE(table.find(""));
+}
+
+TEST_F(DispatcherTest, NamesWithoutHandlersAreLeftToTheShellOrRefusedToPagesTheyDoNotServe) {
+    for (const std::string_view name : not_yet_answered) {
+        auto from_main = call_from("main", std::string(name));
+        EXPECT_FALSE(handled) << name;
+        EXPECT_EQ(from_main->replies, 0) << name;
+        // The SDK serves the main window's page only.
+        auto from_splash = call_from("splash", std::string(name));
+        if (name.starts_with("application_")) {
+            EXPECT_TRUE(handled) << name;
+            EXPECT_EQ(from_splash->rejected, "command " + std::string(name) + " is not available to this page");
+        } else {
+            EXPECT_FALSE(handled) << name;
+            EXPECT_EQ(from_splash->replies, 0) << name;
+        }
+    }
+    // No page but the program's own two reaches a native command, known or not.
+    for (const char* name : {"settings_get", "application_os_platform", "no_such_command", "application_no_such"}) {
+        auto responder = call_from("frame-application-1", name);
+        EXPECT_TRUE(handled) << name;
+        EXPECT_EQ(responder->rejected, "command " + std::string(name) + " is not available to this page");
+    }
 }
 
 TEST_F(DispatcherTest, UnknownCommandsAndCommandsWithoutHandlersAreLeftToTheShell) {
@@ -125,8 +203,8 @@ TEST_F(DispatcherTest, ArgumentFailuresNameTheCommandAndTheKeyAndComeFirst) {
     EXPECT_TRUE(notifications.empty());
 
     auto responder = std::make_shared<RecordingResponder>();
-    NativeCall raw{"application_fs_data_local_path", RawBody{"bytes"}, "main", true, responder};
-    EXPECT_TRUE(dispatch_native_command(std::move(raw), services));
+    NativeCall raw{"application_fs_data_local_path", json::RawBody{"bytes"}, "main", "main", true, responder};
+    EXPECT_TRUE(dispatch_native_command(table, std::move(raw), {services, runtime.executor()}));
     EXPECT_EQ(responder->rejected,
               "invalid args `applicationId` for command `application_fs_data_local_path`: the call carries a raw byte "
               "body, not a JSON object");
@@ -228,8 +306,8 @@ TEST_F(DispatcherTest, SettingsCommandsReachTheSettingsStore) {
     const vantrel::testing::TempDir folder("dispatch-settings");
     settings::SettingsManager manager(folder / "settings.json");
     CountingLoginItems login_items;
-    services.settings = &manager;
-    services.login_items = &login_items;
+    services->manage(owned_by_test<settings::SettingsManager>(manager));
+    services->manage(owned_by_test<login_items::LoginItems>(login_items));
 
     auto saved = call("settings_save", R"({"request":{"autostart":true,"minimized":false}})");
     ASSERT_TRUE(saved->resolved) << saved->rejected.value_or("");

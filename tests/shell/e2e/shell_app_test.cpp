@@ -94,7 +94,7 @@ public:
     std::vector<std::string> page_scripts() const override { return {"window.__probePluginScript = true;"}; }
     bool invoke(Invocation& call, const Admission&) override {
         if (call.command != "probe|hello") return false;
-        call.responder.resolve(json{{"hello", call.args.value("who", "")}, {"webview", call.webview_label}});
+        call.responder.resolve(json{{"hello", call.args.to_value().value("who", "")}, {"webview", call.webview_label}});
         return true;
     }
 };
@@ -202,15 +202,16 @@ TEST(ShellApp, PageInvokesListensAndIsCheckedAndTheOtherSchemeGetsNoBridge) {
     builder->invoke_handler([&](Invocation& call) {
         if (call.command == "echo") {
             // Answered from a worker thread.
-            auto answer = [responder = call.responder, args = call.args] { responder.resolve(args); };
+            auto answer = [responder = call.responder, args = call.args] { responder.resolve(args.to_value()); };
             boost::asio::post(call.app.runtime().executor(), std::move(answer));
             return true;
         }
         if (call.command != "report") return false;
-        const std::string name = call.args.value("name", "");
+        const json args = call.args.to_value();
+        const std::string name = args.value("name", "");
         {
             std::lock_guard lock(mutex);
-            reports[name] = call.args.value("value", json());
+            reports[name] = args.value("value", json());
         }
         call.responder.resolve(nullptr);
         if (name == "listening") {

@@ -1,0 +1,25 @@
+#include "boot/commands/vantrel_commands.h"
+
+#include "boot/commands/callers.h"
+#include "boot/commands/commands.h"
+#include "sdk/application_manager/commands.h"
+#include "sdk/callers.h"
+#include "sdk/fs/commands.h"
+#include "sdk/notification/commands.h"
+#include "sdk/os/commands.h"
+
+namespace vantrel::boot {
+
+ErrorOr<dispatch::CommandTable> vantrel_commands() {
+    return dispatch::CommandTable::create(
+        {
+            boot::commands(),
+            sdk::application_manager::commands(),
+            sdk::os::commands(),
+            sdk::notification::commands(),
+            sdk::fs::commands(),
+        },
+        {{sdk::command_prefix, sdk::callers}, {"", own_pages}});
+}
+
+}  // namespace vantrel::boot

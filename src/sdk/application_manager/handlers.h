@@ -1,0 +1,33 @@
+// The handlers of the application manager's commands, and their arguments.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <tuple>
+
+#include "base/json/call_arguments.h"
+#include "lib/dispatch/command_row.h"
+
+namespace vantrel::sdk::application_manager::handlers {
+
+// Tells every page that the applications changed ("application-manager://changed",
+// {"removed": false}), unless a removal runs (it tells them itself when it ends).
+dispatch::Reply refresh(const dispatch::CommandCall& call);
+
+struct StoppedAcknowledgement {
+    std::string request_id;
+    std::optional<std::string> error;
+};
+
+// The main window's answer to a removal that waits for an application's processes to stop:
+// handed to the waiting removal, once; an answer nobody waits for is dropped.
+dispatch::Reply stopped(const dispatch::CommandCall& call, StoppedAcknowledgement args);
+
+}  // namespace vantrel::sdk::application_manager::handlers
+
+template <>
+struct vantrel::json::Arguments<vantrel::sdk::application_manager::handlers::StoppedAcknowledgement> {
+    using Args = sdk::application_manager::handlers::StoppedAcknowledgement;
+    static constexpr auto fields =
+        std::make_tuple(required("requestId", &Args::request_id), optional("error", &Args::error));
+};
