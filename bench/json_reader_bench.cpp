@@ -2,7 +2,6 @@
 // against nlohmann's own parser on the same one-line text. The reader gives every value
 // its line and column, so the figure to watch is that a long line costs no more than
 // many short ones. Rounds alternate the three sides; medians and the spread are printed.
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/json/node.h"
+#include "summary.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -49,14 +49,7 @@ double time_once(const std::function<void()>& work) {
 struct Series {
     const char* name;
     std::function<void()> work;
-    std::vector<double> samples{};
-    double median() const {
-        auto v = samples;
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    }
-    double low() const { return *std::min_element(samples.begin(), samples.end()); }
-    double high() const { return *std::max_element(samples.begin(), samples.end()); }
+    vantrel::bench::Samples samples{};
 };
 
 }  // namespace
@@ -76,16 +69,19 @@ int main() {
                           if (value.size() != kValues) std::abort();
                       }});
     for (int round = 0; round < kRounds; ++round)
-        for (std::size_t k = 0; k < series.size(); ++k) {
-            auto& s = series[(k + static_cast<std::size_t>(round)) % series.size()];
-            s.samples.push_back(time_once(s.work));
-        }
+        vantrel::bench::in_turns(series.size(), static_cast<std::size_t>(round), [&](std::size_t k) {
+            series[k].samples.add(time_once(series[k].work));
+        });
 
     std::printf("JSON reader, %zu values (%zu bytes on one line), median of %d alternating rounds\n", kValues,
                 one_line.size(), kRounds);
     for (const auto& s : series)
-        std::printf("  %-36s %8.1f ms  (%.1f-%.1f)\n", s.name, s.median(), s.low(), s.high());
-    std::printf("  one line / one per line: %.2fx (goal <= 1.2x)\n", series[0].median() / series[1].median());
-    std::printf("  one line / nlohmann:     %.2fx (goal <= 2x)\n", series[0].median() / series[2].median());
+        std::printf("  %-36s %s ms\n", s.name, vantrel::bench::median_and_spread(s.samples, 1).c_str());
+    std::printf("  one line / one per line: %.2fx (goal <= 1.2x)\n", series[0].samples.median() / series[1].samples.median());
+    std::printf("  one line / nlohmann:     %.2fx (goal <= 2x)\n", series[0].samples.median() / series[2].samples.median());
+    vantrel::bench::print_summary("JSON reader ms, one line vs one value per line", series[0].samples,
+                                  series[1].samples, 1);
+    vantrel::bench::print_summary("JSON reader ms, strict reader vs nlohmann, one line", series[0].samples,
+                                  series[2].samples, 1);
     return 0;
 }

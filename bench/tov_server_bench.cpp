@@ -1,212 +1,198 @@
-// The local server's "/ws" request/reply latency and GET "/debug/ping" throughput, each
-// against a bare Boost.Beast server built here that answers the same requests with the same
-// bytes and no routing, guards, registry or logging. Both run on this machine in the same run.
-#include <unistd.h>
+// tov-subsystem against a bare Boost.Beast server (tov_server/bare_server.h) that answers the
+// same requests with the same bytes: GET "/debug/ping" throughput, through wrk and through the
+// built-in clients, and "/ws" request/reply latency, each at 1, 4, 16 and 64 keep-alive
+// connections. Both servers run the same number of worker threads: BENCH_TOV_THREADS, else
+// one per processor. Each round measures every figure of both servers, one right after the
+// other, and the server that goes first alternates; a figure is the median over the rounds,
+// with the lowest and the highest round beside it.
+//   tov_server_bench [rounds] [seconds per measurement]
+// bench/run runs it in a network namespace of its own, where port 4875 is free.
+#include <signal.h>
 
-#include <algorithm>
-#include <atomic>
-#include <chrono>
+#include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <boost/asio.hpp>
-#include <boost/beast.hpp>
+#include <fmt/format.h>
 
-#include "runtime/process/spawn.h"
+#include "summary.h"
+#include "support/temp_dir.h"
 #include "support/tov_process.h"
+#include "tov_server/bare_server.h"
+#include "tov_server/load_clients.h"
+#include "tov_server/server_process.h"
+#include "tov_server/wrk.h"
 
-namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
-namespace websocket = beast::websocket;
-using asio::ip::tcp;
-using Clock = std::chrono::steady_clock;
+using namespace vantrel;
+using namespace vantrel::bench;
+using namespace std::chrono_literals;
 
 namespace {
 
-constexpr unsigned short kBarePort = 4876;
+constexpr unsigned short kTovPort = 4875;
+constexpr std::array kConnections = {1, 4, 16, 64};
+constexpr std::array<const char*, 2> kSideNames = {"tov-subsystem", "bare Beast"};
+constexpr std::array<unsigned short, 2> kSidePorts = {kTovPort, kBarePort};
 
-// --- The bare server: one coroutine per connection, HTTP keep-alive or a WebSocket echo of
-// the ping reply.
-asio::awaitable<void> bare_session(tcp::socket socket) {
-    beast::tcp_stream stream(std::move(socket));
-    beast::flat_buffer buffer;
-    for (;;) {
-        http::request<http::string_body> req;
-        auto [ec, n] = co_await http::async_read(stream, buffer, req, asio::as_tuple(asio::use_awaitable));
-        if (ec) co_return;
-        if (websocket::is_upgrade(req)) {
-            websocket::stream<beast::tcp_stream> ws(std::move(stream));
-            auto [aec] = co_await ws.async_accept(req, asio::as_tuple(asio::use_awaitable));
-            if (aec) co_return;
-            for (;;) {
-                beast::flat_buffer frame;
-                auto [rec, rn] = co_await ws.async_read(frame, asio::as_tuple(asio::use_awaitable));
-                if (rec) co_return;
-                std::string reply = R"({"value":{"conn_id":"00000000-0000-4000-8000-000000000000","message":"pong","success":true},"id":"1"})";
-                ws.text(true);
-                auto [wec, wn] = co_await ws.async_write(asio::buffer(reply), asio::as_tuple(asio::use_awaitable));
-                if (wec) co_return;
-            }
-        }
-        http::response<http::string_body> res{http::status::ok, req.version()};
-        res.set(http::field::content_type, "application/json");
-        res.body() = R"({"ok":true,"pid":1})";
-        res.keep_alive(req.keep_alive());
-        res.prepare_payload();
-        auto [wec, wn] = co_await http::async_write(stream, res, asio::as_tuple(asio::use_awaitable));
-        if (wec || !req.keep_alive()) co_return;
-    }
-}
-
-asio::awaitable<void> bare_listener(tcp::acceptor& acceptor) {
-    for (;;) {
-        auto [ec, socket] = co_await acceptor.async_accept(asio::as_tuple(asio::use_awaitable));
-        if (ec) co_return;
-        asio::co_spawn(acceptor.get_executor(), bare_session(std::move(socket)), asio::detached);
-    }
-}
-
-// --- Clients.
-struct Latency {
-    double p50_us, p99_us;
+// One server's figures at one number of connections, a value per round.
+struct Figures {
+    Samples wrk_rate, wrk_p50, wrk_p99;
+    Samples rate;
+    Samples socket_p50, socket_p99;
 };
 
-Latency ws_latency(unsigned short port, int rounds) {
-    asio::io_context io;
-    websocket::stream<tcp::socket> ws(io);
-    ws.next_layer().connect(tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), port));
-    ws.next_layer().set_option(tcp::no_delay(true));
-    ws.handshake("127.0.0.1:4875", "/ws");
-    beast::flat_buffer buffer;
-    if (port == 4875) ws.read(buffer);  // the init message
-    std::vector<double> samples;
-    const std::string request = R"({"id":"1","type":"ping","payload":null})";
-    for (int i = 0; i < rounds + rounds / 10; ++i) {
-        buffer.clear();
-        auto start = Clock::now();
-        ws.write(asio::buffer(request));
-        ws.read(buffer);
-        auto us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-        if (i >= rounds / 10) samples.push_back(us);  // the first tenth warms up
-    }
-    ws.close(websocket::close_code::normal);
-    std::sort(samples.begin(), samples.end());
-    return {samples[samples.size() / 2], samples[samples.size() * 99 / 100]};
+// Per number of connections, per server (tov-subsystem, then bare).
+using Table = std::array<std::array<Figures, 2>, kConnections.size()>;
+
+unsigned worker_threads() {
+    if (const char* t = std::getenv("BENCH_TOV_THREADS"); t && *t) return static_cast<unsigned>(std::atoi(t));
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
-double ping_throughput(unsigned short port, int connections, std::chrono::milliseconds duration) {
-    std::atomic<long> done{0};
-    std::atomic<bool> stop{false};
-    std::atomic<bool> failed{false};
-    std::vector<std::thread> clients;
-    for (int c = 0; c < connections; ++c) {
-        clients.emplace_back([&] {
-            asio::io_context io;
-            tcp::socket socket(io);
-            boost::system::error_code ec;
-            socket.connect(tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), port), ec);
-            if (ec) {
-                failed = true;
-                return;
-            }
-            socket.set_option(tcp::no_delay(true));
-            http::request<http::empty_body> req{http::verb::get, "/debug/ping", 11};
-            req.set(http::field::host, "127.0.0.1:4875");
-            beast::flat_buffer buffer;
-            while (!stop.load(std::memory_order_relaxed)) {
-                http::write(socket, req);
-                http::response<http::string_body> res;
-                http::read(socket, buffer, res);
-                done.fetch_add(1, std::memory_order_relaxed);
-            }
-        });
+// Client threads for a load: as many as the connections, at most half the processors.
+int client_threads(int connections) {
+    return std::min(connections, static_cast<int>(std::max(1u, std::thread::hardware_concurrency() / 2)));
+}
+
+[[noreturn]] void give_up(const std::string& why, const ServerProcess* tov) {
+    std::fprintf(stderr, "tov_server_bench: %s\n", why.c_str());
+    if (tov) std::fprintf(stderr, "tov-subsystem's last log lines:\n%s", tov->error_tail().c_str());
+    std::_Exit(1);
+}
+
+void print_measure(const char* title, const Table& table, Samples Figures::*measure, int decimals) {
+    std::printf("%s\n  %-12s %-28s %-28s %s\n", title, "connections", kSideNames[0], kSideNames[1], "ratio");
+    for (std::size_t c = 0; c < kConnections.size(); ++c) {
+        const auto& tov = table[c][0].*measure;
+        const auto& bare = table[c][1].*measure;
+        if (tov.empty()) continue;
+        std::printf("  %-12d %-28s %-28s %.2f\n", kConnections[c], median_and_spread(tov, decimals).c_str(),
+                    median_and_spread(bare, decimals).c_str(), tov.median() / bare.median());
     }
-    auto start = Clock::now();
-    std::this_thread::sleep_for(duration);
-    stop = true;
-    for (auto& t : clients) t.join();
-    if (failed) return -1;
-    return static_cast<double>(done.load()) / std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void summarize(const char* measure, const Table& table, Samples Figures::*figure, int decimals) {
+    for (std::size_t c = 0; c < kConnections.size(); ++c)
+        if (!(table[c][0].*figure).empty())
+            print_summary(fmt::format(fmt::runtime(measure), kConnections[c]), table[c][0].*figure,
+                          table[c][1].*figure, decimals);
 }
 
 }  // namespace
 
-// The bare server runs in a process of its own, like tov-subsystem, until its standard input ends.
-int run_bare_server() {
-    asio::io_context bare_io;
-    tcp::acceptor acceptor(bare_io, tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), kBarePort));
-    asio::co_spawn(bare_io, bare_listener(acceptor), asio::detached);
-    unsigned workers = std::max(1u, std::thread::hardware_concurrency());
-    if (const char* t = std::getenv("TOV_WORKER_THREADS"); t && *t) workers = static_cast<unsigned>(std::atoi(t));
-    std::vector<std::thread> threads;
-    for (unsigned i = 0; i < workers; ++i) threads.emplace_back([&] { bare_io.run(); });
-    std::puts("ready");
-    std::fflush(stdout);
-    char byte;
-    while (std::fread(&byte, 1, 1, stdin) == 1) {
-    }
-    bare_io.stop();
-    for (auto& t : threads) t.join();
-    return 0;
-}
-
 int main(int argc, char** argv) {
-    if (argc > 1 && std::string_view(argv[1]) == "--bare-server") return run_bare_server();
-    int rounds = argc > 1 ? std::atoi(argv[1]) : 5000;
-    auto duration = std::chrono::milliseconds(argc > 2 ? std::atoi(argv[2]) : 3000);
-    const int connections = 4;
-
-    vantrel::process::SpawnSpec bare_spec;
-    bare_spec.program = "/proc/self/exe";
-    bare_spec.args = {"--bare-server"};
-    bare_spec.in = vantrel::process::Stdio::pipe;
-    bare_spec.out = vantrel::process::Stdio::pipe;
-    if (const char* t = std::getenv("BENCH_TOV_THREADS")) bare_spec.env_set = {{"TOV_WORKER_THREADS", t}};
-    auto bare = vantrel::process::spawn(bare_spec);
-    if (!bare) {
-        std::fprintf(stderr, "cannot start the bare server: %s\n", bare.error().message.c_str());
-        return 1;
+    if (argc > 2 && std::string_view(argv[1]) == "--bare-server") {
+        auto replies = replies_from_args(std::vector<std::string>(argv + 3, argv + argc));
+        if (!replies) give_up(replies.error().message, nullptr);
+        return run_bare_server(static_cast<unsigned>(std::atoi(argv[2])), *replies);
     }
-    auto bare_in = bare->take_stdin();
-    auto bare_out = bare->take_stdout();
-    char ready[6] = {};
-    if (::read(bare_out.get(), ready, 6) <= 0) return 1;
+    ::signal(SIGPIPE, SIG_IGN);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int seconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2;
+    const unsigned threads = worker_threads();
 
-    // Both servers get the same number of worker threads: BENCH_TOV_THREADS, else one per processor.
-    vantrel::testing::TovOptions options;
-    if (const char* t = std::getenv("BENCH_TOV_THREADS")) options.env.emplace_back("TOV_WORKER_THREADS", t);
-    vantrel::testing::TovProcess tov(options);
-    if (!tov.wait_ready()) {
-        std::fprintf(stderr, "tov-subsystem did not become ready\n%s", tov.log().c_str());
-        return 1;
+    testing::TempDir resources("tov-server-bench");
+    process::SpawnSpec tov_spec{.program = testing::tov_subsystem_path(),
+                                .args = {"--resource-dir", resources.path().string()},
+                                .env_set = {{"TOV_WORKER_THREADS", std::to_string(threads)}}};
+    auto tov = ServerProcess::start(tov_spec);
+    if (!tov) give_up("cannot start tov-subsystem: " + tov.error().message, nullptr);
+    if (auto ready = (*tov)->wait_for_line("\"event\":\"ready\"", 30s); !ready)
+        give_up("tov-subsystem: " + ready.error().message, tov->get());
+    auto replies = capture_replies(kTovPort);
+    if (!replies) give_up("tov-subsystem's answers: " + replies.error().message, tov->get());
+
+    process::SpawnSpec bare_spec{.program = "/proc/self/exe", .args = {"--bare-server", std::to_string(threads)}};
+    for (auto& arg : replies_to_args(*replies)) bare_spec.args.push_back(std::move(arg));
+    auto bare = ServerProcess::start(bare_spec);
+    if (!bare) give_up("cannot start the bare server: " + bare.error().message, tov->get());
+    if (auto ready = (*bare)->wait_for_line("ready", 30s); !ready)
+        give_up("the bare server: " + ready.error().message + "\n" + (*bare)->error_tail(), tov->get());
+    if (auto same = capture_replies(kBarePort); !same || *same != *replies)
+        give_up("the bare server does not answer with tov-subsystem's bytes", tov->get());
+
+    const bool with_wrk = wrk_available().has_value();
+    std::printf("tov-subsystem against a bare Beast server, %u worker threads each, %d alternating rounds of %d s "
+                "per figure;\nfigures are medians over the rounds (lowest-highest round)\n",
+                threads, rounds, seconds);
+    std::printf("GET /debug/ping answer: %zu header fields, %zu body bytes; /ws reply: %zu bytes\n",
+                replies->ping_fields.size(), replies->ping_body.size(), replies->socket_reply.size());
+    if (!with_wrk) std::printf("wrk is not installed: no figures from the outside load generator\n");
+    std::fflush(stdout);
+
+    Table table;
+    std::array<Samples, 2> wrk_growth, growth;
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t c = 0; c < kConnections.size(); ++c) {
+            const int connections = kConnections[c];
+            const Load base{.connections = connections, .threads = client_threads(connections),
+                            .measured = std::chrono::seconds(seconds)};
+            // Every figure of both servers, one right after the other.
+            const std::size_t turn = static_cast<std::size_t>(round) + c;
+            if (with_wrk)
+                in_turns(2, turn, [&](std::size_t side) {
+                    auto figures = run_wrk(kSidePorts[side], connections, base.threads, seconds);
+                    if (!figures) give_up(std::string(kSideNames[side]) + ": " + figures.error().message, tov->get());
+                    table[c][side].wrk_rate.add(figures->requests_per_second);
+                    table[c][side].wrk_p50.add(figures->p50_us);
+                    table[c][side].wrk_p99.add(figures->p99_us);
+                });
+            in_turns(2, turn, [&](std::size_t side) {
+                Load load = base;
+                load.port = kSidePorts[side];
+                auto rate = ping_throughput(load);
+                if (!rate) give_up(std::string(kSideNames[side]) + ": GET: " + rate.error().message, tov->get());
+                table[c][side].rate.add(*rate);
+            });
+            in_turns(2, turn, [&](std::size_t side) {
+                Load load = base;
+                load.port = kSidePorts[side];
+                auto trips = socket_round_trips(load);
+                if (!trips) give_up(std::string(kSideNames[side]) + ": /ws: " + trips.error().message, tov->get());
+                Samples all;
+                for (double us : *trips) all.add(us);
+                table[c][side].socket_p50.add(all.percentile(0.5));
+                table[c][side].socket_p99.add(all.percentile(0.99));
+            });
+        }
+        for (std::size_t side = 0; side < 2; ++side) {
+            const auto& one = table.front()[side];
+            const auto& most = table.back()[side];
+            if (with_wrk) wrk_growth[side].add(most.wrk_rate.values().back() / one.wrk_rate.values().back());
+            growth[side].add(most.rate.values().back() / one.rate.values().back());
+        }
+        std::fprintf(stderr, "round %d of %d done\n", round + 1, rounds);
     }
 
-    auto tov_latency = ws_latency(4875, rounds);
-    auto bare_latency = ws_latency(kBarePort, rounds);
-    auto tov_rps = ping_throughput(4875, connections, duration);
-    auto bare_rps = ping_throughput(kBarePort, connections, duration);
-    if (tov_rps < 0 || bare_rps < 0) {
-        std::fprintf(stderr, "a server refused connections (tov %.0f, bare %.0f)\n%s", tov_rps, bare_rps,
-                     tov.log().c_str());
-        std::_Exit(1);
+    if (with_wrk) {
+        print_measure("GET /debug/ping through wrk (requests/s)", table, &Figures::wrk_rate, 0);
+        print_measure("GET /debug/ping through wrk, latency p50 (us)", table, &Figures::wrk_p50, 1);
+        print_measure("GET /debug/ping through wrk, latency p99 (us)", table, &Figures::wrk_p99, 1);
     }
+    print_measure("GET /debug/ping through the built-in client (requests/s)", table, &Figures::rate, 0);
+    print_measure("/ws request/reply latency p50 (us)", table, &Figures::socket_p50, 1);
+    print_measure("/ws request/reply latency p99 (us)", table, &Figures::socket_p99, 1);
+    std::printf("throughput growth from 1 to 64 connections (x)\n");
+    if (with_wrk)
+        std::printf("  wrk:       %s %s, bare Beast %s\n", kSideNames[0], median_and_spread(wrk_growth[0], 2).c_str(),
+                    median_and_spread(wrk_growth[1], 2).c_str());
+    std::printf("  built-in:  %s %s, bare Beast %s\n", kSideNames[0], median_and_spread(growth[0], 2).c_str(),
+                median_and_spread(growth[1], 2).c_str());
 
-    std::printf("/ws ping request/reply latency over %d round trips (microseconds)\n", rounds);
-    std::printf("  tov-subsystem  p50 %8.1f  p99 %8.1f\n", tov_latency.p50_us, tov_latency.p99_us);
-    std::printf("  bare Beast     p50 %8.1f  p99 %8.1f\n", bare_latency.p50_us, bare_latency.p99_us);
-    std::printf("  ratio          p50 %8.2f  p99 %8.2f   (goal <= 2)\n", tov_latency.p50_us / bare_latency.p50_us,
-                tov_latency.p99_us / bare_latency.p99_us);
-    std::printf("GET /debug/ping throughput, %d keep-alive connections, %lld ms (requests/s)\n", connections,
-                static_cast<long long>(duration.count()));
-    std::printf("  tov-subsystem  %10.0f\n  bare Beast     %10.0f\n", tov_rps, bare_rps);
-    std::printf("  ratio          %10.2f   (goal >= 0.7)\n", tov_rps / bare_rps);
+    if (with_wrk) {
+        summarize("GET /debug/ping req/s, wrk, {} conn", table, &Figures::wrk_rate, 0);
+        print_summary("GET req/s growth 1 to 64 conn, wrk (x)", wrk_growth[0], wrk_growth[1], 2);
+    }
+    summarize("GET /debug/ping req/s, built-in client, {} conn", table, &Figures::rate, 0);
+    print_summary("GET req/s growth 1 to 64 conn, built-in client (x)", growth[0], growth[1], 2);
+    summarize("/ws latency p50 us, {} conn", table, &Figures::socket_p50, 1);
+    summarize("/ws latency p99 us, {} conn", table, &Figures::socket_p99, 1);
 
-    tov.stop();
-    tov.wait_exit();
-    bare_in.reset();
-    (void)bare->wait();
+    (*tov)->stop("{\"event\":\"stop\"}\n", 15s);
+    (*bare)->stop("", 15s);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "api/app.h"
 #include "api/render_screen.h"
 #include "runtime/channel.h"
+#include "summary.h"
 #include "term/buffer.h"
 #include "term/frame_diff.h"
 
@@ -96,5 +97,9 @@ int main() {
                 median(render_us), median(diff_us), written);
     std::printf("  one field changed: encode_frame_diff %zu bytes, encode_full_frame %zu bytes, ratio %.4f (goal <= %.1f): %s\n",
                 diff_bytes, full_bytes, ratio, kGoal, ratio <= kGoal ? "met" : "NOT met");
+    vantrel::bench::Samples diff, full;
+    diff.add(static_cast<double>(diff_bytes));
+    full.add(static_cast<double>(full_bytes));
+    vantrel::bench::print_summary("tuiostrel bytes for one changed field, diff vs full frame", diff, full, 0);
     return ratio <= kGoal ? 0 : 1;
 }

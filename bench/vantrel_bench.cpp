@@ -1,9 +1,14 @@
 // vantrel against a bare WebKitGTK window (bare_webkit_window) on the same X display:
 //   1. launch to main window shown, with a subsystem that is ready at once, against the bare
-//      window showing a page of the same size once it has loaded;
-//   2. the command bridge: a page invoking a cheap own command (application_os_platform) one
+//      window showing a page of the same size once it has loaded; the two launch in turns,
+//      the one that goes first alternating;
+//   2. the resident memory of all processes once that window is shown, once it has settled:
+//      vantrel and the WebKit processes it started (the stand-in subsystem left out) against
+//      the bare window and its own;
+//   3. the command bridge: a page invoking a cheap own command (application_os_platform) one
 //      call after the other, against a raw script-message-handler round trip in the bare
 //      window; both pages run the same timing script, sent by a WebDriver session.
+// Figures are medians, with the lowest and highest beside them.
 // Run it on a private desktop (bench/run does). Arguments: [launches] [round trips].
 #include <algorithm>
 #include <chrono>
@@ -16,7 +21,9 @@
 
 #include "e2e/vantrel/vantrel_run.h"
 #include "e2e/vantrel/web_driver.h"
+#include "process_memory.h"
 #include "runtime/process/spawn.h"
+#include "summary.h"
 
 namespace {
 
@@ -25,11 +32,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 double milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
 
 // The bytes of the main page as vantrel serves it: its document, script bundle and style sheet.
 std::size_t main_page_bytes() {
@@ -44,20 +46,34 @@ std::size_t main_page_bytes() {
     return total ? total : 180000;
 }
 
-std::optional<double> vantrel_launch_ms() {
+// One launch: the time to the window shown, and the memory of all processes with it shown.
+struct Launch {
+    double ms = 0;
+    double rss_mib = 0;
+    std::vector<vantrel::bench::ProcessMemory> processes;
+};
+
+bool is_stand_in_subsystem(int pid) {
+    std::error_code ec;
+    const auto exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+    return !ec && fs::equivalent(exe, fake_tov_subsystem_path(), ec);
+}
+
+std::optional<Launch> vantrel_launch() {
     UserFolders folders;
     const auto start = Clock::now();
     auto app = VantrelProcess::start(folders, {.env = fake_subsystem_env("ready")});
     if (!app) return std::nullopt;
     const bool shown = poll_until(60s, [] { return window_viewable(kMainTitle); });
-    const auto took = Clock::now() - start;
+    Launch launch{.ms = milliseconds(Clock::now() - start)};
+    if (shown) launch.rss_mib = vantrel::bench::settled_tree_rss_mib(app->pid(), is_stand_in_subsystem, &launch.processes);
     app->signal(SIGTERM);
     app->wait_for_exit(30s);
     if (!shown) return std::nullopt;
-    return milliseconds(took);
+    return launch;
 }
 
-std::optional<double> bare_launch_ms(std::size_t page_bytes) {
+std::optional<Launch> bare_launch(std::size_t page_bytes) {
     vantrel::process::SpawnSpec spec;
     spec.program = VANTREL_BARE_WEBKIT_WINDOW;
     spec.args = {"--page-bytes", std::to_string(page_bytes)};
@@ -66,11 +82,18 @@ std::optional<double> bare_launch_ms(std::size_t page_bytes) {
     auto child = vantrel::process::spawn(spec);
     if (!child) return std::nullopt;
     const bool shown = poll_until(60s, [] { return window_viewable("Bare WebKit"); });
-    const auto took = Clock::now() - start;
+    Launch launch{.ms = milliseconds(Clock::now() - start)};
+    if (shown) launch.rss_mib = vantrel::bench::settled_tree_rss_mib(child->pid(), [](int) { return false; }, &launch.processes);
     (void)child->kill(SIGTERM);
     (void)child->wait();
     if (!shown) return std::nullopt;
-    return milliseconds(took);
+    return launch;
+}
+
+void print_processes(const char* who, const Launch& launch) {
+    std::printf("  %s:", who);
+    for (const auto& p : launch.processes) std::printf(" %s %.0f MiB;", p.name.c_str(), static_cast<double>(p.rss_kib) / 1024.0);
+    std::printf("\n");
 }
 
 // The mean time of `count` sequential awaited calls of `call` (a JavaScript expression that
@@ -125,26 +148,47 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const int launches = argc > 1 ? std::atoi(argv[1]) : 5;
+    const int launches = argc > 1 ? std::atoi(argv[1]) : 15;
     const long round_trips = argc > 2 ? std::atol(argv[2]) : 2000;
     const std::size_t page_bytes = main_page_bytes();
 
-    std::vector<double> vantrel_ms, bare_ms;
+    vantrel::bench::Samples vantrel_ms, bare_ms, vantrel_mib, bare_mib;
+    std::optional<Launch> last_vantrel, last_bare;
     for (int i = 0; i < launches; ++i) {
-        if (auto v = vantrel_launch_ms()) vantrel_ms.push_back(*v);
-        if (auto b = bare_launch_ms(page_bytes)) bare_ms.push_back(*b);
-        std::fprintf(stderr, "launch %d: vantrel %.0f ms, bare %.0f ms\n", i + 1,
-                     vantrel_ms.empty() ? 0.0 : vantrel_ms.back(), bare_ms.empty() ? 0.0 : bare_ms.back());
+        vantrel::bench::in_turns(2, static_cast<std::size_t>(i), [&](std::size_t side) {
+            if (side == 0) {
+                last_vantrel = vantrel_launch();
+                if (!last_vantrel) return;
+                vantrel_ms.add(last_vantrel->ms);
+                vantrel_mib.add(last_vantrel->rss_mib);
+            } else {
+                last_bare = bare_launch(page_bytes);
+                if (!last_bare) return;
+                bare_ms.add(last_bare->ms);
+                bare_mib.add(last_bare->rss_mib);
+            }
+        });
+        if (!last_vantrel || !last_bare) {
+            std::fprintf(stderr, "a launch never showed its window\n");
+            return 1;
+        }
+        std::fprintf(stderr, "launch %d: vantrel %.0f ms %.0f MiB, bare %.0f ms %.0f MiB\n", i + 1, last_vantrel->ms,
+                     last_vantrel->rss_mib, last_bare->ms, last_bare->rss_mib);
     }
-    if (vantrel_ms.empty() || bare_ms.empty()) {
-        std::fprintf(stderr, "a launch never showed its window\n");
-        return 1;
-    }
-    const double launch_v = median(vantrel_ms), launch_b = median(bare_ms);
-    std::printf("launch to window shown (median of %d, page %zu bytes)\n", launches, page_bytes);
-    std::printf("  vantrel main window     %8.1f ms\n", launch_v);
-    std::printf("  bare WebKitGTK window   %8.1f ms\n", launch_b);
-    std::printf("  ratio                   %8.2fx (goal 1.5x)\n", launch_v / launch_b);
+    std::printf("launch to window shown (%d alternating launches each, page %zu bytes): median (lowest-highest)\n",
+                launches, page_bytes);
+    std::printf("  vantrel main window     %s ms\n", vantrel::bench::median_and_spread(vantrel_ms, 1).c_str());
+    std::printf("  bare WebKitGTK window   %s ms\n", vantrel::bench::median_and_spread(bare_ms, 1).c_str());
+    std::printf("  ratio                   %.2fx\n", vantrel_ms.median() / bare_ms.median());
+    std::printf("resident memory of all processes with the window shown: median (lowest-highest)\n");
+    std::printf("  vantrel                 %s MiB\n", vantrel::bench::median_and_spread(vantrel_mib, 0).c_str());
+    std::printf("  bare WebKitGTK window   %s MiB\n", vantrel::bench::median_and_spread(bare_mib, 0).c_str());
+    std::printf("  ratio                   %.2fx\n", vantrel_mib.median() / bare_mib.median());
+    std::printf("the processes of the last launch of each\n");
+    print_processes("vantrel", *last_vantrel);
+    print_processes("bare", *last_bare);
+    vantrel::bench::print_summary("launch to main window shown ms", vantrel_ms, bare_ms, 1);
+    vantrel::bench::print_summary("RSS of all processes, window shown, MiB", vantrel_mib, bare_mib, 0);
 
     // One vantrel and one bare window side by side, each driven by a WebDriver session;
     // alternating rounds, medians: one round of each is at the mercy of the machine's load.
@@ -165,24 +209,31 @@ int main(int argc, char** argv) {
         return 1;
     }
     constexpr int rounds = 9;
-    std::vector<double> bridge_vs, bridge_bs;
+    vantrel::bench::Samples bridge_vs, bridge_bs;
     for (int round = 0; round < rounds; ++round) {
-        auto v = round_trip_us(*vantrel_driver, "window.__VANTREL__.core.invoke('application_os_platform')", round_trips);
-        auto b = round_trip_us(*bare_driver, "window.webkit.messageHandlers.bare.postMessage('platform')",
-                               round_trips);
+        std::optional<double> v, b;
+        vantrel::bench::in_turns(2, static_cast<std::size_t>(round), [&](std::size_t side) {
+            if (side == 0)
+                v = round_trip_us(*vantrel_driver, "window.__VANTREL__.core.invoke('application_os_platform')",
+                                  round_trips);
+            else
+                b = round_trip_us(*bare_driver, "window.webkit.messageHandlers.bare.postMessage('platform')",
+                                  round_trips);
+        });
         if (!v || !b) return 1;
-        bridge_vs.push_back(*v);
-        bridge_bs.push_back(*b);
+        bridge_vs.add(*v);
+        bridge_bs.add(*b);
         std::fprintf(stderr, "round trips %d: vantrel %.1f us, raw %.1f us\n", round + 1, *v, *b);
     }
     vantrel_driver.reset();
     bare_driver.reset();
     app->signal(SIGTERM);
     app->wait_for_exit(30s);
-    const double bridge_v = median(bridge_vs), bridge_b = median(bridge_bs);
-    std::printf("bridge round trip (median of %d rounds, each the mean of %ld sequential calls)\n", rounds, round_trips);
-    std::printf("  vantrel invoke          %8.1f us\n", bridge_v);
-    std::printf("  raw message handler     %8.1f us\n", bridge_b);
-    std::printf("  ratio                   %8.2fx (goal 1.3x)\n", bridge_v / bridge_b);
+    std::printf("bridge round trip (%d rounds, each the mean of %ld sequential calls): median (lowest-highest)\n",
+                rounds, round_trips);
+    std::printf("  vantrel invoke          %s us\n", vantrel::bench::median_and_spread(bridge_vs, 1).c_str());
+    std::printf("  raw message handler     %s us\n", vantrel::bench::median_and_spread(bridge_bs, 1).c_str());
+    std::printf("  ratio                   %.2fx\n", bridge_vs.median() / bridge_bs.median());
+    vantrel::bench::print_summary("bridge round trip us", bridge_vs, bridge_bs, 1);
     return 0;
 }

@@ -1,0 +1,26 @@
+// The resident memory of a process and all its descendants, read from /proc: what a program
+// costs the machine with every helper process it started (WebKit's web and network
+// processes among them).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vantrel::bench {
+
+struct ProcessMemory {
+    int pid = 0;
+    std::string name;  // the command name
+    long rss_kib = 0;
+};
+
+// `root` and its descendants, less each descendant for which `leave_out` holds and its own.
+std::vector<ProcessMemory> process_tree_memory(int root, const std::function<bool(int pid)>& leave_out);
+
+// The sum of their resident sizes in MiB once it has settled: read every quarter second until
+// two readings differ by less than 1 %, or for five seconds at most.
+double settled_tree_rss_mib(int root, const std::function<bool(int pid)>& leave_out,
+                            std::vector<ProcessMemory>* processes = nullptr);
+
+}  // namespace vantrel::bench
