@@ -48,8 +48,8 @@ const Node::Members& Node::members() const {
 }
 
 Node::Members Node::take_members() && {
-    Members* value = std::get_if<Members>(&data_);
-    return value != nullptr ? std::move(*value) : Members{};
+    auto* value = std::get_if<Boxed<Members>>(&data_);
+    return value != nullptr ? std::move(value->get()) : Members{};
 }
 
 Value Node::to_value() const {

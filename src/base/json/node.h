@@ -73,6 +73,7 @@ class Node {
         }
         Boxed& operator=(Boxed&&) noexcept = default;
         const T& get() const { return *value_; }
+        T& get() { return *value_; }
 
      private:
         std::unique_ptr<T> value_;
