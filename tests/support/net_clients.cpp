@@ -20,6 +20,8 @@ using error_code = boost::system::error_code;
 
 namespace {
 
+using test_support::kEventLimit;
+
 // Every network operation runs asynchronously on the client's own io_context, one at a
 // time, with a time limit: a blocking Asio read ignores SO_RCVTIMEO (it polls again
 // without a limit), so the limit is kept here. Past it the socket's operations are
@@ -40,7 +42,7 @@ error_code run_op(asio::io_context& io, tcp::socket& socket, std::chrono::millis
 
 bool connect_loopback(asio::io_context& io, tcp::socket& socket) {
     const tcp::endpoint server(asio::ip::make_address_v4("127.0.0.1"), kTovPort);
-    return !run_op(io, socket, 10s, [&](auto handler) { socket.async_connect(server, std::move(handler)); });
+    return !run_op(io, socket, kEventLimit, [&](auto handler) { socket.async_connect(server, std::move(handler)); });
 }
 
 bool has_header(const Headers& headers, std::string_view name) {
@@ -65,12 +67,13 @@ HttpResult http_request(std::string method, std::string target, Headers headers,
     if (!req.body().empty() || req.method() == http::verb::post) req.prepare_payload();
     req.keep_alive(false);
     // A failed write is not the end: the server may have answered (413) and closed early.
-    (void)run_op(io, socket, 10s, [&](auto handler) { http::async_write(socket, req, std::move(handler)); });
+    (void)run_op(io, socket, kEventLimit, [&](auto handler) { http::async_write(socket, req, std::move(handler)); });
     beast::flat_buffer buffer;
     http::response_parser<http::string_body> parser;
     parser.body_limit(64 * 1024 * 1024);
     if (req.method() == http::verb::head) parser.skip(true);
-    auto ec = run_op(io, socket, 10s, [&](auto handler) { http::async_read(socket, buffer, parser, std::move(handler)); });
+    auto ec = run_op(io, socket, kEventLimit,
+                     [&](auto handler) { http::async_read(socket, buffer, parser, std::move(handler)); });
     if (ec && ec != http::error::end_of_stream) return failed;
     return parser.release();
 }
@@ -124,7 +127,8 @@ WsClient::WsClient(std::string target, Headers headers) : impl_(std::make_unique
     for (const auto& [n, v] : headers)
         if (beast::iequals(n, "host")) host = v;
     websocket::response_type response;
-    auto ec = impl_->run(10s, [&](auto handler) { impl_->ws.async_handshake(response, host, target, std::move(handler)); });
+    auto ec = impl_->run(kEventLimit,
+                         [&](auto handler) { impl_->ws.async_handshake(response, host, target, std::move(handler)); });
     if (ec) {
         impl_->refusal = std::move(response);
         return;
@@ -139,20 +143,20 @@ const HttpResult& WsClient::refusal() const { return impl_->refusal; }
 
 bool WsClient::send_text(std::string_view text) {
     impl_->ws.text(true);
-    return !impl_->run(10s, [&](auto handler) {
+    return !impl_->run(kEventLimit, [&](auto handler) {
         impl_->ws.async_write(asio::buffer(text.data(), text.size()), std::move(handler));
     });
 }
 
 bool WsClient::send_binary(std::string_view bytes) {
     impl_->ws.binary(true);
-    return !impl_->run(10s, [&](auto handler) {
+    return !impl_->run(kEventLimit, [&](auto handler) {
         impl_->ws.async_write(asio::buffer(bytes.data(), bytes.size()), std::move(handler));
     });
 }
 
 bool WsClient::ping(std::string_view payload) {
-    return !impl_->run(10s, [&](auto handler) {
+    return !impl_->run(kEventLimit, [&](auto handler) {
         impl_->ws.async_ping(websocket::ping_data(payload.data(), payload.size()), std::move(handler));
     });
 }
@@ -193,7 +197,9 @@ bool WsClient::got_close_frame() const { return impl_->close_frame; }
 
 void WsClient::close() {
     if (impl_->connected && !impl_->closed)
-        (void)impl_->run(10s, [&](auto handler) { impl_->ws.async_close(websocket::close_code::normal, std::move(handler)); });
+        (void)impl_->run(kEventLimit, [&](auto handler) {
+            impl_->ws.async_close(websocket::close_code::normal, std::move(handler));
+        });
     impl_->closed = true;
 }
 

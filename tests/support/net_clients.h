@@ -12,6 +12,8 @@
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
 
+#include "support/event_wait.h"
+
 namespace vantrel::testing {
 
 using namespace std::chrono_literals;
@@ -28,7 +30,7 @@ HttpResult http_request(std::string method, std::string target, Headers headers 
 
 // Writes `bytes` as they are on a new connection and returns every byte the server sends
 // until it closes the connection or `timeout` passes.
-std::string raw_exchange(std::string_view bytes, std::chrono::milliseconds timeout = 10s);
+std::string raw_exchange(std::string_view bytes, std::chrono::milliseconds timeout = test_support::kEventLimit);
 
 class WsClient {
 public:
@@ -45,10 +47,11 @@ public:
     bool ping(std::string_view payload = {});
     // The next text or binary message; nullopt on time-out, close or error, after which
     // the client reads nothing more.
-    std::optional<std::string> read(std::chrono::milliseconds timeout = 10s);
+    std::optional<std::string> read(std::chrono::milliseconds timeout = test_support::kEventLimit);
     // True once the server has closed (close frame or end of stream) within the time limit;
     // messages that arrive first are collected into `before`.
-    bool wait_closed(std::chrono::milliseconds timeout = 10s, std::vector<std::string>* before = nullptr);
+    bool wait_closed(std::chrono::milliseconds timeout = test_support::kEventLimit,
+                     std::vector<std::string>* before = nullptr);
     // Whether the server sent a close frame (as opposed to only ending the stream).
     bool got_close_frame() const;
     void close();

@@ -10,6 +10,7 @@
 
 #include "runtime/process/child.h"
 #include "runtime/process/exit_status.h"
+#include "support/event_wait.h"
 
 namespace vantrel::testing {
 
@@ -34,11 +35,12 @@ public:
     ~TovProcess();
 
     // The next control line, or nothing when none arrives in time or the output ended.
-    std::optional<std::string> next_line(std::chrono::milliseconds timeout = 10s);
+    std::optional<std::string> next_line(std::chrono::milliseconds timeout = test_support::kEventLimit);
     // Reads control lines until one contains `text`; returns it.
-    std::optional<std::string> line_containing(std::string_view text, std::chrono::milliseconds timeout = 10s);
+    std::optional<std::string> line_containing(std::string_view text,
+                                               std::chrono::milliseconds timeout = test_support::kEventLimit);
     // Starts and waits for the "ready" line.
-    bool wait_ready(std::chrono::milliseconds timeout = 10s);
+    bool wait_ready(std::chrono::milliseconds timeout = test_support::kEventLimit);
 
     void write_stdin(std::string_view bytes);
     void close_stdin();
@@ -46,14 +48,15 @@ public:
     void stop() { write_stdin("{\"event\":\"stop\"}\n"); }
 
     // Waits for the exit; nullopt on time-out.
-    std::optional<process::ExitStatus> wait_exit(std::chrono::milliseconds timeout = 15s);
+    std::optional<process::ExitStatus> wait_exit(std::chrono::milliseconds timeout = test_support::kEventLimit);
     // Everything written to standard error so far: what the program logged before a control
     // line was written is in it once that line has been read.
     std::string log() const;
     // Waits until the log contains `text`.
-    bool log_contains(std::string_view text, std::chrono::milliseconds timeout = 10s) const;
+    bool log_contains(std::string_view text, std::chrono::milliseconds timeout = test_support::kEventLimit) const;
     // Waits until the log contains `text` at least `times` times.
-    bool log_count_reaches(std::string_view text, std::size_t times, std::chrono::milliseconds timeout = 10s) const;
+    bool log_count_reaches(std::string_view text, std::size_t times,
+                           std::chrono::milliseconds timeout = test_support::kEventLimit) const;
     // Every control line read so far.
     const std::vector<std::string>& lines() const { return lines_; }
     int pid() const;

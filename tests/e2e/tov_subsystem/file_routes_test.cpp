@@ -1,7 +1,5 @@
 // The local file operations through both doors, the HTTP routes and the "/ws" request kinds,
 // against the real tov-subsystem.
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "base/json/value.h"
+#include "support/event_wait.h"
 #include "support/net_clients.h"
 #include "support/temp_dir.h"
 #include "support/tov_process.h"
@@ -93,7 +92,8 @@ TEST_F(FileRoutes, OpenHandsThePathToTheOpenerAsOneArgument) {
     std::ofstream(target) << "x";
     auto opened = post("/api/ifs/open", {{"kind", "file"}, {"path", target.string()}});
     EXPECT_EQ(opened.result_int(), 200) << opened.body();
-    for (int i = 0; i < 200 && read(opener_log_).empty(); ++i) ::usleep(10000);
+    // The opener runs apart from the answer: its record comes when it does.
+    test_support::poll_until(test_support::kEventLimit, [&] { return !read(opener_log_).empty(); });
     // A regular file opens its folder.
     EXPECT_EQ(read(opener_log_), dir_.path().string() + "\n");
 }

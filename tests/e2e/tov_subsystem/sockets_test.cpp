@@ -362,7 +362,7 @@ TEST_F(Sockets, AgentForAKnownPageReportsTheSessionErrorAndCloses) {
         WsClient agent("/agent?uuid=" + given);
         ASSERT_TRUE(agent.connected()) << agent.refusal().result_int() << ' ' << agent.refusal().body();
         std::vector<std::string> messages;
-        EXPECT_TRUE(agent.wait_closed(10s, &messages));
+        EXPECT_TRUE(agent.wait_closed(test_support::kEventLimit, &messages));
         ASSERT_EQ(messages.size(), 1u);
         auto frame = nlohmann::json::parse(messages[0], nullptr, false);
         ASSERT_TRUE(frame.is_object()) << messages[0];
@@ -434,7 +434,7 @@ TEST_P(StopWithConnections, ClosesEveryConnectionBeforeReportingStopped) {
         EXPECT_TRUE(waiter->got_close_frame());
     }
     std::vector<std::string> to_mcp;
-    EXPECT_TRUE(mcp.wait_closed(10s, &to_mcp));
+    EXPECT_TRUE(mcp.wait_closed(test_support::kEventLimit, &to_mcp));
     // The program may or may not get the failed answer before its connection ends.
     const std::string channel_closed = R"({"action":"client/response","error":"client response channel closed",)"
                                        R"("request_id":)" + json_text(request_id) + R"(,"success":false})";

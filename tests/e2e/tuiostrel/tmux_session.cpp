@@ -3,15 +3,12 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <thread>
 
 #include "e2e/tuiostrel/command_run.h"
 
 namespace tuiostrel::e2e {
 
 namespace {
-
-constexpr std::chrono::milliseconds kPollPause{20};
 
 std::string unique_socket_name() {
     static std::atomic<int> counter{0};
@@ -72,20 +69,11 @@ std::string TmuxSession::display(const std::string& format) const {
 
 bool TmuxSession::wait_for(const std::function<bool(const std::string&)>& ready, bool styles,
                            std::chrono::milliseconds deadline) const {
-    return eventually([&] { return ready(capture(styles)); }, deadline);
+    return poll_until(deadline, [&] { return ready(capture(styles)); });
 }
 
 bool TmuxSession::wait_for_text(const std::string& needle) const {
     return wait_for([&](const std::string& pane) { return pane.find(needle) != std::string::npos; });
-}
-
-bool eventually(const std::function<bool()>& ready, std::chrono::milliseconds deadline) {
-    auto end = std::chrono::steady_clock::now() + deadline;
-    for (;;) {
-        if (ready()) return true;
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(kPollPause);
-    }
 }
 
 }  // namespace tuiostrel::e2e

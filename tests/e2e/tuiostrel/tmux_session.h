@@ -10,9 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "support/event_wait.h"
+
 namespace tuiostrel::e2e {
 
-inline constexpr std::chrono::seconds kDeadline{15};
+using vantrel::test_support::kEventLimit;
+using vantrel::test_support::poll_until;
 
 class TmuxSession {
 public:
@@ -39,7 +42,7 @@ public:
 
     // Polls the pane until `ready` holds for it; false at the deadline.
     bool wait_for(const std::function<bool(const std::string&)>& ready, bool styles = false,
-                  std::chrono::milliseconds deadline = kDeadline) const;
+                  std::chrono::milliseconds deadline = kEventLimit) const;
     bool wait_for_text(const std::string& needle) const;
 
 private:
@@ -48,8 +51,5 @@ private:
     std::string socket_;
     bool started_ = false;
 };
-
-// Polls `ready` until it holds; false at the deadline.
-bool eventually(const std::function<bool()>& ready, std::chrono::milliseconds deadline = kDeadline);
 
 }  // namespace tuiostrel::e2e

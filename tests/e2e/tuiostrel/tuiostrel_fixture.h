@@ -81,7 +81,7 @@ protected:
     // Waits until there are `count` requests of `kind`; the last of them.
     nlohmann::json wait_for_request(const std::string& kind, std::size_t count) {
         nlohmann::json last;
-        bool seen = eventually([&] {
+        bool seen = poll_until(kEventLimit, [&] {
             auto found = requests_of(kind);
             if (found.size() < count) return false;
             last = found[count - 1];

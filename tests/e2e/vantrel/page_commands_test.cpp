@@ -30,7 +30,7 @@ TEST(PageCommands, GuardsAndArgumentErrorsReachThePagesWithTheirTexts) {
     std::string why;
     auto driver = WebDriver::attach(inspector, &why);
     ASSERT_TRUE(driver) << why << "\n" << app->error_output();
-    ASSERT_TRUE(poll_until(30s, [] { return window_viewable(kMainTitle); })) << app->error_output();
+    ASSERT_TRUE(poll_until(kEventLimit, [] { return window_viewable(kMainTitle); })) << app->error_output();
 
     const std::vector<PageCall> table = {
         {"index.html", "application_os_platform", json::object(), true, "linux"},
@@ -68,7 +68,7 @@ TEST(PageCommands, GuardsAndArgumentErrorsReachThePagesWithTheirTexts) {
 
     driver.reset();
     app->signal(SIGTERM);
-    auto status = app->wait_for_exit(30s);
+    auto status = app->wait_for_exit(kEventLimit);
     ASSERT_TRUE(status);
     EXPECT_EQ(status->code, 0);
 }

@@ -24,14 +24,14 @@ protected:
     void launch_again(std::vector<std::string> args) {
         auto again = VantrelProcess::start(folders, {.args = std::move(args), .env = fake_subsystem_env("ready")});
         ASSERT_TRUE(again);
-        auto status = again->wait_for_exit(15s);
+        auto status = again->wait_for_exit(kEventLimit);
         ASSERT_TRUE(status) << "the second launch kept running";
         EXPECT_EQ(status->code, 0) << status->describe() << "\n" << again->error_output();
     }
 
     void stop(VantrelProcess& app) {
         app.signal(SIGTERM);
-        auto status = app.wait_for_exit(30s);
+        auto status = app.wait_for_exit(kEventLimit);
         ASSERT_TRUE(status);
         EXPECT_EQ(status->code, 0) << status->describe();
     }
@@ -49,14 +49,14 @@ TEST_F(SecondLaunch, ExitsAtOnceAndTheFirstBringsItsHiddenMainWindowForward) {
     auto driver = WebDriver::attach(inspector, &why);
     ASSERT_TRUE(driver) << why << "\n" << first->error_output();
     ASSERT_TRUE(driver->switch_to_page("splash.html"));
-    ASSERT_TRUE(poll_until(20s, [&] { return start_has_ended(driver->text_of("status")); }));
+    ASSERT_TRUE(poll_until(kEventLimit, [&] { return start_has_ended(driver->text_of("status")); }));
     ASSERT_TRUE(driver->switch_to_page("index.html"));
     auto ready = driver->invoke("main_ready");  // answers once any reveal is complete
     ASSERT_TRUE(ready && ready->resolved);
     ASSERT_FALSE(window_viewable(kMainTitle));
 
     launch_again({"/some/file.txt", "--unknown-flag"});
-    EXPECT_TRUE(poll_until(15s, [] { return window_viewable(kMainTitle); })) << first->error_output();
+    EXPECT_TRUE(poll_until(kEventLimit, [] { return window_viewable(kMainTitle); })) << first->error_output();
     EXPECT_FALSE(window_viewable(kSplashTitle));
     driver.reset();
     stop(*first);
@@ -107,7 +107,7 @@ TEST_F(SecondLaunch, LinksStartTheInstalledClientWithTheirServerAndTitle) {
     env.emplace_back("FAKE_VANTREL_CLIENT_LOG_DIR", records.string());
     auto first = VantrelProcess::start(folders, {.env = env});
     ASSERT_TRUE(first);
-    ASSERT_TRUE(poll_until(30s, [] { return window_viewable(kMainTitle); })) << first->error_output();
+    ASSERT_TRUE(poll_until(kEventLimit, [] { return window_viewable(kMainTitle); })) << first->error_output();
 
     auto starts = [&] {
         std::vector<fs::path> files;
@@ -119,7 +119,7 @@ TEST_F(SecondLaunch, LinksStartTheInstalledClientWithTheirServerAndTitle) {
     std::size_t seen = 0;
     auto next_start = [&]() -> std::optional<std::vector<std::string>> {
         std::vector<fs::path> files;
-        if (!poll_until(15s, [&] { return (files = starts()).size() > seen; })) return std::nullopt;
+        if (!poll_until(kEventLimit, [&] { return (files = starts()).size() > seen; })) return std::nullopt;
         for (const auto& file : files) {
             const auto argv = split_at_nul(read_file(file));
             fs::remove(file);

@@ -28,7 +28,7 @@ TEST_P(SubsystemExecutableMissing, StopsTheStartWithTheSetUpMessage) {
     if (GetParam().make_folder) fs::create_directories(where);
     auto app = VantrelProcess::start(folders, {.env = {{"TOV_SUBSYSTEM_BIN", where.string()}}});
     ASSERT_TRUE(app);
-    auto status = app->wait_for_exit(30s);
+    auto status = app->wait_for_exit(kEventLimit);
     ASSERT_TRUE(status) << "vantrel kept running";
     EXPECT_EQ(status->signal, SIGABRT) << status->describe();
     EXPECT_NE(app->error_output().find("Failed to setup app: TOV subsystem executable is missing: " + where.string() +

@@ -47,7 +47,7 @@ bool both_windows_hidden_after_reveal(WebDriver& driver) {
 
 void stop_with_code_zero(VantrelProcess& app) {
     app.signal(SIGTERM);
-    auto status = app.wait_for_exit(30s);
+    auto status = app.wait_for_exit(kEventLimit);
     ASSERT_TRUE(status) << "vantrel did not exit after SIGTERM";
     EXPECT_EQ(status->code, 0) << status->describe() << "\n" << app.error_output();
 }
@@ -69,7 +69,7 @@ TEST_F(VantrelStart, FirstStartRunsTheRealSubsystemThenRevealsMainAndWritesNothi
     auto driver = WebDriver::attach(inspector, &why);
     ASSERT_TRUE(driver) << why << "\n" << app->error_output();
 
-    ASSERT_TRUE(poll_until(30s, [] { return window_viewable(kMainTitle) && !window_viewable(kSplashTitle); }))
+    ASSERT_TRUE(poll_until(kEventLimit, [] { return window_viewable(kMainTitle) && !window_viewable(kSplashTitle); }))
         << app->error_output();
     EXPECT_TRUE(local_server_listening()) << "tov-subsystem is not serving 127.0.0.1:4875";
     ASSERT_TRUE(driver->switch_to_page("splash.html"));
@@ -77,7 +77,9 @@ TEST_F(VantrelStart, FirstStartRunsTheRealSubsystemThenRevealsMainAndWritesNothi
     // the last text shown.
     EXPECT_THAT(driver->text_of("status"), ::testing::AnyOf("Platform ready", "tov: ready"));
     ASSERT_TRUE(driver->switch_to_page("index.html"));
-    EXPECT_TRUE(poll_until(10s, [&] { return driver->run("return document.body.innerText.includes('Welcome')") == json(true); }));
+    EXPECT_TRUE(poll_until(kEventLimit, [&] {
+        return driver->run("return document.body.innerText.includes('Welcome')") == json(true);
+    }));
     EXPECT_TRUE(screenshot(folders, "vantrel-main-window"));
 
     EXPECT_FALSE(fs::exists(folders.settings_file()));
@@ -104,7 +106,7 @@ TEST_F(VantrelStart, UnparsableSettingsKeepTheLegacyEditionAndTheSplashShowsEver
 
     // Held at the subsystem's start: the splash is up, main is not.
     ASSERT_TRUE(driver->switch_to_page("splash.html"));
-    ASSERT_TRUE(poll_until(20s, [&] { return driver->text_of("status") == "tov: fake subsystem preparing"; }))
+    ASSERT_TRUE(poll_until(kEventLimit, [&] { return driver->text_of("status") == "tov: fake subsystem preparing"; }))
         << driver->text_of("status");
     EXPECT_TRUE(window_viewable(kSplashTitle));
     EXPECT_FALSE(window_viewable(kMainTitle));
@@ -115,7 +117,7 @@ TEST_F(VantrelStart, UnparsableSettingsKeepTheLegacyEditionAndTheSplashShowsEver
                             "return true;"));
 
     put_file(gate, "");
-    ASSERT_TRUE(poll_until(20s, [] { return window_viewable(kMainTitle) && !window_viewable(kSplashTitle); }))
+    ASSERT_TRUE(poll_until(kEventLimit, [] { return window_viewable(kMainTitle) && !window_viewable(kSplashTitle); }))
         << app->error_output();
     auto seen = driver->run("return window.seen;");
     ASSERT_TRUE(seen && seen->is_array() && !seen->empty()) << (seen ? seen->dump() : "nothing");
@@ -146,8 +148,8 @@ TEST_F(VantrelStart, ClosingTheSplashBeforeTheRevealIsHeldBack) {
     auto app = VantrelProcess::start(folders, {.env = env});
     ASSERT_TRUE(app);
     // The splash page starts the subsystem once it shows.
-    ASSERT_TRUE(poll_until(20s, [&] { return fs::exists(pid_file); })) << app->error_output();
-    ASSERT_TRUE(poll_until(20s, [] { return window_viewable(kSplashTitle); })) << app->error_output();
+    ASSERT_TRUE(poll_until(kEventLimit, [&] { return fs::exists(pid_file); })) << app->error_output();
+    ASSERT_TRUE(poll_until(kEventLimit, [] { return window_viewable(kSplashTitle); })) << app->error_output();
     ASSERT_FALSE(window_viewable(kMainTitle));
 
     ASSERT_TRUE(request_window_close(kSplashTitle));
@@ -155,7 +157,7 @@ TEST_F(VantrelStart, ClosingTheSplashBeforeTheRevealIsHeldBack) {
     // has been handled by the time the main window shows.
     put_file(gate, "");
     // The reveal hides the splash, as always, but no longer destroys it.
-    ASSERT_TRUE(poll_until(20s, [] { return window_viewable(kMainTitle) && !window_viewable(kSplashTitle); }))
+    ASSERT_TRUE(poll_until(kEventLimit, [] { return window_viewable(kMainTitle) && !window_viewable(kSplashTitle); }))
         << app->error_output();
     EXPECT_TRUE(window_exists(kSplashTitle)) << "the splash window was destroyed by its close request";
     stop_with_code_zero(*app);
@@ -174,7 +176,7 @@ TEST_F(VantrelStart, MinimizedStartShowsNoWindowAtAll) {
     EXPECT_FALSE(window_viewable(kSplashTitle));
 
     ASSERT_TRUE(driver->switch_to_page("splash.html"));
-    ASSERT_TRUE(poll_until(20s, [&] { return start_has_ended(driver->text_of("status")); }))
+    ASSERT_TRUE(poll_until(kEventLimit, [&] { return start_has_ended(driver->text_of("status")); }))
         << driver->text_of("status");
     EXPECT_TRUE(both_windows_hidden_after_reveal(*driver));
     driver.reset();
@@ -209,7 +211,7 @@ TEST_P(LegacyTakeOver, WritesTheSettingsAndMovesTheLoginItems) {
 
     auto app = VantrelProcess::start(folders, {.env = fake_subsystem_env("ready")});
     ASSERT_TRUE(app);
-    ASSERT_TRUE(poll_until(20s, [&] {
+    ASSERT_TRUE(poll_until(kEventLimit, [&] {
         return !fs::exists(folders.autostart_file("vantrel_environment_mananger")) &&
                !fs::exists(folders.autostart_file("mirandel_environment_mananger"));
     })) << app->error_output();
@@ -225,7 +227,7 @@ TEST_P(LegacyTakeOver, WritesTheSettingsAndMovesTheLoginItems) {
         EXPECT_FALSE(fs::exists(folders.autostart_file("vantrel")));
     }
     if (!row.minimized) {
-        EXPECT_TRUE(poll_until(20s, [] { return window_viewable(kMainTitle); })) << app->error_output();
+        EXPECT_TRUE(poll_until(kEventLimit, [] { return window_viewable(kMainTitle); })) << app->error_output();
     }
     stop_with_code_zero(*app);
 }

@@ -19,6 +19,10 @@ using nlohmann::json;
 using test_support::read_file;
 
 constexpr std::string_view kStopMessage = "{\"event\":\"stop\"}\n";
+// The program's own times: how long a subsystem has to become ready, and how long it has to end
+// after the stop message before it is killed.
+constexpr auto kReadyTimeLimit = 30s;
+constexpr auto kStopGrace = 10s;
 
 class MisbehavingSubsystem : public ::testing::Test {
 protected:
@@ -48,20 +52,20 @@ TEST_F(MisbehavingSubsystem, NeverReadyFailsAfterThirtySecondsAndCloseExitsWithO
     EXPECT_FALSE(early->resolved);
     EXPECT_EQ(early->value, "the platform has not reported a startup failure");
 
-    ASSERT_TRUE(poll_until(50s, [&] {
+    ASSERT_TRUE(poll_until(kReadyTimeLimit + kEventLimit, [&] {
         return driver->run("return document.body.classList.contains('failed')") == json(true);
     })) << driver->text_of("status");
     const auto failed_after = std::chrono::steady_clock::now() - launched;
     EXPECT_GE(failed_after, 29s);
     EXPECT_TRUE(driver->text_of("status").starts_with("Platform startup failed: ")) << driver->text_of("status");
-    EXPECT_TRUE(poll_until(15s, [&] { return read_file(input_log) == kStopMessage; })) << read_file(input_log);
+    EXPECT_TRUE(poll_until(kEventLimit, [&] { return read_file(input_log) == kStopMessage; })) << read_file(input_log);
     EXPECT_TRUE(window_viewable(kSplashTitle));
     EXPECT_FALSE(window_viewable(kMainTitle));
     EXPECT_EQ(driver->run("return getComputedStyle(document.getElementById('close')).display"), json("inline-block"));
     EXPECT_TRUE(screenshot(folders, "vantrel-splash-failed"));
 
     driver->click("close");  // the program may end before the click is answered
-    auto status = app->wait_for_exit(30s);
+    auto status = app->wait_for_exit(kEventLimit);
     ASSERT_TRUE(status) << "Close did not end the program";
     EXPECT_EQ(status->code, 1) << status->describe();
 }
@@ -72,19 +76,19 @@ TEST_F(MisbehavingSubsystem, IgnoringTheStopIsKilledAfterTheGraceAndVantrelExits
     env.emplace_back("FAKE_TOV_PID_FILE", pid_file.string());
     auto app = VantrelProcess::start(folders, {.env = env});
     ASSERT_TRUE(app);
-    ASSERT_TRUE(poll_until(30s, [&] { return fs::exists(pid_file); })) << app->error_output();
+    ASSERT_TRUE(poll_until(kEventLimit, [&] { return fs::exists(pid_file); })) << app->error_output();
     const pid_t subsystem = std::stoi(read_file(pid_file));
     // Should vantrel leave it behind, it must not outlive the test (it ignores SIGTERM).
     struct KillLeftover {
         pid_t pid;
         ~KillLeftover() { ::kill(pid, SIGKILL); }
     } leftover{subsystem};
-    ASSERT_TRUE(poll_until(30s, [] { return window_viewable(kMainTitle); })) << app->error_output();
+    ASSERT_TRUE(poll_until(kEventLimit, [] { return window_viewable(kMainTitle); })) << app->error_output();
 
     const auto asked = std::chrono::steady_clock::now();
     app->signal(SIGTERM);
-    EXPECT_TRUE(poll_until(10s, [&] { return read_file(input_log) == kStopMessage; })) << read_file(input_log);
-    auto status = app->wait_for_exit(40s);
+    EXPECT_TRUE(poll_until(kEventLimit, [&] { return read_file(input_log) == kStopMessage; })) << read_file(input_log);
+    auto status = app->wait_for_exit(kStopGrace + kEventLimit);
     ASSERT_TRUE(status) << "vantrel did not exit";
     const auto took = std::chrono::steady_clock::now() - asked;
     EXPECT_EQ(status->code, 0) << status->describe() << "\n" << app->error_output();

@@ -10,15 +10,6 @@
 
 namespace vantrel::e2e {
 
-bool poll_until(std::chrono::milliseconds limit, const std::function<bool()>& done) {
-    const auto give_up = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        if (done()) return true;
-        if (std::chrono::steady_clock::now() >= give_up) return false;
-        std::this_thread::sleep_for(10ms);
-    }
-}
-
 UserFolders::UserFolders() {
     std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-e2e-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();

@@ -1,10 +1,9 @@
 // What the end-to-end tests of vantrel share: a user's folders of their own, the running
-// program with its captured standard error, the X windows it maps, and bounded polling.
+// program with its captured standard error, the X windows it maps, and waiting for them.
 #pragma once
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -17,6 +16,7 @@
 #include "runtime/process/child.h"
 #include "runtime/process/exit_status.h"
 #include "e2e/vantrel/x_windows.h"
+#include "support/event_wait.h"
 #include "support/free_port.h"
 
 namespace vantrel::e2e {
@@ -24,8 +24,8 @@ namespace vantrel::e2e {
 using namespace std::chrono_literals;
 using Env = std::vector<std::pair<std::string, std::string>>;
 
-// Asks `done` every few milliseconds until it holds or `limit` has passed; its last answer.
-bool poll_until(std::chrono::milliseconds limit, const std::function<bool()>& done);
+using test_support::kEventLimit;
+using test_support::poll_until;
 
 // Whether the splash's status line says that the start has ended well. The subsystem's own
 // "ready" line travels apart from the start's events and may be the last one shown.

@@ -16,7 +16,9 @@ const char kElementKey[] = "element-6066-11e4-a52e-4f735466cecf";
 net::ClientOptions driver_client_options() {
     net::ClientOptions options;
     options.environment = [](std::string_view) -> std::optional<std::string> { return std::nullopt; };
-    options.total_timeout = std::chrono::seconds(60);
+    // Longer than the session's own script limit, so that a script that never ends is reported
+    // by the driver rather than cut off here.
+    options.total_timeout = 2 * kEventLimit;
     return options;
 }
 
@@ -36,13 +38,16 @@ std::unique_ptr<WebDriver> WebDriver::attach(int inspector_port, std::string* wh
         return nullptr;
     }
     std::unique_ptr<WebDriver> driver(new WebDriver(std::move(*child), port));
-    if (!poll_until(20s, [&] { return driver->call("GET", "/status").has_value(); })) {
+    if (!poll_until(kEventLimit, [&] { return driver->call("GET", "/status").has_value(); })) {
         if (why_not) *why_not = "WebKitWebDriver did not listen";
         return nullptr;
     }
     // The program's automation server comes up with its web context: ask until it answers.
-    const json capabilities = {{"capabilities", json::object()}};
-    poll_until(30s, [&] {
+    // A script (a page call) may take as long as anything else the tests wait for.
+    const json capabilities = {
+        {"capabilities",
+         {{"alwaysMatch", {{"timeouts", {{"script", std::chrono::milliseconds(kEventLimit).count()}}}}}}}};
+    poll_until(kEventLimit, [&] {
         auto session = driver->call("POST", "/session", capabilities);
         if (session && (*session)["value"].contains("sessionId"))
             driver->session_ = (*session)["value"]["sessionId"].get<std::string>();
@@ -81,7 +86,7 @@ std::optional<json> WebDriver::call(const std::string& method, const std::string
 }
 
 bool WebDriver::switch_to_page(std::string_view page) {
-    return poll_until(20s, [&] {
+    return poll_until(kEventLimit, [&] {
         auto handles = call("GET", "/session/" + session_ + "/window/handles");
         if (!handles || !(*handles)["value"].is_array()) return false;
         for (const auto& handle : (*handles)["value"]) {

@@ -1,16 +1,13 @@
 // WebKitWebDriver drives the real page of a shell application started with --automation.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <chrono>
 #include <csignal>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "net/http_client.h"
 #include "runtime/process/spawn.h"
+#include "support/event_wait.h"
 #include "support/free_port.h"
 
 namespace vantrel::shell {
@@ -18,6 +15,8 @@ namespace {
 
 using nlohmann::json;
 
+using test_support::kEventLimit;
+using test_support::poll_until;
 using testing::free_loopback_port;
 
 class WebDriver {
@@ -41,7 +40,9 @@ private:
     static net::ClientOptions options() {
         net::ClientOptions options;
         options.environment = [](std::string_view) -> std::optional<std::string> { return std::nullopt; };
-        options.total_timeout = std::chrono::seconds(60);
+        // Longer than the session's own script limit (its default), so that the driver reports a
+        // script that never ends rather than this client cutting it off.
+        options.total_timeout = 2 * kEventLimit;
         return options;
     }
     std::string base_;
@@ -67,14 +68,8 @@ TEST(ShellAutomation, WebDriverReadsTheRealPageThroughItsInterface) {
     } stop_driver{*driver_process};
 
     WebDriver driver(port);
-    // Polled until it listens (bounded), the way a client waits for a server to come up.
-    bool listening = false;
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!listening && std::chrono::steady_clock::now() < give_up) {
-        listening = driver.call("GET", "/status").has_value();
-        if (!listening) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_TRUE(listening);
+    // Polled until it listens, the way a client waits for a server to come up.
+    ASSERT_TRUE(poll_until(kEventLimit, [&] { return driver.call("GET", "/status").has_value(); }));
 
     const json capabilities = {
         {"capabilities",
@@ -87,7 +82,7 @@ TEST(ShellAutomation, WebDriverReadsTheRealPageThroughItsInterface) {
 
     // The page may still be loading: ask until it has rendered its answer.
     std::string state;
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    poll_until(kEventLimit, [&] {
         auto result = driver.call("POST", "/session/" + id + "/execute/async",
                                   json{{"script",
                                         "const done = arguments[0];"
@@ -96,11 +91,10 @@ TEST(ShellAutomation, WebDriverReadsTheRealPageThroughItsInterface) {
                                         "  else setTimeout(read, 20); };"
                                         "read();"},
                                        {"args", json::array()}});
-        if (result && (*result)["value"].is_string()) {
-            state = (*result)["value"];
-            break;
-        }
-    }
+        if (!result || !(*result)["value"].is_string()) return false;
+        state = (*result)["value"];
+        return true;
+    });
     EXPECT_EQ(state, "interface 1.0.4");
     auto url = driver.call("GET", "/session/" + id + "/url");
     ASSERT_TRUE(url);

@@ -18,6 +18,7 @@
 #include "shell/builder.h"
 #include "shell/e2e/test_assets.h"
 #include "shell/window.h"
+#include "support/event_wait.h"
 
 namespace vantrel::shell {
 namespace {
@@ -135,12 +136,13 @@ AppConfig config_with(std::vector<WindowConfig> windows, const AssetTable* table
     return config;
 }
 
-// Ends a run that hangs: the restart code is never held back, and no test expects it.
+// Ends a run that hangs: the restart code is never held back, and no test expects it. A whole run
+// takes moments on a quiet machine, so it gets the bound of one event.
 class Deadline {
 public:
     explicit Deadline(const AppHandle& app)
         : source_(g_timeout_add_seconds_full(
-              G_PRIORITY_DEFAULT, 60,
+              G_PRIORITY_DEFAULT, static_cast<guint>(test_support::kEventLimit.count()),
               [](gpointer data) -> gboolean {
                   ADD_FAILURE() << "the test did not finish in time";
                   static_cast<AppHandle*>(data)->restart();

@@ -9,11 +9,13 @@
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
+#include "support/event_wait.h"
+
 namespace vantrel::shell::desktop::test {
 
 // Runs the default context until `done` holds; false after `limit`.
 template <class Done>
-bool run_until(Done done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+bool run_until(Done done, std::chrono::milliseconds limit = test_support::kEventLimit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
@@ -48,7 +50,7 @@ protected:
         ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display (run through run-on-private-desktop)";
     }
     template <class Done>
-    static bool run_until(Done done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    static bool run_until(Done done, std::chrono::milliseconds limit = test_support::kEventLimit) {
         return test::run_until(done, limit);
     }
     static std::vector<std::uint8_t> sample_png(int size = 16) { return test::sample_png(size); }

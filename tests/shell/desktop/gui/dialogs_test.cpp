@@ -125,7 +125,7 @@ TEST_F(DialogTest, SaveStartsAtTheDefaultPathWithTheFiltersAndAnswersWithThePath
         const bool ready = folder != nullptr;
         g_free(folder);
         return ready;
-    }, std::chrono::seconds(5)));
+    }));
     gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
     ASSERT_TRUE(run_until([&] { return chosen.has_value(); }));
     EXPECT_EQ(*chosen, std::vector<fs::path>{root_ / "docs" / "report.md"});
