@@ -60,6 +60,8 @@ struct AppConfig {
     std::string version;
     std::vector<WindowConfig> windows;
     AssetLookup assets;  // empty: the app scheme answers 404 to everything
+    // The webview that a WebDriver session drives; absent: the webview with the lowest label.
+    std::string automation_webview;
 };
 
 }  // namespace vantrel::shell

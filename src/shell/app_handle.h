@@ -27,6 +27,7 @@ namespace detail {
 struct Core;
 }
 
+class MainThread;
 class Window;
 
 class AppHandle {
@@ -80,6 +81,8 @@ public:
 
     // Runs `work` on the main loop (at once when called there). False after the loop ended.
     bool run_on_main_thread(std::function<void()> work) const;
+    // The main loop's posting, for facilities that reach the main loop themselves (the tray).
+    [[nodiscard]] std::shared_ptr<MainThread> main_thread() const;
 
     [[nodiscard]] bool valid() const { return static_cast<bool>(core_); }
     [[nodiscard]] const std::shared_ptr<detail::Core>& core() const { return core_; }

@@ -67,19 +67,18 @@ bool automation_requested(int argc, const char* const* argv) {
 ErrorOr<App> Builder::build(AppConfig config) && {
     if (!gtk_init_check(nullptr, nullptr)) return make_error("could not initialise GTK: no display");
 
-    auto core = std::make_shared<detail::Core>();
-    core->key = std::move(key_);
-    core->config = std::move(config);
-    core->services = std::move(services_);
-    core->setup = std::move(setup_);
-    core->invoke_handler = std::move(invoke_handler_);
-    core->window_event_handlers = std::move(window_event_handlers_);
-    core->plugins = std::move(plugins_);
-    core->access = std::move(access_);
-    core->automation = automation_;
-    core->runtime = std::make_unique<rt::Runtime>(worker_threads_);
-    core->context = webkit_web_context_new();
-    if (core->automation) core->enable_automation();
+    detail::CoreSetup setup;
+    setup.key = std::move(key_);
+    setup.config = std::move(config);
+    setup.services = std::move(services_);
+    setup.setup = std::move(setup_);
+    setup.invoke_handler = std::move(invoke_handler_);
+    setup.window_event_handlers = std::move(window_event_handlers_);
+    setup.plugins = std::move(plugins_);
+    setup.access = std::move(access_);
+    setup.automation = automation_;
+    setup.worker_threads = worker_threads_;
+    auto core = detail::Core::create(std::move(setup));
 
     auto serve = [assets = core->config.assets](AppHandle, SchemeRequest request, SchemeResponder responder) {
         responder.respond(serve_app_asset(assets, request));
@@ -99,32 +98,32 @@ ErrorOr<App> Builder::build(AppConfig config) && {
 namespace {
 
 void start(const std::shared_ptr<detail::Core>& core) {
-    if (core->exiting || core->ended) return;
+    if (core->exit->exiting() || core->exit->ended()) return;
     for (const auto& window : core->config.windows) {
         if (!window.create) continue;
         if (auto created = core->create_window(window, {}); !created) {
             core->setup_error = Error("could not create the window " + window.label, created.error());
-            core->finish_exit(1);
+            core->exit->finish_exit(1);
             return;
         }
     }
-    core->running = true;
+    core->exit->mark_running();
     if (core->setup) {
         if (auto set_up = core->setup(core->handle()); !set_up) {
             core->setup_error = Error(texts::setup_failed(set_up.error().message));
-            core->finish_exit(1);
+            core->exit->finish_exit(1);
             return;
         }
     }
     for (const auto& plugin : core->plugins) plugin->on_ready(core->handle());
     RunEvent ready(RunEvent::Kind::ready, std::nullopt);
-    core->deliver_run_event(ready);
+    core->exit->deliver_run_event(ready);
 }
 
 void end(detail::Core& core) {
-    core.ended = true;
-    core.remove_signal_handlers();
-    core.main.stop_and_drain();
+    core.exit->mark_ended();
+    core.exit->remove_signal_handlers();
+    core.main->stop_and_drain();
     core.release();
     // Tasks still running are dropped here, on the main thread.
     core.runtime->shutdown();
@@ -134,38 +133,26 @@ void end(detail::Core& core) {
 
 ErrorOr<int> App::run(RunEventCallback callback) {
     auto core = core_;
-    if (core->ended || core->loop) return make_error(std::string(texts::loop_ended));
+    if (core->exit->ended() || core->loop) return make_error(std::string(texts::loop_ended));
     core->run_callback = std::move(callback);
     core->loop = g_main_loop_new(nullptr, FALSE);
-    core->install_signal_handlers();
-    core->main.defer([core] { start(core); });
+    core->exit->attach_loop(core->loop);
+    core->exit->install_signal_handlers();
+    core->main->defer([core] { start(core); });
     g_main_loop_run(core->loop);
+    core->exit->attach_loop(nullptr);
     g_main_loop_unref(core->loop);
     core->loop = nullptr;
     end(*core);
     if (core->setup_error) return make_error(*core->setup_error);
-    return core->exit_code;
+    return core->exit->exit_code();
 }
 
 App::App(App&&) noexcept = default;
 App& App::operator=(App&&) noexcept = default;
 
 App::~App() {
-    if (core_ && !core_->ended) end(*core_);
+    if (core_ && !core_->exit->ended()) end(*core_);
 }
 
-namespace detail {
-
-void Core::release() {
-    exiting = true;
-    destroy_all_windows();
-    windows.clear();
-    webviews.clear();
-    if (context) {
-        g_object_unref(context);
-        context = nullptr;
-    }
-}
-
-}  // namespace detail
 }  // namespace vantrel::shell

@@ -25,6 +25,14 @@ bool MainThread::invoke(std::function<void()> work) {
 
 bool MainThread::defer(std::function<void()> work) { return post(std::move(work), true); }
 
+void MainThread::dispose(std::function<void()> work) {
+    if (is_current()) {
+        work();
+        return;
+    }
+    post(std::move(work), false);
+}
+
 bool MainThread::post(std::function<void()> work, bool deferred) {
     std::lock_guard lock(mutex_);
     if (stopped_) return false;

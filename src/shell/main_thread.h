@@ -1,5 +1,6 @@
-// The hand-over to the GTK main loop. Every GTK and WebKit object lives on the main thread;
-// other threads post work here. Nothing ever waits for the main loop on the main loop.
+// The hand-over to the GTK main loop, the one way work reaches it. Every GTK and WebKit object
+// lives on the main thread; other threads post work here, and the end of the loop drains what
+// was posted. Nothing ever waits for the main loop on the main loop.
 #pragma once
 
 #include <functional>
@@ -37,6 +38,11 @@ public:
         if (!invoke(std::move(run))) return make_error(std::string(texts::loop_ended));
         return future.get();
     }
+
+    // Lets go of what belongs to the main thread: at once there (also after the loop has
+    // ended), else posted. Once the loop has ended, work from other threads is dropped: what it
+    // would let go of is left to the end of the process.
+    void dispose(std::function<void()> work);
 
     // After the loop: no more posts; runs what was posted before.
     void stop_and_drain();

@@ -15,25 +15,25 @@ using Action = std::function<void(Core&, WindowEntry&)>;
 // Called on the main thread, at once; from another thread, posted (the window must exist now).
 ErrorOr<void> act(const AppHandle& app, const std::string& label, Action action) {
     const auto& core = app.core();
-    if (core->main.is_current()) {
-        WindowEntry* entry = core->find_window(label);
+    if (core->main->is_current()) {
+        WindowEntry* entry = core->windows->find_window(label);
         if (!entry) return make_error(texts::window_not_found(label));
         action(*core, *entry);
         return {};
     }
     if (!app.get_webview_window(label)) return make_error(texts::window_not_found(label));
     auto run = [core, label, action = std::move(action)] {
-        if (WindowEntry* entry = core->find_window(label)) action(*core, *entry);
+        if (WindowEntry* entry = core->windows->find_window(label)) action(*core, *entry);
     };
-    if (!core->main.invoke(std::move(run))) return make_error(std::string(texts::loop_ended));
+    if (!core->main->invoke(std::move(run))) return make_error(std::string(texts::loop_ended));
     return {};
 }
 
 template <class T>
 ErrorOr<T> query(const AppHandle& app, const std::string& label, std::function<T(WindowEntry&)> read) {
     auto core = app.core();
-    return core->main.call<T>([core, label, read = std::move(read)]() -> ErrorOr<T> {
-        WindowEntry* entry = core->find_window(label);
+    return core->main->call<T>([core, label, read = std::move(read)]() -> ErrorOr<T> {
+        WindowEntry* entry = core->windows->find_window(label);
         if (!entry) return make_error(texts::window_not_found(label));
         return read(*entry);
     });
@@ -82,7 +82,7 @@ ErrorOr<void> Window::start_dragging() const {
 }
 
 ErrorOr<void> Window::close() const {
-    return act(app_, label_, [label = label_](Core& core, WindowEntry&) { core.request_close(label); });
+    return act(app_, label_, [label = label_](Core& core, WindowEntry&) { core.windows->request_close(label); });
 }
 
 ErrorOr<bool> Window::is_visible() const {

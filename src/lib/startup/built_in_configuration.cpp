@@ -46,6 +46,8 @@ shell::AppConfig built_in_configuration() {
     config.version = std::string(kProgramVersion);
     config.windows = {main_window(), splash_window()};
     config.assets = shell::asset_table_lookup(vantrel_ui_asset_table());
+    // A WebDriver session drives the main window's page.
+    config.automation_webview = "main";
     return config;
 }
 

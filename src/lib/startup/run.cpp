@@ -105,7 +105,7 @@ int run(int argc, const char* const* argv) {
     // Single instance: a later launch brings the main window forward and hands over its links.
     auto late = std::make_shared<LateHandle>();
     const std::vector<std::string> args(argv, argv + argc);
-    auto deep_links = std::make_shared<shell::desktop::DeepLinks>(args);
+    auto deep_links = std::make_shared<shell::desktop::DeepLinks>(args, deep_link_scheme);
     const auto launch = shell::desktop::current_launch(argc, argv);
     auto instance = shell::desktop::claim_single_instance(
         launch,
@@ -119,7 +119,7 @@ int run(int argc, const char* const* argv) {
             focus_main_window(app);  // the launch's arguments are not read for this
             deep_links->open_from_args(later.args);
         },
-        {});
+        {.program = std::string(program_name)});
     if (!instance) {
         log::warn(startup_log, "single instance unavailable, running alone", {{"error", instance.error().message}});
     } else if (!instance->first()) {

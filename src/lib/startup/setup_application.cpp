@@ -15,6 +15,7 @@
 #include "lib/settings/settings_manager.h"
 #include "lib/settings/settings_paths.h"
 #include "shell/desktop/deep_links.h"
+#include "lib/startup/built_in_configuration.h"
 #include "lib/startup/desktop_services.h"
 #include "lib/startup/main_window_focus.h"
 #include "lib/startup/shell_host_application.h"
@@ -59,14 +60,15 @@ ErrorOr<void> build_tray(const shell::AppHandle& app) {
         // Only the recolouring may fail quietly: the icon is then shown without an image.
         if (auto white = shell::desktop::whitened_png(png)) icon = std::move(*white);
     }
-    shell::desktop::TrayOptions options{.id = "vantrel", .title = "Vantrel", .icon_png = std::move(icon), .icon_folder = {}};
+    shell::desktop::TrayOptions options{
+        .id = std::string(program_name), .title = std::string(product_name), .icon_png = std::move(icon), .icon_folder = {}};
     std::vector<shell::desktop::MenuItem> items = {
         shell::desktop::MenuItem::entry(std::string(tray_show_item), "Show"),
         shell::desktop::MenuItem::entry(std::string(tray_quit_item), "Quit"),
     };
     auto tray = TRY(shell::desktop::Tray::create(
         std::move(options), std::move(items), [app](const std::string& id) { handle_tray_menu_event(app, id); },
-        shell::desktop::post_to_context()));
+        app.main_thread()));
     app.manage(std::make_shared<TrayManager>(TrayManager{std::move(tray)}));
     return {};
 }

@@ -1,13 +1,8 @@
-// The command bridge: page calls arrive here as script messages, pass the key, webview and
-// page checks, and go to the shell's own commands (after the capability check), to a
-// plugin's, or to the program's invoke handler. Replies go back on the main thread.
-#include <memory>
+#include "shell/bridge/command_bridge.h"
 
 #include "base/log/log.h"
 #include "shell/bridge_message.h"
-#include "shell/invocation.h"
 #include "shell/script_json.h"
-#include "shell/shell_core.h"
 #include "shell/shell_texts.h"
 
 namespace vantrel::shell::detail {
@@ -39,18 +34,13 @@ struct PendingReply {
 
 }  // namespace
 
-void Core::on_script_message(const std::string& webview_label, JSCValue* value, WebKitScriptMessageReply* reply) {
-    std::weak_ptr<Core> weak = weak_from_this();
+void CommandBridge::on_script_message(const std::string& webview_label, JSCValue* value,
+                                      WebKitScriptMessageReply* reply) {
+    std::weak_ptr<MainThread> weak = main_;
     // WebKit's objects are released on the main thread only; after the loop they are left
     // to the end of the process.
     auto release = [weak](PendingReply* unused) {
-        auto core = weak.lock();
-        if (!core) return;
-        if (core->main.is_current()) {
-            delete unused;
-            return;
-        }
-        core->main.invoke([unused] { delete unused; });
+        if (auto main = weak.lock()) main->dispose([unused] { delete unused; });
     };
     std::shared_ptr<PendingReply> pending(new PendingReply(reply, jsc_value_get_context(value)), release);
     // The page interface sends each call as one JSON text, read here once; anything else is
@@ -65,13 +55,13 @@ void Core::on_script_message(const std::string& webview_label, JSCValue* value, 
 
     BridgeCaller caller;
     std::string window_label;
-    if (const WebviewEntry* webview = find_webview(webview_label)) {
+    if (const WebviewEntry* webview = windows_.find_webview(webview_label)) {
         caller.webview_label = webview->label;
         window_label = webview->window_label;
         const char* uri = webkit_web_view_get_uri(webview->view);
         caller.current_url = uri ? uri : "";
     }
-    if (auto checked = check_bridge_caller(*message, key, caller); !checked) {
+    if (auto checked = check_bridge_caller(*message, setup_.key, caller); !checked) {
         log::warn(category, "page call refused",
                   {{"webview", webview_label}, {"url", caller.current_url}, {"reason", checked.error().message}});
         pending->send(make_error(checked.error()));
@@ -80,10 +70,10 @@ void Core::on_script_message(const std::string& webview_label, JSCValue* value, 
 
     // The reply may come from any thread; it is sent from the main loop.
     Responder responder(message->command, [weak, pending](ErrorOr<nlohmann::json> answer) mutable {
-        auto core = weak.lock();
-        if (!core) return;
+        auto main = weak.lock();
+        if (!main) return;
         auto send = [pending, answer = std::move(answer)] { pending->send(answer); };
-        core->main.invoke(std::move(send));
+        main->invoke(std::move(send));
     });
 
     Invocation call;
@@ -93,31 +83,31 @@ void Core::on_script_message(const std::string& webview_label, JSCValue* value, 
     call.webview_label = webview_label;
     call.url = std::move(caller.current_url);
     call.responder = std::move(responder);
-    call.app = handle();
+    call.app = app_();
     route(std::move(call));
 }
 
-void Core::route(Invocation call) {
+void CommandBridge::route(Invocation call) {
     const auto bar = call.command.find('|');
     if (bar == std::string::npos) {
-        if (!invoke_handler || !invoke_handler(call)) call.responder.reject(texts::command_not_found(call.command));
+        if (!setup_.invoke_handler || !setup_.invoke_handler(call)) call.responder.reject(texts::command_not_found(call.command));
         return;
     }
 
     CommandCaller caller{call.window_label, call.webview_label, call.url, /*local=*/true};
-    std::optional<Admission> admission = access ? access->admit(call.command, caller) : std::nullopt;
+    std::optional<Admission> admission = setup_.access ? setup_.access->admit(call.command, caller) : std::nullopt;
     if (!admission) {
         call.responder.reject(texts::not_allowed_by_acl(call.command));
         return;
     }
 
     const std::string_view area = std::string_view(call.command).substr(0, bar);
-    for (const auto& plugin : plugins) {
+    for (const auto& plugin : setup_.plugins) {
         if (plugin->name() != area) continue;
         if (!plugin->invoke(call, *admission)) call.responder.reject(texts::command_not_found(call.command));
         return;
     }
-    run_shell_command(call, *admission);
+    shell_commands_(call, *admission);
 }
 
 }  // namespace vantrel::shell::detail

@@ -1,12 +1,12 @@
-// The shell's own commands, "<area>|<name>", run on the main thread once the capability check
-// has admitted them: events, the calling window, the application, and the URL opener.
+#include "shell/bridge/shell_commands.h"
+
 #include <boost/asio/post.hpp>
 
 #include <filesystem>
 
 #include "base/json/call_arguments.h"
 #include "runtime/process/opener.h"
-#include "shell/shell_core.h"
+#include "runtime/runtime.h"
 #include "shell/shell_texts.h"
 #include "shell/access/url_scope.h"
 #include "shell/window.h"
@@ -40,38 +40,34 @@ void answer(const Invocation& call, const ErrorOr<T>& result) {
     }
 }
 
-ErrorOr<nlohmann::json> run_event_command(Core& core, const Invocation& call, std::string_view name) {
+ErrorOr<nlohmann::json> run_event_command(const ShellCommandServices& shell, const Invocation& call,
+                                          std::string_view name) {
     if (name == "listen") {
         const auto event = TRY(string_arg(call, "event"));
         const auto id = TRY(id_arg(call, "handler"));
-        WebviewEntry* webview = core.find_webview(call.webview_label);
-        if (!webview) return make_error(texts::webview_not_found(call.webview_label));
-        webview->listeners[event].insert(id);
+        if (!shell.windows.find_webview(call.webview_label)) {
+            return make_error(texts::webview_not_found(call.webview_label));
+        }
+        shell.events.listen_page(call.webview_label, event, id);
         return nlohmann::json(id);
     }
     if (name == "unlisten") {
         const auto event = TRY(string_arg(call, "event"));
         const auto id = TRY(id_arg(call, "eventId"));
-        if (WebviewEntry* webview = core.find_webview(call.webview_label)) {
-            auto found = webview->listeners.find(event);
-            if (found != webview->listeners.end()) {
-                found->second.erase(id);
-                if (found->second.empty()) webview->listeners.erase(found);
-            }
-        }
+        shell.events.unlisten_page(call.webview_label, event, id);
         return nlohmann::json(nullptr);
     }
     if (name == "emit") {
         const auto event = TRY(string_arg(call, "event"));
         const auto payload = TRY(payload_arg(call));
-        core.emit_event(nullptr, event, payload);
+        shell.events.emit(nullptr, event, payload);
         return nlohmann::json(nullptr);
     }
     if (name == "emit_to") {
         const auto target = TRY(string_arg(call, "target"));
         const auto event = TRY(string_arg(call, "event"));
         const auto payload = TRY(payload_arg(call));
-        core.emit_event(&target, event, payload);
+        shell.events.emit(&target, event, payload);
         return nlohmann::json(nullptr);
     }
     return make_error(texts::command_not_found(call.command));
@@ -87,12 +83,15 @@ ErrorOr<nlohmann::json> as_json(ErrorOr<T> result) {
     }
 }
 
-ErrorOr<nlohmann::json> run_window_command(Core& core, const Invocation& call, std::string_view name) {
-    const Window window(core.handle(), call.window_label);
+ErrorOr<nlohmann::json> run_window_command(const ShellCommandServices& shell, const Invocation& call,
+                                           std::string_view name) {
+    const Window window(call.app, call.window_label);
     if (name == "close") {
         // The page gets its answer before its window goes.
-        if (!core.find_window(call.window_label)) return make_error(texts::window_not_found(call.window_label));
-        core.main.defer([window] { (void)window.close(); });
+        if (!shell.windows.find_window(call.window_label)) {
+            return make_error(texts::window_not_found(call.window_label));
+        }
+        shell.main.defer([window] { (void)window.close(); });
         return nlohmann::json(nullptr);
     }
     if (name == "show") return as_json(window.show());
@@ -111,15 +110,17 @@ ErrorOr<nlohmann::json> run_window_command(Core& core, const Invocation& call, s
     return make_error(texts::command_not_found(call.command));
 }
 
-ErrorOr<nlohmann::json> run_app_command(Core& core, const Invocation& call, std::string_view name) {
-    if (name == "version") return nlohmann::json(core.config.version);
-    if (name == "name") return nlohmann::json(core.config.product_name);
-    if (name == "identifier") return nlohmann::json(core.config.identifier);
+ErrorOr<nlohmann::json> run_app_command(const ShellCommandServices& shell, const Invocation& call,
+                                        std::string_view name) {
+    if (name == "version") return nlohmann::json(shell.config.version);
+    if (name == "name") return nlohmann::json(shell.config.product_name);
+    if (name == "identifier") return nlohmann::json(shell.config.identifier);
     return make_error(texts::command_not_found(call.command));
 }
 
 // Starting the opener forks; it runs on the blocking pool and answers from there.
-void run_opener_command(Core& core, Invocation& call, std::string_view name, const Admission& admission) {
+void run_opener_command(const ShellCommandServices& shell, Invocation& call, std::string_view name,
+                        const Admission& admission) {
     std::string target;
     if (name == "open_url") {
         auto url = string_arg(call, "url");
@@ -146,19 +147,19 @@ void run_opener_command(Core& core, Invocation& call, std::string_view name, con
             responder.reject(opened.error().message);
         }
     };
-    boost::asio::post(core.runtime->blocking_executor(), std::move(open));
+    boost::asio::post(shell.runtime.blocking_executor(), std::move(open));
 }
 
 }  // namespace
 
-void Core::run_shell_command(Invocation& call, const Admission& admission) {
+void run_shell_command(const ShellCommandServices& shell, Invocation& call, const Admission& admission) {
     const auto bar = call.command.find('|');
     const std::string_view area = std::string_view(call.command).substr(0, bar);
     const std::string_view name = std::string_view(call.command).substr(bar + 1);
-    if (area == "event") return answer(call, run_event_command(*this, call, name));
-    if (area == "window") return answer(call, run_window_command(*this, call, name));
-    if (area == "app") return answer(call, run_app_command(*this, call, name));
-    if (area == "opener") return run_opener_command(*this, call, name, admission);
+    if (area == "event") return answer(call, run_event_command(shell, call, name));
+    if (area == "window") return answer(call, run_window_command(shell, call, name));
+    if (area == "app") return answer(call, run_app_command(shell, call, name));
+    if (area == "opener") return run_opener_command(shell, call, name, admission);
     call.responder.reject(texts::command_not_found(call.command));
 }
 

@@ -35,16 +35,18 @@ ErrorOr<void> ensure_private_folder(const std::filesystem::path& folder) {
     return {};
 }
 
-std::filesystem::path private_folder_path(const char* xdg_runtime_dir, const std::filesystem::path& fallback_root) {
+std::filesystem::path private_folder_path(std::string_view program, const char* xdg_runtime_dir,
+                                          const std::filesystem::path& fallback_root) {
     if (xdg_runtime_dir != nullptr && *xdg_runtime_dir != '\0') {
         std::filesystem::path runtime(xdg_runtime_dir);
-        if (runtime.is_absolute()) return runtime / "vantrel";
+        if (runtime.is_absolute()) return runtime / program;
     }
-    return fallback_root / fmt::format("vantrel-{}", ::getuid());
+    return fallback_root / fmt::format("{}-{}", program, ::getuid());
 }
 
-ErrorOr<std::filesystem::path> private_folder() {
-    auto folder = private_folder_path(std::getenv("XDG_RUNTIME_DIR"), "/tmp");
+ErrorOr<std::filesystem::path> private_folder(std::string_view program) {
+    if (program.empty()) return make_error("a private folder needs the program's name");
+    auto folder = private_folder_path(program, std::getenv("XDG_RUNTIME_DIR"), "/tmp");
     TRY(ensure_private_folder(folder));
     return folder;
 }

@@ -56,7 +56,7 @@ ErrorOr<SingleInstanceClaim> claim_single_instance(const InstanceLaunch& launch,
                                                    const SingleInstanceOptions& options) {
     std::filesystem::path folder = options.folder;
     if (folder.empty())
-        folder = TRY(private_folder());
+        folder = TRY(private_folder(options.program));
     else
         TRY(ensure_private_folder(folder));
     const auto socket_path = folder / options.socket_name;

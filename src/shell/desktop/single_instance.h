@@ -21,7 +21,8 @@
 namespace vantrel::shell::desktop {
 
 struct SingleInstanceOptions {
-    std::filesystem::path folder;  // empty: private_folder(); otherwise made private the same way
+    std::string program;           // names the private folder
+    std::filesystem::path folder;  // empty: private_folder(program); otherwise made private the same way
     std::string socket_name = "instance.sock";
     std::chrono::milliseconds hand_over_time_limit{5000};
     GMainContext* context = nullptr;  // where the first instance listens; null: the default context

@@ -33,15 +33,15 @@ std::string icon_name_of(const std::filesystem::path& file) { return file.stem()
 
 }  // namespace
 
-Tray::Tray(TrayOptions options, OnMenuItem on_item, PostToMain post)
-    : options_(std::move(options)), on_item_(std::move(on_item)), post_(std::move(post)) {}
+Tray::Tray(TrayOptions options, OnMenuItem on_item, std::shared_ptr<MainThread> main)
+    : options_(std::move(options)), on_item_(std::move(on_item)), main_(std::move(main)) {}
 
 ErrorOr<std::shared_ptr<Tray>> Tray::create(TrayOptions options, std::vector<MenuItem> items, OnMenuItem on_item,
-                                            PostToMain post) {
+                                            std::shared_ptr<MainThread> main) {
     TRY(check_menu_items(items));
-    if (options.icon_folder.empty()) options.icon_folder = TRY(private_folder());
+    if (options.icon_folder.empty()) options.icon_folder = TRY(private_folder(options.id));
     auto png = std::move(options.icon_png);
-    std::shared_ptr<Tray> tray(new Tray(std::move(options), std::move(on_item), std::move(post)));
+    std::shared_ptr<Tray> tray(new Tray(std::move(options), std::move(on_item), std::move(main)));
     tray->items_ = std::move(items);
     tray->title_ = tray->options_.title;
     if (!png.empty()) tray->icon_file_ = TRY(tray->write_icon(png));
@@ -65,7 +65,7 @@ Tray::~Tray() {
     if (native_) {
         // GTK objects go on the main loop, whichever thread lets go of the tray last.
         auto* native = native_.release();
-        post_([native] {
+        main_->dispose([native] {
             if (native->indicator != nullptr) {
                 g_signal_handlers_disconnect_by_data(native->indicator, native);
                 g_object_unref(native->indicator);
@@ -93,7 +93,7 @@ ErrorOr<void> Tray::set_items(std::vector<MenuItem> items) {
         items_ = std::move(items);
     }
     std::weak_ptr<Tray> weak = weak_from_this();
-    post_([weak] {
+    main_->invoke([weak] {
         if (auto tray = weak.lock()) tray->apply_items_on_main();
     });
     return {};
@@ -105,7 +105,7 @@ void Tray::set_title(std::string title) {
         title_ = std::move(title);
     }
     std::weak_ptr<Tray> weak = weak_from_this();
-    post_([weak] {
+    main_->invoke([weak] {
         if (auto tray = weak.lock()) tray->apply_title_on_main();
     });
 }
@@ -120,7 +120,7 @@ ErrorOr<void> Tray::set_icon(std::vector<std::uint8_t> png) {
         icon_file_ = std::move(file);
     }
     std::weak_ptr<Tray> weak = weak_from_this();
-    post_([weak] {
+    main_->invoke([weak] {
         if (auto tray = weak.lock()) tray->apply_icon_on_main();
     });
     return {};

@@ -12,16 +12,16 @@
 
 #include "base/error.h"
 #include "shell/desktop/gtk_menu.h"
-#include "shell/desktop/main_context_post.h"
 #include "shell/desktop/menu_items.h"
+#include "shell/main_thread.h"
 
 namespace vantrel::shell::desktop {
 
 struct TrayOptions {
-    std::string id = "vantrel";          // the indicator's id, unique per program
+    std::string id;                      // the indicator's id: the program's name, unique per program
     std::string title;                   // shown by the host as the icon's tooltip
     std::vector<std::uint8_t> icon_png;  // empty: no image
-    std::filesystem::path icon_folder;   // empty: private_folder()
+    std::filesystem::path icon_folder;   // empty: the private folder of the program named `id`
 };
 
 enum class TrayHost {
@@ -33,9 +33,10 @@ enum class TrayHost {
 class Tray : public std::enable_shared_from_this<Tray> {
 public:
     // Main loop only: builds the indicator and its menu and shows it. `on_item` is called on the
-    // main loop with the id of each chosen item; `post` reaches the main loop from other threads.
+    // main loop with the id of each chosen item. Changes from other threads reach the main loop
+    // through `main`, and end with it.
     static ErrorOr<std::shared_ptr<Tray>> create(TrayOptions options, std::vector<MenuItem> items, OnMenuItem on_item,
-                                                 PostToMain post);
+                                                 std::shared_ptr<MainThread> main);
     ~Tray();
     Tray(const Tray&) = delete;
     Tray& operator=(const Tray&) = delete;
@@ -60,7 +61,7 @@ public:
     struct Native;
 
 private:
-    Tray(TrayOptions options, OnMenuItem on_item, PostToMain post);
+    Tray(TrayOptions options, OnMenuItem on_item, std::shared_ptr<MainThread> main);
     ErrorOr<std::filesystem::path> write_icon(const std::vector<std::uint8_t>& png);
     void apply_items_on_main();
     void apply_title_on_main();
@@ -68,7 +69,7 @@ private:
 
     TrayOptions options_;
     OnMenuItem on_item_;
-    PostToMain post_;
+    std::shared_ptr<MainThread> main_;
     mutable std::mutex mutex_;  // guards the model below
     std::vector<MenuItem> items_;
     std::string title_;

@@ -1,11 +1,8 @@
-// Private URI schemes on the web context: each request goes to its handler with a responder
-// that may answer later from any thread; the answer is sent from the main loop.
+#include "shell/schemes/uri_schemes.h"
+
 #include <atomic>
 
 #include <gio/gio.h>
-
-#include "shell/shell_core.h"
-#include "shell/uri_scheme.h"
 
 namespace vantrel::shell {
 
@@ -36,7 +33,7 @@ namespace detail {
 namespace {
 
 struct SchemeRegistration {
-    Core* core;
+    UriSchemes* schemes;
     SchemeHandler handler;
 };
 
@@ -84,8 +81,14 @@ void send_response(WebKitURISchemeRequest* request, const SchemeResponse& respon
 
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
     auto* registration = static_cast<SchemeRegistration*>(data);
-    Core* core = registration->core;
+    registration->schemes->handle(request, registration->handler);
+}
 
+void drop_registration(gpointer data) { delete static_cast<SchemeRegistration*>(data); }
+
+}  // namespace
+
+void UriSchemes::handle(WebKitURISchemeRequest* request, const SchemeHandler& handler) {
     SchemeRequest incoming;
     const char* method = webkit_uri_scheme_request_get_http_method(request);
     incoming.method = method ? method : "GET";
@@ -101,36 +104,26 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
     }
     incoming.body = read_body(request);
     if (WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request)) {
-        if (const WebviewEntry* webview = core->find_webview(view)) incoming.webview_label = webview->label;
+        if (const WebviewEntry* webview = windows_.find_webview(view)) incoming.webview_label = webview->label;
     }
 
     g_object_ref(request);
-    std::weak_ptr<Core> weak = core->weak_from_this();
+    std::weak_ptr<MainThread> weak = main_;
     // The request object is released on the main thread, or left to the end of the process.
     auto release = [weak](WebKitURISchemeRequest* held) {
-        auto alive = weak.lock();
-        if (!alive) return;
-        if (alive->main.is_current()) {
-            g_object_unref(held);
-            return;
-        }
-        alive->main.invoke([held] { g_object_unref(held); });
+        if (auto main = weak.lock()) main->dispose([held] { g_object_unref(held); });
     };
     std::shared_ptr<WebKitURISchemeRequest> held(request, release);
     SchemeResponder responder([weak, held](SchemeResponse response) mutable {
-        auto alive = weak.lock();
-        if (!alive) return;
+        auto main = weak.lock();
+        if (!main) return;
         auto send = [held, response = std::move(response)] { send_response(held.get(), response); };
-        alive->main.invoke(std::move(send));
+        main->invoke(std::move(send));
     });
-    registration->handler(core->handle(), std::move(incoming), std::move(responder));
+    handler(app_(), std::move(incoming), std::move(responder));
 }
 
-void drop_registration(gpointer data) { delete static_cast<SchemeRegistration*>(data); }
-
-}  // namespace
-
-void Core::register_scheme(const std::string& scheme, SchemeHandler handler) {
+void UriSchemes::register_scheme(WebKitWebContext* context, const std::string& scheme, SchemeHandler handler) {
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     // Secure and CORS-enabled, never "local": a local scheme breaks every worker.
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());

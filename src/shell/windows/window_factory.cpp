@@ -4,9 +4,8 @@
 #include "base/log/log.h"
 #include "shell/app_url.h"
 #include "shell/page_interface_script.h"
-#include "shell/shell_core.h"
 #include "shell/shell_texts.h"
-#include "shell/window.h"
+#include "shell/windows/windows.h"
 
 namespace vantrel::shell::detail {
 namespace {
@@ -15,63 +14,58 @@ constexpr log::Category category("vantrel::shell");
 
 // What a GTK or WebKit signal needs to find its window or webview again.
 struct SignalTarget {
-    Core* core;
+    Windows* windows;
     std::string label;
 };
 
 void drop_target(gpointer data, GClosure*) { delete static_cast<SignalTarget*>(data); }
 
 template <class Callback>
-void connect(gpointer instance, const char* signal, Callback callback, Core* core, const std::string& label) {
-    g_signal_connect_data(instance, signal, G_CALLBACK(callback), new SignalTarget{core, label}, drop_target,
+void connect(gpointer instance, const char* signal, Callback callback, Windows* windows, const std::string& label) {
+    g_signal_connect_data(instance, signal, G_CALLBACK(callback), new SignalTarget{windows, label}, drop_target,
                           GConnectFlags{});
 }
 
 gboolean on_delete(GtkWidget*, GdkEvent*, SignalTarget* target) {
     // Always handled here: request_close destroys the window itself when nobody holds it back.
-    target->core->request_close(target->label);
+    target->windows->request_close(target->label);
     return TRUE;
 }
 
 gboolean on_focus_in(GtkWidget*, GdkEvent*, SignalTarget* target) {
     WindowEvent event(WindowEvent::Kind::focused, true);
-    target->core->emit_window_event(target->label, event);
+    target->windows->emit_window_event(target->label, event);
     return FALSE;
 }
 
 gboolean on_focus_out(GtkWidget*, GdkEvent*, SignalTarget* target) {
     WindowEvent event(WindowEvent::Kind::focused, false);
-    target->core->emit_window_event(target->label, event);
+    target->windows->emit_window_event(target->label, event);
     return FALSE;
 }
 
 gboolean on_window_state(GtkWidget*, GdkEventWindowState* state, SignalTarget* target) {
-    if (auto* entry = target->core->find_window(target->label)) {
+    if (auto* entry = target->windows->find_window(target->label)) {
         entry->minimized = (state->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
         entry->maximized = (state->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
     }
     return FALSE;
 }
 
-void on_destroy(GtkWidget*, SignalTarget* target) { target->core->forget_window(target->label); }
+void on_destroy(GtkWidget*, SignalTarget* target) { target->windows->forget_window(target->label); }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent load_event, SignalTarget* target) {
     // A new page starts without listeners; the old page's are gone with it.
     if (load_event != WEBKIT_LOAD_COMMITTED) return;
-    if (auto* entry = target->core->find_webview(target->label)) entry->listeners.clear();
+    target->windows->page_committed(target->label);
 }
 
 // window.close() of a page, or an automation session closing its browsing context.
-void on_webview_close(WebKitWebView*, SignalTarget* target) {
-    if (auto* webview = target->core->find_webview(target->label)) {
-        const std::string window = webview->window_label;
-        target->core->main.defer([core = target->core->shared_from_this(), window] { core->request_close(window); });
-    }
-}
+void on_webview_close(WebKitWebView*, SignalTarget* target) { target->windows->page_asked_to_close(target->label); }
 
 gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                            SignalTarget* target) {
-    target->core->on_script_message(target->label, value, reply);
+    target->windows->script_message(target->label, value, reply);
     return TRUE;
 }
 
@@ -88,25 +82,31 @@ void add_user_scripts(WebKitUserContentManager* content, const std::string& sour
 
 }  // namespace
 
-WindowEntry* Core::find_window(const std::string& label) {
+Windows::Windows(WebKitWebContext* context, std::string key, std::vector<std::shared_ptr<Plugin>> plugins,
+                 bool automation, WindowHooks hooks)
+    : context(context), key(std::move(key)), plugins(std::move(plugins)), automation(automation),
+      hooks_(std::move(hooks)) {}
+
+WindowEntry* Windows::find_window(const std::string& label) {
     const auto found = windows.find(label);
     return found == windows.end() ? nullptr : &found->second;
 }
 
-WebviewEntry* Core::find_webview(const std::string& label) {
+WebviewEntry* Windows::find_webview(const std::string& label) {
     const auto found = webviews.find(label);
     return found == webviews.end() ? nullptr : &found->second;
 }
 
-WebviewEntry* Core::find_webview(WebKitWebView* view) {
+WebviewEntry* Windows::find_webview(WebKitWebView* view) {
     for (auto& [label, entry] : webviews) {
         if (entry.view == view) return &entry;
     }
     return nullptr;
 }
 
-ErrorOr<void> Core::create_window(const WindowConfig& config, const std::vector<WebviewConfig>& webview_configs) {
-    if (ended) return make_error(std::string(texts::loop_ended));
+WebviewEntry* Windows::first_webview() { return webviews.empty() ? nullptr : &webviews.begin()->second; }
+
+ErrorOr<void> Windows::create_window(const WindowConfig& config, const std::vector<WebviewConfig>& webview_configs) {
     {
         std::lock_guard lock(labels_mutex);
         if (window_labels.contains(config.label) || webview_labels.contains(config.label)) {
@@ -196,7 +196,7 @@ ErrorOr<void> Core::create_window(const WindowConfig& config, const std::vector<
     return {};
 }
 
-ErrorOr<void> Core::add_webview(const std::string& window_label, const WebviewConfig& config) {
+ErrorOr<void> Windows::add_webview(const std::string& window_label, const WebviewConfig& config) {
     WindowEntry* window = find_window(window_label);
     if (!window) return make_error(texts::window_not_found(window_label));
     {
@@ -254,12 +254,22 @@ ErrorOr<void> Core::add_webview(const std::string& window_label, const WebviewCo
     return {};
 }
 
-void Core::emit_window_event(const std::string& label, WindowEvent& event) {
-    const Window window(handle(), label);
-    for (const auto& handler : window_event_handlers) handler(window, event);
+void Windows::emit_window_event(const std::string& label, WindowEvent& event) { hooks_.window_event(label, event); }
+
+void Windows::page_committed(const std::string& webview_label) { hooks_.page_gone(webview_label); }
+
+void Windows::page_asked_to_close(const std::string& webview_label) {
+    if (auto* webview = find_webview(webview_label)) {
+        const std::string window = webview->window_label;
+        hooks_.defer([this, window] { request_close(window); });
+    }
 }
 
-bool Core::request_close(const std::string& label) {
+void Windows::script_message(const std::string& webview_label, JSCValue* value, WebKitScriptMessageReply* reply) {
+    hooks_.script_message(webview_label, value, reply);
+}
+
+bool Windows::request_close(const std::string& label) {
     WindowEntry* entry = find_window(label);
     if (!entry || entry->closing) return entry != nullptr;
     WindowEvent event(WindowEvent::Kind::close_requested);
@@ -272,7 +282,7 @@ bool Core::request_close(const std::string& label) {
     return true;
 }
 
-void Core::forget_window(const std::string& label) {
+void Windows::forget_window(const std::string& label) {
     const auto found = windows.find(label);
     if (found == windows.end()) return;
     {
@@ -280,21 +290,43 @@ void Core::forget_window(const std::string& label) {
         window_labels.erase(label);
         for (const auto& webview : found->second.webviews) webview_labels.erase(webview);
     }
-    for (const auto& webview : found->second.webviews) webviews.erase(webview);
+    const auto gone = std::move(found->second.webviews);
+    for (const auto& webview : gone) webviews.erase(webview);
     windows.erase(found);
+    for (const auto& webview : gone) hooks_.page_gone(webview);
 
     WindowEvent event(WindowEvent::Kind::destroyed);
     emit_window_event(label, event);
-    if (windows.empty() && running && !exiting) request_exit(std::nullopt);
+    if (windows.empty()) hooks_.last_window_gone();
 }
 
-void Core::destroy_all_windows() {
+void Windows::destroy_all_windows() {
     std::vector<GtkWidget*> widgets;
     for (auto& [label, entry] : windows) {
         entry.closing = true;
         widgets.push_back(GTK_WIDGET(entry.window));
     }
     for (GtkWidget* widget : widgets) gtk_widget_destroy(widget);
+}
+
+void Windows::clear() {
+    windows.clear();
+    webviews.clear();
+}
+
+bool Windows::has_window(const std::string& label) const {
+    std::lock_guard lock(labels_mutex);
+    return window_labels.contains(label);
+}
+
+bool Windows::has_webview(const std::string& label) const {
+    std::lock_guard lock(labels_mutex);
+    return webview_labels.contains(label);
+}
+
+std::vector<std::string> Windows::all_window_labels() const {
+    std::lock_guard lock(labels_mutex);
+    return {window_labels.begin(), window_labels.end()};
 }
 
 }  // namespace vantrel::shell::detail

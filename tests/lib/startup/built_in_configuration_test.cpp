@@ -55,5 +55,9 @@ TEST(BuiltInConfiguration, ServesBothPagesFromTheEmbeddedAssets) {
     EXPECT_FALSE(config.assets("/Index.html"));
 }
 
+TEST(BuiltInConfiguration, AWebDriverSessionDrivesTheMainWindowsPage) {
+    EXPECT_EQ(built_in_configuration().automation_webview, "main");
+}
+
 }  // namespace
 }  // namespace vantrel::startup

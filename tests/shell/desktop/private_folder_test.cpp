@@ -97,7 +97,7 @@ TEST(PrivateFolderPath, UsesTheRuntimeFolderOnlyWhenItIsAbsolute) {
         {"relative/dir", fallback},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(private_folder_path(c.runtime_dir, "/tmp"), fs::path(c.expected))
+        EXPECT_EQ(private_folder_path("vantrel", c.runtime_dir, "/tmp"), fs::path(c.expected))
             << (c.runtime_dir ? c.runtime_dir : "(unset)");
 }
 

@@ -35,6 +35,8 @@ protected:
         return o;
     }
     std::vector<std::string> chosen_;
+    // The main loop's posting, bound to the test's thread, which runs the default context.
+    std::shared_ptr<MainThread> main_ = std::make_shared<MainThread>();
     OnMenuItem recorder() {
         return [this](const std::string& id) { chosen_.push_back(id); };
     }
@@ -44,13 +46,13 @@ TEST_F(TrayTest, RegistersWithTheWatcherAndShowsTitleAndIconFromTheRuntimeFolder
     test::FakePeer watcher({VANTREL_FAKE_TRAY_WATCHER});
     ASSERT_TRUE(run_until([&] { return watcher.saw("ready"); }));
 
-    auto tray = Tray::create(options(), fixed_items(), recorder(), post_to_context());
+    auto tray = Tray::create(options(), fixed_items(), recorder(), main_);
     ASSERT_TRUE(tray) << tray.error().chain();
     ASSERT_TRUE(run_until([&] { return watcher.saw("properties-read"); })) << testing::PrintToString(watcher.lines());
     EXPECT_TRUE(run_until([&] { return (*tray)->host() == TrayHost::present; }));
 
     // The image is a private file in $XDG_RUNTIME_DIR/vantrel, named by the indicator's icon name.
-    const auto folder = private_folder();
+    const auto folder = private_folder("vantrel");
     ASSERT_TRUE(folder);
     EXPECT_EQ(folder->parent_path(), fs::path(std::getenv("XDG_RUNTIME_DIR")));
     const auto icon = (*tray)->icon_file();
@@ -98,7 +100,7 @@ HostMenu read_host_menu(test::FakePeer& watcher) {
 TEST_F(TrayTest, TheHostShowsTheMenuAndItsClicksComeBackAsItemIds) {
     test::FakePeer watcher({VANTREL_FAKE_TRAY_WATCHER});
     ASSERT_TRUE(run_until([&] { return watcher.saw("ready"); }));
-    auto created = Tray::create(options(), fixed_items(), recorder(), post_to_context());
+    auto created = Tray::create(options(), fixed_items(), recorder(), main_);
     ASSERT_TRUE(created);
     auto tray = *created;
     ASSERT_TRUE(run_until([&] { return watcher.saw("properties-read"); }));
@@ -123,7 +125,7 @@ TEST_F(TrayTest, TheHostShowsTheMenuAndItsClicksComeBackAsItemIds) {
 }
 
 TEST_F(TrayTest, WorksWithoutATrayHost) {
-    auto tray = Tray::create(options(), fixed_items(), recorder(), post_to_context());
+    auto tray = Tray::create(options(), fixed_items(), recorder(), main_);
     ASSERT_TRUE(tray) << tray.error().chain();
     // The indicator looks for a host, finds none, and says so; the tray lives on.
     EXPECT_TRUE(run_until([&] { return (*tray)->host() == TrayHost::absent; }));
@@ -132,7 +134,7 @@ TEST_F(TrayTest, WorksWithoutATrayHost) {
 }
 
 TEST_F(TrayTest, ChoosingAnItemCallsBackWithItsIdAndItemsCanBeReplacedFromAnyThread) {
-    auto created = Tray::create(options(), fixed_items(), recorder(), post_to_context());
+    auto created = Tray::create(options(), fixed_items(), recorder(), main_);
     ASSERT_TRUE(created);
     auto tray = *created;
 
@@ -169,8 +171,32 @@ TEST_F(TrayTest, ChoosingAnItemCallsBackWithItsIdAndItemsCanBeReplacedFromAnyThr
     EXPECT_EQ(tray->items(), replaced);
 }
 
+// GTK work that other threads ask for runs on the main loop's thread only, whether or not the loop
+// runs at that moment; the end of the loop runs what was asked before it and nothing after.
+TEST_F(TrayTest, ChangesFromOtherThreadsRunOnTheMainLoopAndEndWithIt) {
+    auto created = Tray::create(options(), fixed_items(), recorder(), main_);
+    ASSERT_TRUE(created) << created.error().chain();
+    auto tray = *created;
+    GtkMenu* const first_menu = tray->menu();
+
+    auto replaced = fixed_items();
+    replaced.push_back(MenuItem::entry("vantrel.tray.application.1", "Deploy"));
+    std::thread([&] { EXPECT_TRUE(tray->set_items(replaced)); }).join();
+    EXPECT_EQ(tray->menu(), first_menu) << "the menu was rebuilt on the calling thread";
+    EXPECT_EQ(describe_gtk_menu(tray->menu()), fixed_items());
+
+    main_->stop_and_drain();
+    EXPECT_EQ(describe_gtk_menu(tray->menu()), replaced);
+
+    GtkMenu* const drained_menu = tray->menu();
+    std::thread([&] { EXPECT_TRUE(tray->set_items(fixed_items())); }).join();
+    for (int round = 0; round < 100 && g_main_context_pending(nullptr); ++round) g_main_context_iteration(nullptr, FALSE);
+    EXPECT_EQ(tray->menu(), drained_menu);
+    EXPECT_EQ(tray->items(), fixed_items());  // the model still takes the change
+}
+
 TEST_F(TrayTest, ANewImageGetsANewFileAndTheOldOneGoes) {
-    auto created = Tray::create(options(), fixed_items(), recorder(), post_to_context());
+    auto created = Tray::create(options(), fixed_items(), recorder(), main_);
     ASSERT_TRUE(created);
     auto tray = *created;
     const auto first = tray->icon_file();

@@ -1,0 +1,86 @@
+// Making the shell's components and wiring them: each tells the others what happened through
+// the hooks given here, never through their state.
+#include "shell/shell_core.h"
+
+#include "shell/bridge/shell_commands.h"
+#include "shell/shell_texts.h"
+#include "shell/window.h"
+
+namespace vantrel::shell::detail {
+
+std::shared_ptr<Core> Core::create(CoreSetup setup) {
+    std::shared_ptr<Core> core(new Core);
+    core->wire(setup);
+    return core;
+}
+
+Core::~Core() = default;
+
+void Core::wire(CoreSetup& made) {
+    config = std::move(made.config);
+    services = std::move(made.services);
+    setup = std::move(made.setup);
+    window_event_handlers = std::move(made.window_event_handlers);
+    plugins = std::move(made.plugins);
+    runtime = std::make_unique<rt::Runtime>(made.worker_threads);
+    context = webkit_web_context_new();
+
+    // The components live as long as the core: what they call back finds it alive.
+    auto app = [this] { return handle(); };
+    std::weak_ptr<Core> weak = weak_from_this();
+
+    WindowHooks window_hooks;
+    window_hooks.window_event = [this](const std::string& label, WindowEvent& event) {
+        const Window window(handle(), label);
+        for (const auto& handler : window_event_handlers) handler(window, event);
+    };
+    window_hooks.script_message = [this](const std::string& label, JSCValue* value, WebKitScriptMessageReply* reply) {
+        bridge->on_script_message(label, value, reply);
+    };
+    window_hooks.page_gone = [this](const std::string& label) { events->forget_page(label); };
+    window_hooks.last_window_gone = [this] { exit->last_window_gone(); };
+    window_hooks.defer = [weak, main = main](std::function<void()> work) {
+        main->defer([weak, work = std::move(work)] {
+            if (auto core = weak.lock()) work();
+        });
+    };
+    windows = std::make_unique<Windows>(context, made.key, plugins, made.automation, std::move(window_hooks));
+    events = std::make_unique<Events>(*windows);
+
+    ExitHooks exit_hooks;
+    exit_hooks.deliver = [this](RunEvent& event) {
+        if (run_callback) run_callback(handle(), event);
+    };
+    exit_hooks.close_windows = [this] { windows->destroy_all_windows(); };
+    exit = std::make_unique<ExitControl>(std::move(exit_hooks));
+
+    auto shell_commands = [this](Invocation& call, const Admission& admission) {
+        run_shell_command(ShellCommandServices{*windows, *events, config, *runtime, *main}, call, admission);
+    };
+    BridgeSetup bridge_setup{made.key, std::move(made.access), plugins, std::move(made.invoke_handler)};
+    bridge = std::make_unique<CommandBridge>(std::move(bridge_setup), main, *windows, app, std::move(shell_commands));
+    schemes = std::make_unique<UriSchemes>(main, *windows, app);
+    automation = std::make_unique<Automation>(config, *windows);
+    if (made.automation) automation->enable(context);
+}
+
+ErrorOr<void> Core::create_window(const WindowConfig& window, const std::vector<WebviewConfig>& webviews) {
+    if (exit->ended()) return make_error(std::string(texts::loop_ended));
+    return windows->create_window(window, webviews);
+}
+
+void Core::register_scheme(const std::string& scheme, SchemeHandler handler) {
+    schemes->register_scheme(context, scheme, std::move(handler));
+}
+
+void Core::release() {
+    exit->mark_exiting();
+    windows->destroy_all_windows();
+    windows->clear();
+    if (context) {
+        g_object_unref(context);
+        context = nullptr;
+    }
+}
+
+}  // namespace vantrel::shell::detail

@@ -1,0 +1,105 @@
+// Windows and their webviews, found by label: creating them, the GTK and WebKit signals that
+// turn into window events, closing as the close button does. Main thread, except the label
+// mirror, which answers any thread without waiting for the main loop.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "base/error.h"
+#include "shell/app_config.h"
+#include "shell/plugin.h"
+#include "shell/window_event.h"
+
+namespace vantrel::shell::detail {
+
+struct WebviewEntry {
+    std::string label;
+    std::string window_label;
+    WebKitWebView* view = nullptr;  // owned by its window's widget tree
+};
+
+struct WindowEntry {
+    std::string label;
+    GtkWindow* window = nullptr;
+    GtkOverlay* overlay = nullptr;
+    bool has_main_child = false;
+    std::vector<std::string> webviews;
+    bool minimized = false;
+    bool maximized = false;
+    bool closing = false;
+};
+
+// What the windows tell the rest of the shell, all on the main thread.
+struct WindowHooks {
+    // A window event for the program's handlers.
+    std::function<void(const std::string& window_label, WindowEvent& event)> window_event;
+    // A page message on a webview's bridge.
+    std::function<void(const std::string& webview_label, JSCValue* value, WebKitScriptMessageReply* reply)>
+        script_message;
+    // A webview's page was replaced, or the webview is gone.
+    std::function<void(const std::string& webview_label)> page_gone;
+    // The last window has gone.
+    std::function<void()> last_window_gone;
+    // Runs `work` later on the main loop.
+    std::function<void(std::function<void()> work)> defer;
+};
+
+class Windows {
+public:
+    // What every webview is made with: the shared web context, the page-call key and the plugins'
+    // page scripts; under automation, webviews say they are controlled by it.
+    Windows(WebKitWebContext* context, std::string key, std::vector<std::shared_ptr<Plugin>> plugins,
+            bool automation, WindowHooks hooks);
+    Windows(const Windows&) = delete;
+    Windows& operator=(const Windows&) = delete;
+
+    ErrorOr<void> create_window(const WindowConfig& window, const std::vector<WebviewConfig>& webviews);
+    ErrorOr<void> add_webview(const std::string& window_label, const WebviewConfig& webview);
+    WindowEntry* find_window(const std::string& label);
+    WebviewEntry* find_webview(const std::string& label);
+    WebviewEntry* find_webview(WebKitWebView* view);
+    // The webview with the lowest label, or null without webviews.
+    WebviewEntry* first_webview();
+    // Close as the close button does; true when the window is going.
+    bool request_close(const std::string& label);
+    void destroy_all_windows();
+    // Forgets every window and webview; their widgets are gone already.
+    void clear();
+
+    // Any thread: which labels exist.
+    [[nodiscard]] bool has_window(const std::string& label) const;
+    [[nodiscard]] bool has_webview(const std::string& label) const;
+    [[nodiscard]] std::vector<std::string> all_window_labels() const;
+
+    // Called by the signal handlers.
+    void emit_window_event(const std::string& label, WindowEvent& event);
+    void forget_window(const std::string& label);
+    void page_committed(const std::string& webview_label);
+    void page_asked_to_close(const std::string& webview_label);
+    void script_message(const std::string& webview_label, JSCValue* value, WebKitScriptMessageReply* reply);
+
+private:
+    WebKitWebContext* context;
+    std::string key;
+    std::vector<std::shared_ptr<Plugin>> plugins;
+    bool automation;
+    WindowHooks hooks_;
+
+    std::map<std::string, WindowEntry> windows;
+    std::map<std::string, WebviewEntry> webviews;
+
+    mutable std::mutex labels_mutex;
+    std::set<std::string> window_labels;
+    std::set<std::string> webview_labels;
+};
+
+}  // namespace vantrel::shell::detail
