@@ -1,8 +1,8 @@
-// The deep-link facility: the "vantrel:" URLs this launch was opened with, and those that later
-// launches hand over to the running instance. The single-instance callback passes each later
-// launch's arguments on:
+// The deep-link facility: the URLs of the program's scheme this launch was opened with, and those
+// that later launches hand over to the running instance. The single-instance callback passes each
+// later launch's arguments on:
 //
-//   DeepLinks links(first_launch.args);
+//   DeepLinks links(first_launch.args, "myscheme");
 //   auto claim = claim_single_instance(first_launch, [&](InstanceLaunch later) {
 //       links.open_from_args(later.args);   // its URLs reach the listener
 //       on_second_instance(later);          // e.g. bring the main window forward
@@ -17,11 +17,9 @@
 
 namespace vantrel::shell::desktop {
 
-inline constexpr std::string_view kDeepLinkScheme = "vantrel";
-
 // The arguments that are URLs of `scheme` (the text before the first ":" equal to it, ignoring
 // case), in their order, with the scheme written in lower case.
-std::vector<std::string> deep_link_urls(std::span<const std::string> args, std::string_view scheme = kDeepLinkScheme);
+std::vector<std::string> deep_link_urls(std::span<const std::string> args, std::string_view scheme);
 
 // The payload of a new-URL notification: a JSON array of the URLs.
 std::string deep_link_payload(std::span<const std::string> urls);
@@ -32,8 +30,8 @@ class DeepLinks {
 public:
     using Listener = std::function<void(const std::string& payload)>;
 
-    // `args`: this launch's command line.
-    explicit DeepLinks(std::span<const std::string> args, std::string_view scheme = kDeepLinkScheme);
+    // `args`: this launch's command line; `scheme`: the program's deep-link scheme.
+    DeepLinks(std::span<const std::string> args, std::string_view scheme);
 
     // The URLs this launch was opened with.
     [[nodiscard]] const std::vector<std::string>& launch_urls() const { return launch_urls_; }

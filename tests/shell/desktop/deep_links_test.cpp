@@ -26,7 +26,7 @@ TEST(DeepLinkUrls, PicksTheSchemesUrlsInOrderWithTheSchemeInLowerCase) {
         {{"vantrel://%41"}, {"vantrel://%41"}},  // escapes are the parser's business, not ours
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(deep_link_urls(c.args), c.expected) << testing::PrintToString(c.args);
+        EXPECT_EQ(deep_link_urls(c.args, "vantrel"), c.expected) << testing::PrintToString(c.args);
     }
 }
 
@@ -38,7 +38,7 @@ TEST(DeepLinkPayload, IsAJsonArrayOfTheUrls) {
 
 TEST(DeepLinks, KeepsTheLaunchUrlsAndHandsLaterOnesToTheListener) {
     const Args own{"/usr/bin/vantrel", "vantrel://first"};
-    DeepLinks links(own);
+    DeepLinks links(own, "vantrel");
     EXPECT_EQ(links.launch_urls(), Args{"vantrel://first"});
 
     // URLs that come before there is a listener wait for it.
