@@ -12,7 +12,7 @@
 #include "base/error.h"
 #include "subsystems/tov/agent/app_state.h"
 #include "subsystems/tov/server/registry/connection_registry.h"
-#include "subsystems/tov/server/ws/socket.h"
+#include "subsystems/tov/connection/socket.h"
 
 namespace vantrel::tov {
 

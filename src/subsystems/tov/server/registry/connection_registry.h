@@ -17,10 +17,10 @@
 #include "runtime/notify.h"
 #include "runtime/oneshot.h"
 #include "runtime/task.h"
-#include "subsystems/tov/server/registry/concurrent_map.h"
-#include "subsystems/tov/server/registry/request_tasks.h"
+#include "subsystems/tov/connection/concurrent_map.h"
+#include "subsystems/tov/connection/request_tasks.h"
 #include "subsystems/tov/server/models/bridge.h"
-#include "subsystems/tov/server/ws/ws_message.h"
+#include "subsystems/tov/connection/ws_message.h"
 
 namespace vantrel::tov {
 

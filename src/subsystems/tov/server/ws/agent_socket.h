@@ -11,7 +11,7 @@
 
 #include "subsystems/tov/agent/app_state.h"
 #include "subsystems/tov/agent/session.h"
-#include "subsystems/tov/server/ws/socket.h"
+#include "subsystems/tov/connection/socket.h"
 
 namespace vantrel::tov {
 

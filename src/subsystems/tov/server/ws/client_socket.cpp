@@ -6,7 +6,7 @@
 #include "subsystems/tov/server/models/bridge.h"
 #include "subsystems/tov/server/shutdown.h"
 #include "subsystems/tov/server/ws/close_connections.h"
-#include "subsystems/tov/server/ws/connection_events.h"
+#include "subsystems/tov/connection/connection_events.h"
 #include "subsystems/tov/server/ws/mcp_socket.h"
 #include "subsystems/tov/server/ws/ready_socket.h"
 #include "subsystems/tov/server/ws/request_operations.h"

@@ -9,7 +9,7 @@
 
 #include "base/text/uuid.h"
 #include "subsystems/tov/server/models/ws_envelope.h"
-#include "subsystems/tov/server/ws/socket.h"
+#include "subsystems/tov/connection/socket.h"
 
 namespace vantrel::tov {
 

@@ -5,7 +5,7 @@
 
 #include "subsystems/tov/server/log_categories.h"
 #include "subsystems/tov/server/shutdown.h"
-#include "subsystems/tov/server/ws/connection_events.h"
+#include "subsystems/tov/connection/connection_events.h"
 
 namespace vantrel::tov {
 

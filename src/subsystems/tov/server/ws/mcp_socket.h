@@ -11,7 +11,7 @@
 #include "base/error.h"
 #include "base/json/value.h"
 #include "subsystems/tov/server/models/bridge.h"
-#include "subsystems/tov/server/ws/socket.h"
+#include "subsystems/tov/connection/socket.h"
 
 namespace vantrel::tov {
 

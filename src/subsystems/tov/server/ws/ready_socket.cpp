@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "subsystems/tov/server/log_categories.h"
-#include "subsystems/tov/server/ws/connection_events.h"
+#include "subsystems/tov/connection/connection_events.h"
 
 namespace vantrel::tov {
 

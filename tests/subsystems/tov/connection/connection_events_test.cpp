@@ -1,4 +1,4 @@
-#include "subsystems/tov/server/ws/connection_events.h"
+#include "subsystems/tov/connection/connection_events.h"
 
 #include <gtest/gtest.h>
 
