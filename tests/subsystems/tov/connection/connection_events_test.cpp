@@ -7,6 +7,9 @@
 namespace vantrel::tov {
 namespace {
 
+// A signal with a value, as the "/ready" waiters get.
+enum class ReadySignal { notified, server_shutdown };
+
 using Events = ConnectionEvents<ReadySignal>;
 
 // A shutdown that arrives together with the client's answer to the close frame is the reason

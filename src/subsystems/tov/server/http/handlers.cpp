@@ -12,8 +12,8 @@
 #include "subsystems/tov/server/logic/stream_files.h"
 #include "subsystems/tov/server/models/file_node.h"
 #include "subsystems/tov/server/models/call_request.h"
-#include "subsystems/tov/server/registry/connection_registry.h"
 #include "subsystems/tov/server/log_categories.h"
+#include "subsystems/tov/server/ws/client_socket.h"
 #include "subsystems/tov/server/ws/ready_socket.h"
 
 namespace vantrel::tov {
@@ -50,7 +50,7 @@ HttpResponse http_call(const HttpRequest& request) {
     auto& call = std::get<CallRequest>(body);
     auto text = json::write(json::Value{{"id", nullptr}, {"value", std::move(call.message)}});
     std::optional<bool> sent;
-    ws_clients().with(call.conn_id, [&](const OutgoingSender& sender) {
+    client_connections().senders.with(call.conn_id, [&](const OutgoingSender& sender) {
         auto copy = sender;
         sent = copy.send(WsMessage::text(std::move(text)));
     });
@@ -113,8 +113,7 @@ boost::asio::awaitable<HttpResponse> http_ifs_download(const HttpRequest& reques
     co_return empty_response(http::status::ok);
 }
 
-boost::asio::awaitable<HttpResponse> handle_http_route(const RouteMatch& route, const HttpRequest& request,
-                                                       const AgentAppState&) {
+boost::asio::awaitable<HttpResponse> handle_http_route(RouteMatch route, HttpRequest request, AgentAppState) {
     switch (route.id) {
         case RouteId::debug_ping: co_return http_debug_ping();
         case RouteId::api_ready: co_return http_ready(query_of(request.target()));
