@@ -2,7 +2,8 @@
 // connection; its connection tables are what the shutdown closes and whose loops it waits for.
 //
 // Adding an endpoint means one file that defines its SocketEndpoint (with ConnectionTables and
-// the socket wrapper of the connection layer) and one line in the route table (router.h).
+// the socket wrapper of the connection layer), its declaration below, and its line in the route
+// table (router.h) under a RouteId of its own.
 #pragma once
 
 #include <functional>
