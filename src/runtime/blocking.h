@@ -8,6 +8,10 @@
 // it terminates the process, as it would escape a pool thread. Cancelling the
 // awaiting coroutine completes the wait with operation_aborted at once; `f` cannot
 // be interrupted, runs to its end, and its result is discarded.
+//
+// Code that is not handed a Runtime uses the process's blocking pool, which start-up sets:
+//
+//   auto bytes = co_await rt::on_blocking_pool<std::string>(std::move(work));
 #pragma once
 
 #include <concepts>
@@ -19,12 +23,14 @@
 #include <utility>
 
 #include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/async_result.hpp>
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/error.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "base/error.h"
 #include "runtime/runtime.h"
 #include "runtime/waiter.h"
 
@@ -141,6 +147,42 @@ template <class F>
     requires std::invocable<F&>
 asio::awaitable<detail::BlockingResult<F>> spawn_blocking(Runtime& runtime, F f) {
     return spawn_blocking(asio::any_io_executor(runtime.blocking_executor()), std::move(f));
+}
+
+// The process's blocking pool, for code that is not handed a Runtime: set once at start-up to
+// the runtime's blocking executor (a test may set a pool of its own).
+void set_blocking_executor(asio::any_io_executor executor);
+asio::any_io_executor blocking_executor();
+
+namespace detail {
+// "Join error: {}": why a job on the blocking pool gave no result.
+Error blocking_join_error(boost::system::error_code ec);
+}  // namespace detail
+
+// Runs a job that returns ErrorOr on the process's blocking pool and awaits it; a job that did
+// not complete (dropped by the pool, or its wait cancelled) gives the join error.
+template <class T>
+asio::awaitable<ErrorOr<T>> join_blocking(std::function<ErrorOr<T>()> job) {
+    auto [ec, result] = co_await async_run_blocking(blocking_executor(), std::move(job),
+                                                    asio::as_tuple(asio::use_awaitable));
+    if (ec || !result) co_return make_error(detail::blocking_join_error(ec));
+    co_return std::move(*result);
+}
+
+// Runs a job that cannot fail (a file-system look, a read) on the process's blocking pool,
+// keeping the workers free; a job that did not complete gives the empty T, or the join error
+// when T is ErrorOr<void>.
+template <class T, class F>
+asio::awaitable<T> on_blocking_pool(F job) {
+    auto [ec, result] = co_await async_run_blocking(blocking_executor(), std::move(job),
+                                                    asio::as_tuple(asio::use_awaitable));
+    if (ec || !result) {
+        if constexpr (std::is_same_v<T, ErrorOr<void>>)
+            co_return make_error(detail::blocking_join_error(ec));
+        else
+            co_return T{};
+    }
+    co_return std::move(*result);
 }
 
 }  // namespace vantrel::rt

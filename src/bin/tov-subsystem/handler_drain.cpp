@@ -1,4 +1,6 @@
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/deferred.hpp>
@@ -10,7 +12,8 @@
 #include "bin/tov-subsystem/run_subsystem.h"
 #include "runtime/select.h"
 #include "subsystems/tov/server/log_categories.h"
-#include "subsystems/tov/server/registry/connection_registry.h"
+#include "subsystems/tov/connection/drain.h"
+#include "subsystems/tov/server/ws/socket_endpoint.h"
 
 namespace vantrel::tov {
 
@@ -22,28 +25,37 @@ namespace {
 // up well before, so "stopped" is still written when a connection never ends.
 constexpr std::chrono::seconds kDrainLimit{6};
 
+struct HandlerCounts {
+    bool any = false;
+    std::string text;  // "ws_handlers=1 agent_handlers=0 ...", endpoint by endpoint
+};
+
+HandlerCounts running_handlers(const std::vector<EndpointTables*>& endpoints) {
+    HandlerCounts counts;
+    for (const auto* tables : endpoints) {
+        auto count = tables->handlers();
+        counts.any = counts.any || count != 0;
+        counts.text += fmt::format("{}{}_handlers={}", counts.text.empty() ? "" : " ", tables->name(), count);
+    }
+    return counts;
+}
+
 }  // namespace
 
 asio::awaitable<void> wait_for_handler_drain() {
     asio::steady_timer limit(co_await asio::this_coro::executor, kDrainLimit);
-    auto& counters = handler_counters();
+    const auto endpoints = socket_endpoint_tables();
     for (;;) {
         auto armed = handler_drain_signal().arm();
-        auto ws = counters.ws.load(), agent = counters.agent.load(), mcp = counters.mcp.load(),
-             ready = counters.ready.load();
-        if (ws == 0 && agent == 0 && mcp == 0 && ready == 0) {
+        auto running = running_handlers(endpoints);
+        if (!running.any) {
             log::info(kSocketLog, "WS_SHUTDOWN: all handlers drained");
             co_return;
         }
-        log::info(kSocketLog, fmt::format("WS_SHUTDOWN: waiting for handlers to drain ws_handlers={} agent_handlers={} "
-                                          "mcp_handlers={} ready_handlers={}",
-                                          ws, agent, mcp, ready));
+        log::info(kSocketLog, "WS_SHUTDOWN: waiting for handlers to drain " + running.text);
         auto result = co_await rt::select(armed.async_wait(asio::deferred), limit.async_wait(asio::deferred));
         if (result.template get<1>() && !result.template get<0>()) {
-            log::warn(kSocketLog, fmt::format("WS_SHUTDOWN: drain time limit reached ws_handlers={} agent_handlers={} "
-                                              "mcp_handlers={} ready_handlers={}",
-                                              counters.ws.load(), counters.agent.load(), counters.mcp.load(),
-                                              counters.ready.load()));
+            log::warn(kSocketLog, "WS_SHUTDOWN: drain time limit reached " + running_handlers(endpoints).text);
             co_return;
         }
     }

@@ -12,11 +12,11 @@
 #include "bin/tov-subsystem/log_categories.h"
 #include "bin/tov-subsystem/protocol.h"
 #include "bin/tov-subsystem/stdin_lines.h"
+#include "runtime/blocking.h"
 #include "runtime/channel.h"
 #include "runtime/task.h"
 #include "subsystems/tov/agent/app_state.h"
 #include "subsystems/tov/server/http/server.h"
-#include "subsystems/tov/server/logic/commands.h"
 #include "subsystems/tov/server/logic/running_commands.h"
 #include "subsystems/tov/server/shutdown.h"
 
@@ -74,7 +74,7 @@ asio::awaitable<ErrorOr<void>> run_subsystem(std::vector<std::string> args, rt::
     install_completion_sender(std::move(completion_tx));
     auto [report_tx, report_rx] = rt::oneshot<BindReport>();
 
-    set_blocking_executor(runtime->blocking_executor());
+    rt::set_blocking_executor(runtime->blocking_executor());
     auto executor = co_await asio::this_coro::executor;
     auto server = rt::spawn(executor, serve_http(std::move(*state), std::move(shutdown_rx), std::move(report_tx),
                                                    [runtime]() -> asio::any_io_executor { return runtime->executor(); }));

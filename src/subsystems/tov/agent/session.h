@@ -11,8 +11,8 @@
 
 #include "base/error.h"
 #include "subsystems/tov/agent/app_state.h"
-#include "subsystems/tov/server/registry/connection_registry.h"
-#include "subsystems/tov/server/ws/socket.h"
+#include "subsystems/tov/connection/connection_tables.h"
+#include "subsystems/tov/connection/socket.h"
 
 namespace vantrel::tov {
 
@@ -28,10 +28,12 @@ struct AgentSessionFolders {
     std::map<std::string, std::filesystem::path> folders;
 };
 AgentSessionFolders& agent_session_folders();
+// Drops the session folder of a client page whose session is over.
+void forget_session_folder(const std::string& client_uuid);
 
-// Runs one session on the socket until it is over; the socket and the shutdown receiver are
-// lent for the whole session. Errors carry a message fit to show to the page.
-boost::asio::awaitable<ErrorOr<void>> start_agent_session(AgentRequestContext context, WsStream& socket,
-                                                          AgentAppState state, ShutdownReceiver& shutdown);
+// Runs one session on the socket until it is over or the shutdown fires. Errors carry a message
+// fit to show to the page.
+boost::asio::awaitable<ErrorOr<void>> start_agent_session(AgentRequestContext context, WsStreamPtr socket,
+                                                          AgentAppState state, ShutdownReceiver shutdown);
 
 }  // namespace vantrel::tov

@@ -9,6 +9,7 @@
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "subsystems/tov/connection/drain.h"
 #include "subsystems/tov/server/log_categories.h"
 #include "subsystems/tov/server/ws/close_connections.h"
 
@@ -43,11 +44,6 @@ SenderSlot& completion_slot() {
     static SenderSlot slot;
     return slot;
 }
-std::atomic<bool>& drain_flag() {
-    static std::atomic<bool> flag{false};
-    return flag;
-}
-
 }  // namespace
 
 void install_shutdown_sender(rt::WatchSender<bool> sender) { shutdown_slot().install(std::move(sender)); }
@@ -67,12 +63,10 @@ boost::asio::awaitable<void> shutdown_signal(rt::WatchReceiver<bool> receiver, i
 }
 
 void drain_connections() {
-    if (drain_flag().exchange(true)) return;
+    if (!start_draining()) return;
     log::info(kServerLog, "TOV_SERVER_SHUTDOWN: draining connections");
     close_all_connections();
 }
-
-bool connections_draining() { return drain_flag().load(); }
 
 void install_completion_sender(rt::WatchSender<bool> sender) { completion_slot().install(std::move(sender)); }
 

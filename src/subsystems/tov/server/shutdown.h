@@ -15,8 +15,6 @@ void request_server_shutdown();
 boost::asio::awaitable<void> shutdown_signal(rt::WatchReceiver<bool> receiver, int pid);
 // Runs close_all_connections exactly once per process.
 void drain_connections();
-// True once drain_connections has started: connections that register later end at once.
-bool connections_draining();
 
 void install_completion_sender(rt::WatchSender<bool> sender);
 void signal_server_completion();

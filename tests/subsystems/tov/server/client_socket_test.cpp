@@ -19,7 +19,6 @@
 
 #include "runtime/runtime.h"
 #include "runtime/task.h"
-#include "subsystems/tov/server/registry/connection_registry.h"
 
 namespace vantrel::tov {
 namespace {
@@ -101,7 +100,7 @@ bool wait_until(auto condition) {
 }
 
 std::size_t running_requests(const Uuid& id) {
-    auto tasks = ws_request_tasks().get(id);
+    auto tasks = client_connections().request_tasks.get(id);
     return tasks ? (*tasks)->size() : 0;
 }
 
@@ -113,7 +112,7 @@ TEST(ClientSocket, FinishedRequestsLeaveTheConnectionsTableOfRunningRequests) {
     auto connected = runtime.block_on(connect_page(acceptor.local_endpoint()));
     ASSERT_TRUE(connected) << connected.error().message;
     Page page = std::move(*connected);
-    ASSERT_TRUE(ws_request_tasks().contains(page.id));
+    ASSERT_TRUE(client_connections().request_tasks.contains(page.id));
 
     EXPECT_EQ(runtime.block_on(ping_many(page.ws, kRequests, 100)), kRequests);
     // A request gives up its entry as it ends, just after its reply was queued.
@@ -121,7 +120,7 @@ TEST(ClientSocket, FinishedRequestsLeaveTheConnectionsTableOfRunningRequests) {
         << running_requests(page.id) << " entries left after " << kRequests << " finished requests";
 
     page.ws.reset();  // the connection ends: its table goes with it
-    EXPECT_TRUE(wait_until([&] { return !ws_request_tasks().contains(page.id); }));
+    EXPECT_TRUE(wait_until([&] { return !client_connections().request_tasks.contains(page.id); }));
 }
 
 }  // namespace

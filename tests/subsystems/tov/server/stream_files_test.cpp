@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/scoped_env.h"
+#include "runtime/blocking.h"
 #include "fakes/fake_remote_server_process.h"
 #include "support/file_contents.h"
 #include "subsystems/tov/server/logic/stream_files.h"
@@ -52,7 +53,7 @@ protected:
         opener_env_.emplace("VANTREL_OPENER", (dir_ / "opener").string());
         for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) proxy_env_.emplace_back(name, std::nullopt);
         server_.emplace(dir_.path());
-        set_blocking_executor(pool_.get_executor());
+        rt::set_blocking_executor(pool_.get_executor());
     }
     void TearDown() override {
         server_.reset();

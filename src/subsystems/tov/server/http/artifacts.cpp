@@ -10,8 +10,8 @@
 #include <fmt/format.h>
 
 #include "base/text/utf8.h"
+#include "runtime/blocking.h"
 #include "subsystems/tov/agent/session_record.h"
-#include "subsystems/tov/server/logic/commands.h"
 
 namespace vantrel::tov {
 
@@ -125,7 +125,7 @@ boost::asio::awaitable<HttpResponse> http_artifact(std::string name) {
     }
     if (!found) co_return text_response(http::status::bad_request, "artifact not found");
     std::function<ErrorOr<std::string>()> job = [path = *found] { return read_whole_file(path); };
-    auto bytes = co_await join_blocking(std::move(job));
+    auto bytes = co_await rt::join_blocking(std::move(job));
     if (!bytes) {
         auto reason = bytes.error().message.starts_with("Join error") ? std::string("background task failed")
                                                                        : bytes.error().message;

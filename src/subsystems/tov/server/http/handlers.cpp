@@ -6,13 +6,14 @@
 
 #include "subsystems/tov/server/http/artifacts.h"
 #include "subsystems/tov/server/http/request_input.h"
+#include "runtime/blocking.h"
 #include "subsystems/tov/server/logic/commands.h"
 #include "subsystems/tov/server/logic/local_files.h"
 #include "subsystems/tov/server/logic/stream_files.h"
 #include "subsystems/tov/server/models/file_node.h"
 #include "subsystems/tov/server/models/call_request.h"
-#include "subsystems/tov/server/registry/connection_registry.h"
 #include "subsystems/tov/server/log_categories.h"
+#include "subsystems/tov/server/ws/client_socket.h"
 #include "subsystems/tov/server/ws/ready_socket.h"
 
 namespace vantrel::tov {
@@ -49,7 +50,7 @@ HttpResponse http_call(const HttpRequest& request) {
     auto& call = std::get<CallRequest>(body);
     auto text = json::write(json::Value{{"id", nullptr}, {"value", std::move(call.message)}});
     std::optional<bool> sent;
-    ws_clients().with(call.conn_id, [&](const OutgoingSender& sender) {
+    client_connections().senders.with(call.conn_id, [&](const OutgoingSender& sender) {
         auto copy = sender;
         sent = copy.send(WsMessage::text(std::move(text)));
     });
@@ -69,7 +70,7 @@ boost::asio::awaitable<HttpResponse> empty_or_error_object(const HttpRequest& re
     auto body = json_body<Body>(request);
     if (auto* refusal = std::get_if<HttpResponse>(&body)) co_return std::move(*refusal);
     auto job = [record = std::get<Body>(std::move(body)), operation] { return operation(record); };
-    auto outcome = co_await on_blocking_pool<ErrorOr<void>>(std::move(job));
+    auto outcome = co_await rt::on_blocking_pool<ErrorOr<void>>(std::move(job));
     co_return outcome ? empty_response(http::status::ok) : error_object(outcome.error());
 }
 
@@ -77,7 +78,7 @@ boost::asio::awaitable<HttpResponse> http_ifs(const HttpRequest& request) {
     auto body = json_body<IfsPost>(request);
     if (auto* refusal = std::get_if<HttpResponse>(&body)) co_return std::move(*refusal);
     auto job = [post = std::get<IfsPost>(std::move(body))] { return list_tree_nodes(post); };
-    auto nodes = co_await on_blocking_pool<std::vector<FileNode>>(std::move(job));
+    auto nodes = co_await rt::on_blocking_pool<std::vector<FileNode>>(std::move(job));
     co_return json_response(serialize_file_node(nodes));
 }
 
@@ -87,7 +88,7 @@ boost::asio::awaitable<HttpResponse> http_ifs_read(const HttpRequest& request, b
     auto job = [post = std::get<IfsPost>(std::move(body)), as_text] {
         return as_text ? read_file_text(post) : read_file_bytes(post);
     };
-    auto bytes = co_await on_blocking_pool<std::string>(std::move(job));
+    auto bytes = co_await rt::on_blocking_pool<std::string>(std::move(job));
     co_return as_text ? text_response(http::status::ok, std::move(bytes))
                       : make_response(http::status::ok, "application/octet-stream", std::move(bytes));
 }
@@ -112,8 +113,7 @@ boost::asio::awaitable<HttpResponse> http_ifs_download(const HttpRequest& reques
     co_return empty_response(http::status::ok);
 }
 
-boost::asio::awaitable<HttpResponse> handle_http_route(const RouteMatch& route, const HttpRequest& request,
-                                                       const AgentAppState&) {
+boost::asio::awaitable<HttpResponse> handle_http_route(RouteMatch route, HttpRequest request, AgentAppState) {
     switch (route.id) {
         case RouteId::debug_ping: co_return http_debug_ping();
         case RouteId::api_ready: co_return http_ready(query_of(request.target()));

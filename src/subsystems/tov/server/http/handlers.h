@@ -10,8 +10,7 @@
 namespace vantrel::tov {
 
 // Runs the handler of a matched HTTP (not WebSocket) route.
-boost::asio::awaitable<HttpResponse> handle_http_route(const RouteMatch& route, const HttpRequest& request,
-                                                       const AgentAppState& state);
+boost::asio::awaitable<HttpResponse> handle_http_route(RouteMatch route, HttpRequest request, AgentAppState state);
 
 HttpResponse http_debug_ping();
 HttpResponse http_ready(std::string_view query);

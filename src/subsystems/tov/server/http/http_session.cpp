@@ -13,15 +13,9 @@
 #include <fmt/format.h>
 
 #include "subsystems/tov/server/http/handlers.h"
-#include "subsystems/tov/server/http/query_string.h"
-#include "subsystems/tov/server/http/request_input.h"
 #include "subsystems/tov/server/http/request_guard.h"
 #include "subsystems/tov/server/http/router.h"
 #include "subsystems/tov/server/log_categories.h"
-#include "subsystems/tov/server/ws/agent_socket.h"
-#include "subsystems/tov/server/ws/client_socket.h"
-#include "subsystems/tov/server/ws/mcp_socket.h"
-#include "subsystems/tov/server/ws/ready_socket.h"
 
 namespace vantrel::tov {
 
@@ -69,18 +63,11 @@ void log_failed_response(const HttpResponse& res, std::chrono::steady_clock::tim
                 {"latency", fmt::format("{} ms", ms)}});
 }
 
-asio::awaitable<void> accept_and_run(beast::tcp_stream stream, HttpRequest req, RouteId id,
-                                     std::optional<AgentRequestContext> agent, std::shared_ptr<ServerContext> ctx) {
+asio::awaitable<void> accept_and_run(beast::tcp_stream stream, HttpRequest req, SocketRun run) {
     auto ws = std::make_shared<WsStream>(std::move(stream));
     auto [ec] = co_await ws->async_accept(req, asio::as_tuple(asio::use_awaitable));
     if (ec) co_return;
-    switch (id) {
-        case RouteId::ws: co_await handle_ws_socket(ws); break;
-        case RouteId::mcp: co_await handle_mcp_socket(ws); break;
-        case RouteId::ready: co_await handle_ready_socket(ws); break;
-        case RouteId::agent: co_await handle_agent_socket(ws, std::move(*agent), ctx->state); break;
-        default: break;
-    }
+    co_await run(std::move(ws));
 }
 
 }  // namespace
@@ -122,51 +109,42 @@ asio::awaitable<void> run_http_session(asio::ip::tcp::socket socket, std::shared
         if (ec) break;
         const auto started = std::chrono::steady_clock::now();
         HttpRequest req = parser.release();
+        // What the answer needs of the request, which the route's handler takes over.
+        const auto version = req.version();
+        const auto method = req.method();
+        const bool wants_keep_alive = req.keep_alive();
         auto guard = check_request(req.base());
         HttpResponse res;
         bool preflight = false;
         if (!guard.allowed) {
             res = text_response(http::status::forbidden, guard.refusal);
-        } else if (req.method() == http::verb::options) {
+        } else if (method == http::verb::options) {
             res = empty_response(http::status::ok);
             preflight = true;
         } else {
-            auto route = match_route(req.method(), path_of(req.target()));
+            auto route = match_route(method, path_of(req.target()));
             if (route.outcome == RouteMatch::Outcome::not_found) {
                 res = empty_response(http::status::not_found);
             } else if (route.outcome == RouteMatch::Outcome::method_not_allowed) {
                 res = empty_response(http::status::method_not_allowed);
                 res.set(http::field::allow, route.allow);
-            } else if (is_socket_route(route.id)) {
-                auto problem = upgrade_problem(req);
-                std::optional<AgentRequestContext> agent;
-                if (problem.empty() && route.id == RouteId::agent) {
-                    auto admitted = admit_agent_request(query_of(req.target()), req.base());
-                    if (auto* refusal = std::get_if<AgentRefusal>(&admitted)) {
-                        res = text_response(static_cast<http::status>(refusal->status), refusal->body);
-                    } else {
-                        agent = std::get<AgentRequestContext>(std::move(admitted));
-                    }
-                } else if (!problem.empty()) {
+            } else if (route.socket != nullptr) {
+                if (auto problem = upgrade_problem(req); !problem.empty()) {
                     res = text_response(http::status::bad_request, problem);
-                }
-                if (problem.empty() && (route.id != RouteId::agent || agent)) {
-                    if (route.id == RouteId::ws) log::info(kSocketLog, "WS_HANDLER: upgrade requested");
-                    if (route.id == RouteId::mcp) log::info(kSocketLog, "MCP_HANDLER: upgrade requested");
-                    if (route.id == RouteId::ready) {
-                        log::info(kSocketLog, "READY_HANDLER: upgrade requested");
-                        // A local program (no Origin, no Referer) names the server page it will show.
-                        if (!guard.from_browser)
-                            if (auto fields = read_query_fields(query_of(req.target()), {"origin"}))
-                                if (auto o = fields->find("origin"); o != fields->end()) register_allowed_origin(o->second);
+                } else {
+                    auto admitted = route.socket->admit(UpgradeRequest{req, guard.from_browser, ctx->state});
+                    if (auto* refusal = std::get_if<HttpResponse>(&admitted)) {
+                        res = std::move(*refusal);
+                    } else {
+                        // The connection is a WebSocket from here on, no longer an HTTP connection.
+                        registration.reset();
+                        co_await accept_and_run(std::move(stream), std::move(req),
+                                                std::get<SocketRun>(std::move(admitted)));
+                        co_return;
                     }
-                    // The connection is a WebSocket from here on, no longer an HTTP connection.
-                    registration.reset();
-                    co_await accept_and_run(std::move(stream), std::move(req), route.id, std::move(agent), ctx);
-                    co_return;
                 }
             } else {
-                res = co_await handle_http_route(route, req, ctx->state);
+                res = co_await handle_http_route(route, std::move(req), ctx->state);
                 if (route.head) {
                     res.prepare_payload();
                     auto length = res.body().size();
@@ -176,10 +154,10 @@ asio::awaitable<void> run_http_session(asio::ip::tcp::socket socket, std::shared
             }
         }
         add_cors_headers(res, guard, preflight);
-        res.version(req.version());
-        bool keep_alive = req.keep_alive() && !control->stopping;
+        res.version(version);
+        bool keep_alive = wants_keep_alive && !control->stopping;
         res.keep_alive(keep_alive);
-        if (req.method() != http::verb::head) res.prepare_payload();
+        if (method != http::verb::head) res.prepare_payload();
         log_failed_response(res, started);
         auto [wec, wn] = co_await http::async_write(stream, res, asio::as_tuple(asio::use_awaitable));
         if (wec || !keep_alive || control->stopping) break;

@@ -42,6 +42,7 @@ RouteMatch match_route(http::verb method, std::string_view path) {
             m.id = route.id;
             m.param = std::move(param);
             m.head = head;
+            m.socket = route.socket;
             return m;
         }
         m.outcome = RouteMatch::Outcome::method_not_allowed;
@@ -50,10 +51,6 @@ RouteMatch match_route(http::verb method, std::string_view path) {
         return m;
     }
     return m;
-}
-
-bool is_socket_route(RouteId id) {
-    return id == RouteId::ws || id == RouteId::agent || id == RouteId::mcp || id == RouteId::ready;
 }
 
 }  // namespace vantrel::tov

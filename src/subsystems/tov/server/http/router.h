@@ -1,5 +1,5 @@
-// The route table of the local server: 14 HTTP routes and 4 WebSocket routes. Paths match
-// exactly, segment by segment; "{artifact}" is one non-empty segment.
+// The route table of the local server: HTTP routes and WebSocket routes. Paths match exactly,
+// segment by segment; "{artifact}" is one non-empty segment.
 #pragma once
 
 #include <array>
@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include <boost/beast/http/verb.hpp>
+
+#include "subsystems/tov/server/ws/socket_endpoint.h"
 
 namespace vantrel::tov {
 
@@ -19,9 +21,11 @@ struct Route {
     boost::beast::http::verb method;
     std::string_view path;
     RouteId id;
+    // What a WebSocket route runs; null for an HTTP route.
+    const SocketEndpoint* socket = nullptr;
 };
 
-inline constexpr std::array<Route, 18> kRoutes{{
+inline constexpr auto kRoutes = std::to_array<Route>({
     {boost::beast::http::verb::get, "/debug/ping", RouteId::debug_ping},
     {boost::beast::http::verb::get, "/api/pco", RouteId::api_pco},
     {boost::beast::http::verb::get, "/api/file", RouteId::api_file},
@@ -36,11 +40,11 @@ inline constexpr std::array<Route, 18> kRoutes{{
     {boost::beast::http::verb::post, "/api/ifs/save_raw", RouteId::api_ifs_save_raw},
     {boost::beast::http::verb::post, "/api/ifs/remove", RouteId::api_ifs_remove},
     {boost::beast::http::verb::get, "/api/artifacts/{artifact}", RouteId::api_artifact},
-    {boost::beast::http::verb::get, "/ws", RouteId::ws},
-    {boost::beast::http::verb::get, "/agent", RouteId::agent},
-    {boost::beast::http::verb::get, "/mcp", RouteId::mcp},
-    {boost::beast::http::verb::get, "/ready", RouteId::ready},
-}};
+    {boost::beast::http::verb::get, "/ws", RouteId::ws, &kClientSocket},
+    {boost::beast::http::verb::get, "/agent", RouteId::agent, &kAgentSocket},
+    {boost::beast::http::verb::get, "/mcp", RouteId::mcp, &kMcpSocket},
+    {boost::beast::http::verb::get, "/ready", RouteId::ready, &kReadySocket},
+});
 
 struct RouteMatch {
     enum class Outcome { found, not_found, method_not_allowed };
@@ -49,11 +53,10 @@ struct RouteMatch {
     std::string param;  // "{artifact}", percent-decoded (bytes, not yet checked as UTF-8)
     std::string allow;  // methods the path accepts, for 405 answers
     bool head = false;  // HEAD on a GET route: the answer goes without its body
+    const SocketEndpoint* socket = nullptr;  // a WebSocket route's endpoint
 };
 
 // `path` is the request target without its query.
 RouteMatch match_route(boost::beast::http::verb method, std::string_view path);
-
-bool is_socket_route(RouteId id);
 
 }  // namespace vantrel::tov

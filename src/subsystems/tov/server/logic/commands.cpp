@@ -1,9 +1,10 @@
 #include "subsystems/tov/server/logic/commands.h"
 
-#include <mutex>
+#include <functional>
 
 #include "base/json/value.h"
 #include "base/text/utf8.h"
+#include "runtime/blocking.h"
 #include "runtime/process/spawn.h"
 #include "subsystems/tov/server/logic/command_capture.h"
 #include "subsystems/tov/server/logic/running_commands.h"
@@ -11,15 +12,6 @@
 namespace vantrel::tov {
 
 namespace {
-
-struct BlockingSlot {
-    std::mutex mutex;
-    std::optional<boost::asio::any_io_executor> executor;
-};
-BlockingSlot& blocking_slot() {
-    static BlockingSlot slot;
-    return slot;
-}
 
 // The command text: what follows the last "cmd=", when the text holds one.
 std::string command_text(const std::optional<std::string>& cmd) {
@@ -29,18 +21,6 @@ std::string command_text(const std::optional<std::string>& cmd) {
 }
 
 }  // namespace
-
-void set_blocking_executor(boost::asio::any_io_executor executor) {
-    auto& slot = blocking_slot();
-    std::lock_guard lock(slot.mutex);
-    slot.executor = std::move(executor);
-}
-
-boost::asio::any_io_executor blocking_executor() {
-    auto& slot = blocking_slot();
-    std::lock_guard lock(slot.mutex);
-    return *slot.executor;
-}
 
 std::string write_server_response(const ServerResponse& response) {
     json::OrderedValue out = json::OrderedValue::object();
@@ -84,7 +64,7 @@ boost::asio::awaitable<ServerResponse> run_shell_command(Info info, std::optiona
         listed->reset();
         return captured;
     };
-    auto captured = co_await join_blocking(std::move(job));
+    auto captured = co_await rt::join_blocking(std::move(job));
     if (!captured) co_return ServerResponse{false, "Error: " + captured.error().message};
     if (captured->status.code == 0) co_return ServerResponse{true, text::from_utf8_lossy(captured->out)};
     co_return ServerResponse{false, text::from_utf8_lossy(captured->err)};

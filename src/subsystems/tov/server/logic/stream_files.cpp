@@ -11,6 +11,7 @@
 #include "net/media_types.h"
 #include "net/response_description.h"
 #include "net/status_reason.h"
+#include "runtime/blocking.h"
 #include "runtime/process/opener.h"
 #include "subsystems/tov/server/log_categories.h"
 #include "subsystems/tov/server/logic/file_fingerprint.h"
@@ -37,7 +38,7 @@ boost::asio::awaitable<ErrorOr<Transfer>> on_pool(std::function<Transfer()> exch
     std::function<ErrorOr<Transfer>()> job = [exchange = std::move(exchange)]() -> ErrorOr<Transfer> {
         return exchange();
     };
-    co_return co_await join_blocking(std::move(job));
+    co_return co_await rt::join_blocking(std::move(job));
 }
 
 bool is_success(long status) { return status >= 200 && status < 300; }
@@ -136,11 +137,11 @@ boost::asio::awaitable<ErrorOr<ServerResponse>> open_remote_file(FileQuery query
     std::function<ErrorOr<std::optional<FileFingerprint>>()> before_job = [path = copy.path] {
         return ErrorOr<std::optional<FileFingerprint>>(fingerprint_file(path));
     };
-    auto before = co_await join_blocking(std::move(before_job));
+    auto before = co_await rt::join_blocking(std::move(before_job));
     std::function<ErrorOr<process::ExitStatus>()> open_job = [local_path] {
         return process::run_opener_and_wait(local_path);
     };
-    auto ended = co_await join_blocking(std::move(open_job));
+    auto ended = co_await rt::join_blocking(std::move(open_job));
     if (!ended) {
         log::warn(kServerLog, "STREAM_FILE: opener did not run", {{"error", ended.error().message}});
         co_return fail();
@@ -149,7 +150,7 @@ boost::asio::awaitable<ErrorOr<ServerResponse>> open_remote_file(FileQuery query
     std::function<ErrorOr<std::optional<FileFingerprint>>()> after_job = [path = copy.path] {
         return ErrorOr<std::optional<FileFingerprint>>(fingerprint_file(path));
     };
-    auto after = co_await join_blocking(std::move(after_job));
+    auto after = co_await rt::join_blocking(std::move(after_job));
     if (before && after && *before && *after && **before == **after) {
         log::info(kServerLog, "STREAM_FILE: unchanged after editing; nothing uploaded", {{"file", copy.name}});
         co_return ServerResponse{true, ""};

@@ -4,13 +4,39 @@
 
 #include "base/text/utf8.h"
 #include "subsystems/tov/server/http/query_string.h"
+#include "subsystems/tov/server/http/request_input.h"
 #include "subsystems/tov/server/log_categories.h"
 #include "subsystems/tov/server/models/cookies.h"
-#include "subsystems/tov/server/shutdown.h"
+#include "subsystems/tov/server/ws/client_socket.h"
 
 namespace vantrel::tov {
 
 namespace asio = boost::asio;
+
+ConnectionTables<Shutdown>& agent_connections() {
+    static ConnectionTables<Shutdown> tables({.name = "agent",
+                                              .connections = "agent websocket connection(s)",
+                                              .connection = "agent conn_id",
+                                              .shutdown = Shutdown{},
+                                              .order = CloseOrder::signal_first});
+    return tables;
+}
+
+namespace {
+
+SocketAdmission admit(const UpgradeRequest& upgrade) {
+    auto admitted = admit_agent_request(query_of(upgrade.request.target()), upgrade.request.base());
+    if (auto* refusal = std::get_if<AgentRefusal>(&admitted))
+        return text_response(static_cast<boost::beast::http::status>(refusal->status), std::move(refusal->body));
+    return SocketRun([context = std::get<AgentRequestContext>(std::move(admitted)), state = upgrade.state](
+                         WsStreamPtr ws) mutable { return handle_agent_socket(std::move(ws), std::move(context), state); });
+}
+
+EndpointTables& tables() { return agent_connections(); }
+
+}  // namespace
+
+const SocketEndpoint kAgentSocket{&admit, &tables};
 
 std::optional<std::string> header_value_text(const boost::beast::http::fields& headers, std::string_view name) {
     auto it = headers.find(name);
@@ -46,7 +72,7 @@ std::variant<AgentRefusal, AgentRequestContext> admit_agent_request(std::string_
         return AgentRefusal{400, "Failed to deserialize query string: UUID parsing failed: " + uuid.error().message};
 
     log::info(kSocketLog, "AGENT_HANDLER: upgrade requested");
-    if (!ws_clients().contains(*uuid)) {
+    if (!client_connections().senders.contains(*uuid)) {
         log::warn(kSocketLog, "AGENT_HANDLER: refused connection; uuid not found in registry",
                   {{"uuid", uuid->to_string()}});
         return AgentRefusal{401, "missing or unknown websocket uuid"};
@@ -59,13 +85,14 @@ std::variant<AgentRefusal, AgentRequestContext> admit_agent_request(std::string_
 }
 
 asio::awaitable<void> handle_agent_socket(WsStreamPtr ws, AgentRequestContext context, AgentAppState state) {
-    HandlerCount counted(handler_counters().agent);
+    auto& connections = agent_connections();
+    auto counted = connections.count_handler();
     const auto conn_id = Uuid::new_v4();
     const auto id_text = conn_id.to_string();
     auto [shutdown_tx, shutdown_rx] = rt::oneshot<Shutdown>();
-    agent_shutdown_senders().insert(conn_id, std::move(shutdown_tx));
-    // Registered after the shutdown took its snapshot: end at once.
-    if (connections_draining()) agent_shutdown_senders().remove(conn_id);
+    // Registered after the shutdown looked at the connections: the signal's sender is dropped,
+    // which ends the session at once.
+    if (!connections.add(conn_id, {.signal = std::move(shutdown_tx)})) connections.remove(conn_id);
     context.agent_uuid = id_text;
     log::info(kSocketLog, fmt::format("AGENT_HANDLER: socket upgraded conn_id={}", id_text));
     log::info(kSocketLog, "AGENT_HANDLER: request context resolved",
@@ -74,12 +101,8 @@ asio::awaitable<void> handle_agent_socket(WsStreamPtr ws, AgentRequestContext co
                {"agent_uuid", id_text},
                {"server_url", context.server_url.value_or("")}});
     auto client_uuid = context.client_uuid;
-    auto outcome = co_await start_agent_session(std::move(context), *ws, std::move(state), shutdown_rx);
-    if (client_uuid) {
-        auto& table = agent_session_folders();
-        std::lock_guard lock(table.mutex);
-        table.folders.erase(*client_uuid);
-    }
+    auto outcome = co_await start_agent_session(std::move(context), ws, std::move(state), std::move(shutdown_rx));
+    if (client_uuid) forget_session_folder(*client_uuid);
     if (!outcome) {
         log::error(kSocketLog, "agent websocket session failed",
                    {{"error", outcome.error().chain()}, {"conn_id", id_text}});
@@ -87,7 +110,7 @@ asio::awaitable<void> handle_agent_socket(WsStreamPtr ws, AgentRequestContext co
         ws->text(true);
         co_await ws->async_write(asio::buffer(frame), asio::as_tuple(asio::use_awaitable));
     }
-    agent_shutdown_senders().remove(conn_id);
+    connections.remove(conn_id);
 }
 
 }  // namespace vantrel::tov

@@ -11,9 +11,13 @@
 
 #include "subsystems/tov/agent/app_state.h"
 #include "subsystems/tov/agent/session.h"
-#include "subsystems/tov/server/ws/socket.h"
+#include "subsystems/tov/connection/connection_tables.h"
+#include "subsystems/tov/connection/socket.h"
+#include "subsystems/tov/server/ws/socket_endpoint.h"
 
 namespace vantrel::tov {
+
+ConnectionTables<Shutdown>& agent_connections();
 
 // The first value of a header as text; absent when missing, when it holds a byte other than
 // visible ASCII or tab, or when it is blank.

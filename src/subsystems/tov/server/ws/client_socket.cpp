@@ -4,9 +4,7 @@
 
 #include "subsystems/tov/server/log_categories.h"
 #include "subsystems/tov/server/models/bridge.h"
-#include "subsystems/tov/server/shutdown.h"
-#include "subsystems/tov/server/ws/close_connections.h"
-#include "subsystems/tov/server/ws/connection_events.h"
+#include "subsystems/tov/connection/connection_events.h"
 #include "subsystems/tov/server/ws/mcp_socket.h"
 #include "subsystems/tov/server/ws/ready_socket.h"
 #include "subsystems/tov/server/ws/request_operations.h"
@@ -21,6 +19,15 @@ std::string ws_reply(const json::Value& value, std::string_view id) {
 
 std::string ws_error_reply(std::string_view error, std::string_view id) {
     return ws_reply(json::Value{{"error", std::string(error)}}, id);
+}
+
+ConnectionTables<Shutdown>& client_connections() {
+    static ConnectionTables<Shutdown> tables({.name = "ws",
+                                              .connections = "websocket connection(s)",
+                                              .connection = "conn_id",
+                                              .shutdown = Shutdown{},
+                                              .order = CloseOrder::signal_first});
+    return tables;
 }
 
 namespace {
@@ -46,13 +53,22 @@ void handle_text_frame(const std::string& text, const Uuid& conn_id, OutgoingSen
     log::info(kSocketLog, fmt::format("WS_HANDLER: text conn_id={} id={}", id_text, envelope->id));
     log::debug(kSocketLog, fmt::format("ws text: conn_id={} id={}", id_text, envelope->id));
     // Without its entry the connection is being cleaned up: the request must not outlive it.
-    auto tasks = ws_request_tasks().get(conn_id);
+    auto tasks = client_connections().request_tasks.get(conn_id);
     if (!tasks) return;
     (*tasks)->spawn(strand, dispatch_ws_request(std::move(envelope->id), std::move(envelope->request), sender,
                                                 conn_id));
 }
 
+SocketAdmission admit(const UpgradeRequest&) {
+    log::info(kSocketLog, "WS_HANDLER: upgrade requested");
+    return SocketRun(&handle_ws_socket);
+}
+
+EndpointTables& tables() { return client_connections(); }
+
 }  // namespace
+
+const SocketEndpoint kClientSocket{&admit, &tables};
 
 asio::awaitable<void> dispatch_ws_request(std::string id, WsRequest request, OutgoingSender sender, Uuid conn_id) {
     auto outcome = co_await run_ws_operation(std::move(request), conn_id);
@@ -60,7 +76,8 @@ asio::awaitable<void> dispatch_ws_request(std::string id, WsRequest request, Out
 }
 
 asio::awaitable<void> handle_ws_socket(WsStreamPtr ws) {
-    HandlerCount counted(handler_counters().ws);
+    auto& connections = client_connections();
+    auto counted = connections.count_handler();
     const auto conn_id = Uuid::new_v4();
     const auto id_text = conn_id.to_string();
     auto [sender, outgoing] = rt::unbounded_channel<WsMessage>();
@@ -72,19 +89,18 @@ asio::awaitable<void> handle_ws_socket(WsStreamPtr ws) {
     auto [frames_tx, frames_rx] = make_frame_channel();
     auto reader = spawn_frame_reader(ws, std::move(frames_tx));
 
-    ws_clients().insert(conn_id, sender);
-    ws_shutdown_senders().insert(conn_id, std::move(shutdown_tx));
-    ws_writer_tasks().insert(conn_id, std::move(writer));
-    ws_request_tasks().insert(conn_id, std::make_shared<RequestTasks>());
-    auto registry_size = ws_clients().size();
+    // A connection that registers after the shutdown looked at the connections ends at once.
+    bool forced = !connections.add(conn_id, {.sender = sender,
+                                             .signal = std::move(shutdown_tx),
+                                             .writer = std::move(writer),
+                                             .request_tasks = std::make_shared<RequestTasks>()});
+    auto registry_size = connections.senders.size();
     log::info(kSocketLog, fmt::format("WS_HANDLER: registered conn_id={} registry_size={}", id_text, registry_size));
     log::info(kSocketLog, fmt::format("ws registered: conn_id={} registry_size={}", id_text, registry_size));
     sender.send(WsMessage::text(json::write(json::Value{{"type", "init"}, {"uuid", id_text}})));
 
     const auto strand = rt::strand_of(ws->get_executor());
     ConnectionEvents<Shutdown> events(std::move(shutdown_rx), std::move(frames_rx));
-    // A connection that registers after the shutdown took its snapshot ends at once.
-    bool forced = connections_draining();
     while (!forced) {
         auto event = co_await events.next();
         if (std::holds_alternative<SignalEvent<Shutdown>>(event)) {
@@ -125,11 +141,9 @@ asio::awaitable<void> handle_ws_socket(WsStreamPtr ws) {
         log::info(kSocketLog, fmt::format("ws forced shutdown: conn_id={}", id_text));
     }
 
-    ws_clients().remove(conn_id);
-    ws_shutdown_senders().remove(conn_id);
-    abort_connection_tasks(conn_id);
+    connections.remove(conn_id);
     reader.abort();
-    registry_size = ws_clients().size();
+    registry_size = connections.senders.size();
     log::info(kSocketLog, fmt::format("WS_HANDLER: cleanup conn_id={} registry_size={}", id_text, registry_size));
     log::info(kSocketLog, fmt::format("ws cleanup: conn_id={} registry_size={}", id_text, registry_size));
 }

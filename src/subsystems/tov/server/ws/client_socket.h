@@ -8,10 +8,15 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "base/text/uuid.h"
+#include "subsystems/tov/connection/connection_tables.h"
 #include "subsystems/tov/server/models/ws_envelope.h"
-#include "subsystems/tov/server/ws/socket.h"
+#include "subsystems/tov/connection/socket.h"
+#include "subsystems/tov/server/ws/socket_endpoint.h"
 
 namespace vantrel::tov {
+
+// The tables of the pages' connections: other endpoints and routes reach a page through them.
+ConnectionTables<Shutdown>& client_connections();
 
 // Runs one upgraded "/ws" connection until it ends.
 // Request tasks run on the connection's strand, concurrently with each other and with the

@@ -4,12 +4,26 @@
 #include <fmt/format.h>
 
 #include "subsystems/tov/server/log_categories.h"
-#include "subsystems/tov/server/shutdown.h"
-#include "subsystems/tov/server/ws/connection_events.h"
+#include "subsystems/tov/connection/connection_events.h"
+#include "subsystems/tov/server/ws/client_socket.h"
 
 namespace vantrel::tov {
 
 namespace asio = boost::asio;
+
+ConnectionTables<Shutdown>& mcp_connections() {
+    static ConnectionTables<Shutdown> tables({.name = "mcp",
+                                              .connections = "mcp websocket connection(s)",
+                                              .connection = "mcp conn_id",
+                                              .shutdown = Shutdown{},
+                                              .order = CloseOrder::close_frame_first});
+    return tables;
+}
+
+ConcurrentMap<std::string, BridgeResponseSender>& pending_bridge_requests() {
+    static ConcurrentMap<std::string, BridgeResponseSender> table;
+    return table;
+}
 
 namespace {
 
@@ -51,7 +65,7 @@ asio::awaitable<Handled> handle_request(const std::string& text, const Uuid& con
         sender.send(WsMessage::text(failure_reply("invalid client uuid", id_text)));
         co_return Handled::replied;
     }
-    auto page = ws_clients().get(*client);
+    auto page = client_connections().senders.get(*client);
     if (!page) {
         log::warn(kSocketLog, "MCP_HANDLER: client websocket not found",
                   {{"conn_id", id_text}, {"client_uuid", request->client_uuid}});
@@ -91,7 +105,16 @@ asio::awaitable<Handled> handle_request(const std::string& text, const Uuid& con
     co_return Handled::replied;
 }
 
+SocketAdmission admit(const UpgradeRequest&) {
+    log::info(kSocketLog, "MCP_HANDLER: upgrade requested");
+    return SocketRun(&handle_mcp_socket);
+}
+
+EndpointTables& tables() { return mcp_connections(); }
+
 }  // namespace
+
+const SocketEndpoint kMcpSocket{&admit, &tables};
 
 bool complete_bridge_request(ClientBridgeResponse response) {
     auto waiting = pending_bridge_requests().remove(response.request_id);
@@ -100,7 +123,8 @@ bool complete_bridge_request(ClientBridgeResponse response) {
 }
 
 asio::awaitable<void> handle_mcp_socket(WsStreamPtr ws) {
-    HandlerCount counted(handler_counters().mcp);
+    auto& connections = mcp_connections();
+    auto counted = connections.count_handler();
     const auto conn_id = Uuid::new_v4();
     const auto id_text = conn_id.to_string();
     auto [sender, outgoing] = rt::unbounded_channel<WsMessage>();
@@ -112,16 +136,17 @@ asio::awaitable<void> handle_mcp_socket(WsStreamPtr ws) {
     auto [frames_tx, frames_rx] = make_frame_channel();
     auto reader = spawn_frame_reader(ws, std::move(frames_tx));
 
-    mcp_clients().insert(conn_id, sender);
-    mcp_shutdown_senders().insert(conn_id, std::move(shutdown_tx));
-    mcp_writer_tasks().insert(conn_id, std::move(writer));
-    mcp_request_tasks().insert(conn_id, std::make_shared<RequestTasks>());
-    log::info(kSocketLog, fmt::format("MCP_HANDLER: registered conn_id={} registry_size={}", id_text, mcp_clients().size()));
+    const bool in_time = connections.add(conn_id, {.sender = sender,
+                                                   .signal = std::move(shutdown_tx),
+                                                   .writer = std::move(writer),
+                                                   .request_tasks = std::make_shared<RequestTasks>()});
+    log::info(kSocketLog,
+              fmt::format("MCP_HANDLER: registered conn_id={} registry_size={}", id_text, connections.senders.size()));
 
     // The shutdown receiver is lent to the request handling while it waits for an answer;
     // the loop itself watches it through `events` otherwise.
     auto shutdown_for_events = std::move(shutdown_rx);
-    bool shutdown_seen = connections_draining();
+    bool shutdown_seen = !in_time;
     if (shutdown_seen) log::info(kSocketLog, fmt::format("MCP_HANDLER: forced shutdown conn_id={}", id_text));
     ConnectionEvents<Shutdown> events(std::move(shutdown_for_events), std::move(frames_rx));
     while (!shutdown_seen) {
@@ -156,13 +181,10 @@ asio::awaitable<void> handle_mcp_socket(WsStreamPtr ws) {
         if (handled == Handled::shutdown) break;
     }
 
-    mcp_clients().remove(conn_id);
-    mcp_shutdown_senders().remove(conn_id);
-    if (auto w = mcp_writer_tasks().remove(conn_id)) w->abort();
-    if (auto tasks = mcp_request_tasks().remove(conn_id)) (*tasks)->abort_all();
+    connections.remove(conn_id);
     if (pending_request_id) pending_bridge_requests().remove(*pending_request_id);
     reader.abort();
-    log::info(kSocketLog, fmt::format("MCP_HANDLER: cleanup conn_id={} registry_size={}", id_text, mcp_clients().size()));
+    log::info(kSocketLog, fmt::format("MCP_HANDLER: cleanup conn_id={} registry_size={}", id_text, connections.senders.size()));
 }
 
 ErrorOr<void> check_mcp_authorization_url(std::string_view url) {

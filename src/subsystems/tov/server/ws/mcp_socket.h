@@ -11,9 +11,18 @@
 #include "base/error.h"
 #include "base/json/value.h"
 #include "subsystems/tov/server/models/bridge.h"
-#include "subsystems/tov/server/ws/socket.h"
+#include "subsystems/tov/connection/concurrent_map.h"
+#include "subsystems/tov/connection/connection_tables.h"
+#include "subsystems/tov/connection/socket.h"
+#include "subsystems/tov/server/ws/socket_endpoint.h"
 
 namespace vantrel::tov {
+
+ConnectionTables<Shutdown>& mcp_connections();
+
+// The "/mcp" requests that wait for their page's answer, by bridge request id.
+using BridgeResponseSender = rt::OneshotSender<ClientBridgeResponse>;
+ConcurrentMap<std::string, BridgeResponseSender>& pending_bridge_requests();
 
 boost::asio::awaitable<void> handle_mcp_socket(WsStreamPtr ws);
 

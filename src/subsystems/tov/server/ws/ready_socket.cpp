@@ -1,15 +1,17 @@
 #include "subsystems/tov/server/ws/ready_socket.h"
 
 #include <chrono>
-#include <mutex>
 
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <fmt/format.h>
 
+#include "subsystems/tov/server/http/query_string.h"
+#include "subsystems/tov/server/http/request_guard.h"
+#include "subsystems/tov/server/http/request_input.h"
 #include "subsystems/tov/server/log_categories.h"
-#include "subsystems/tov/server/ws/connection_events.h"
+#include "subsystems/tov/connection/connection_events.h"
 
 namespace vantrel::tov {
 
@@ -21,26 +23,6 @@ namespace {
 // the close frame) before it is stopped. Well below the host's stop grace.
 constexpr std::chrono::milliseconds kFlushLimit{1500};
 
-// Registration and the shutdown's snapshot exclude each other, so every waiter is either in
-// the snapshot (the shutdown closes it) or knows that it came too late (it closes itself).
-struct Registration {
-    std::mutex mutex;
-    bool snapshot_taken = false;
-};
-
-Registration& registration() {
-    static Registration instance;
-    return instance;
-}
-
-// False when the shutdown's snapshot was taken before this waiter was registered.
-bool register_waiter(const Uuid& id, const OutgoingSender& sender, ReadySignalSender signal) {
-    std::lock_guard lock(registration().mutex);
-    ready_waiters().insert(id, sender);
-    ready_shutdown_senders().insert(id, std::move(signal));
-    return !registration().snapshot_taken;
-}
-
 asio::awaitable<void> flush_then_stop(rt::TaskHandle<void>& writer) {
     using namespace asio::experimental::awaitable_operators;
     asio::steady_timer limit(co_await asio::this_coro::executor, kFlushLimit);
@@ -48,27 +30,45 @@ asio::awaitable<void> flush_then_stop(rt::TaskHandle<void>& writer) {
     writer.abort();
 }
 
+SocketAdmission admit(const UpgradeRequest& upgrade) {
+    log::info(kSocketLog, "READY_HANDLER: upgrade requested");
+    // A local program (no Origin, no Referer) names the server page it will show.
+    if (!upgrade.from_browser)
+        if (auto fields = read_query_fields(query_of(upgrade.request.target()), {"origin"}))
+            if (auto o = fields->find("origin"); o != fields->end()) register_allowed_origin(o->second);
+    return SocketRun(&handle_ready_socket);
+}
+
+EndpointTables& tables() { return ready_connections(); }
+
 }  // namespace
 
+const SocketEndpoint kReadySocket{&admit, &tables};
+
+ConnectionTables<ReadySignal>& ready_connections() {
+    static ConnectionTables<ReadySignal> tables({.name = "ready",
+                                                 .connections = "ready waiter(s)",
+                                                 .connection = "ready waiter conn_id",
+                                                 .shutdown = ReadySignal::server_shutdown,
+                                                 .order = CloseOrder::signal_first});
+    return tables;
+}
+
 std::size_t notify_ready_waiters() {
-    auto ids = ready_waiters().keys();
+    auto& waiters = ready_connections();
+    auto ids = waiters.senders.keys();
     log::info(kSocketLog, fmt::format("READY_WAITERS: notifying {} waiter(s)", ids.size()));
     for (const auto& id : ids) {
         // Queued before the waiter is signalled, so the message is in its channel when it wakes.
-        if (auto sender = ready_waiters().remove(id)) sender->send(WsMessage::text("on_ready"));
-        if (auto signal = ready_shutdown_senders().remove(id)) std::move(*signal).send(ReadySignal::notified);
+        if (auto sender = waiters.senders.remove(id)) sender->send(WsMessage::text("on_ready"));
+        if (auto signal = waiters.signals.remove(id)) std::move(*signal).send(ReadySignal::notified);
     }
     return ids.size();
 }
 
-std::vector<Uuid> ready_waiters_for_shutdown() {
-    std::lock_guard lock(registration().mutex);
-    registration().snapshot_taken = true;
-    return ready_waiters().keys();
-}
-
 asio::awaitable<void> handle_ready_socket(WsStreamPtr ws) {
-    HandlerCount counted(handler_counters().ready);
+    auto& waiters = ready_connections();
+    auto counted = waiters.count_handler();
     const auto conn_id = Uuid::new_v4();
     const auto id_text = conn_id.to_string();
     auto [sender, outgoing] = rt::unbounded_channel<WsMessage>();
@@ -78,8 +78,8 @@ asio::awaitable<void> handle_ready_socket(WsStreamPtr ws) {
     auto [frames_tx, frames_rx] = make_frame_channel();
     auto reader = spawn_frame_reader(ws, std::move(frames_tx));
 
-    const bool in_time = register_waiter(conn_id, sender, std::move(signal_tx));
-    log::info(kSocketLog, fmt::format("READY_HANDLER: registered conn_id={} waiters={}", id_text, ready_waiters().size()));
+    const bool in_time = waiters.add(conn_id, {.sender = sender, .signal = std::move(signal_tx)});
+    log::info(kSocketLog, fmt::format("READY_HANDLER: registered conn_id={} waiters={}", id_text, waiters.senders.size()));
 
     std::string_view reason;
     ConnectionEvents<ReadySignal> events(std::move(signal_rx), std::move(frames_rx));
@@ -123,10 +123,9 @@ asio::awaitable<void> handle_ready_socket(WsStreamPtr ws) {
         }
     }
 
-    ready_waiters().remove(conn_id);
-    ready_shutdown_senders().remove(conn_id);
+    waiters.remove(conn_id);
     log::info(kSocketLog, fmt::format("READY_HANDLER: cleanup conn_id={} reason={} waiters={}", id_text, reason,
-                                      ready_waiters().size()));
+                                      waiters.senders.size()));
     // Let the writer deliver "on_ready" or the close frame: with every sender gone its channel
     // ends once the queue is written.
     { auto released = std::move(sender); }

@@ -1,4 +1,4 @@
-#include "subsystems/tov/server/ws/connection_events.h"
+#include "subsystems/tov/connection/connection_events.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,9 @@
 
 namespace vantrel::tov {
 namespace {
+
+// A signal with a value, as the "/ready" waiters get.
+enum class ReadySignal { notified, server_shutdown };
 
 using Events = ConnectionEvents<ReadySignal>;
 

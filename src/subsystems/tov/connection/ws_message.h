@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "runtime/channel.h"
+
 namespace vantrel::tov {
 
 struct WsMessage {
@@ -14,5 +16,9 @@ struct WsMessage {
     // A close frame without a status code.
     static WsMessage close() { return {Kind::close, {}}; }
 };
+
+// The queue of a connection's outgoing messages, which its writer task empties.
+using OutgoingSender = rt::Sender<WsMessage>;
+using OutgoingReceiver = rt::Receiver<WsMessage>;
 
 }  // namespace vantrel::tov

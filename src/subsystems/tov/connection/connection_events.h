@@ -14,7 +14,7 @@
 
 #include "runtime/oneshot.h"
 #include "runtime/select.h"
-#include "subsystems/tov/server/ws/socket.h"
+#include "subsystems/tov/connection/socket.h"
 
 namespace vantrel::tov {
 

@@ -1,4 +1,4 @@
-#include "subsystems/tov/server/registry/request_tasks.h"
+#include "subsystems/tov/connection/request_tasks.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "subsystems/tov/server/ws/socket.h"
+#include "subsystems/tov/connection/socket.h"
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/buffer.hpp>

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "subsystems/tov/server/registry/concurrent_map.h"
+#include "subsystems/tov/connection/concurrent_map.h"
 
 namespace vantrel::tov {
 namespace {

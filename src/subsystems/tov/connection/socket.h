@@ -12,7 +12,7 @@
 
 #include "runtime/channel.h"
 #include "runtime/task.h"
-#include "subsystems/tov/server/registry/connection_registry.h"
+#include "subsystems/tov/connection/ws_message.h"
 
 namespace vantrel::tov {
 
