@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "base/json/call_arguments.h"
-#include "runtime/process/opener.h"
+#include "runtime/spawn/opener.h"
 #include "shell/shell_core.h"
 #include "shell/shell_texts.h"
 #include "shell/access/url_scope.h"

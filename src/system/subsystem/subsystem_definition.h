@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "system/process/process_description.h"
+#include "system/supervision/process_description.h"
 
 namespace vantrel::system {
 
