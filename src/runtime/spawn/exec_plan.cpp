@@ -66,19 +66,17 @@ ErrorOr<Variables> child_environment(const SpawnSpec& what) {
     return vars;
 }
 
-// The PATH the lookup uses: the child's own when the caller shaped it, else ours.
-std::string search_path(const SpawnSpec& what, const Variables& child_env) {
+// Whether the child's PATH can differ from ours: then the lookup uses the child's.
+bool child_decides_path(const SpawnSpec& what) {
     const auto names_path = [](const auto& name) { return name == "PATH"; };
-    const bool child_decides =
-        what.env_replace || std::ranges::any_of(what.env_unset, names_path) ||
-        std::ranges::any_of(what.env_set, [&](const auto& v) { return names_path(v.first); });
-    if (child_decides) {
-        for (const auto& [name, value] : child_env)
-            if (name == "PATH") return value;
-        return std::string(default_path);
-    }
-    const char* ours = ::getenv("PATH");
-    return ours ? std::string(ours) : std::string(default_path);
+    return what.env_replace || std::ranges::any_of(what.env_unset, names_path) ||
+           std::ranges::any_of(what.env_set, [&](const auto& v) { return names_path(v.first); });
+}
+
+std::string child_search_path(const Variables& child_env) {
+    for (const auto& [name, value] : child_env)
+        if (name == "PATH") return value;
+    return std::string(default_path);
 }
 
 std::vector<std::string> path_candidates(const std::string& program, std::string_view path) {
@@ -116,9 +114,12 @@ ErrorOr<ExecPlan> make_exec_plan(const SpawnSpec& what) {
 
     if (what.program.empty() || what.program.find('/') != std::string::npos) {
         plan.candidates.push_back(what.program);
+    } else if (child_decides_path(what)) {
+        plan.search = ExecPlan::Search::child_path;
+        plan.candidates = path_candidates(what.program, child_search_path(env));
     } else {
-        plan.path_search = true;
-        plan.candidates = path_candidates(what.program, search_path(what, env));
+        plan.search = ExecPlan::Search::our_path;
+        plan.candidates.push_back(what.program);
     }
     return plan;
 }

@@ -1,5 +1,5 @@
-// What the forked child needs to execute its program, worked out before the fork: a
-// child forked from a threaded program must not allocate, so it only reads this.
+// What the child executes, worked out before the spawn: the program, its arguments and
+// its whole environment.
 #pragma once
 
 #include <string>
@@ -11,10 +11,15 @@
 namespace vantrel::process::detail {
 
 struct ExecPlan {
-    // Paths handed to execve in turn. With a PATH search the execvp rules apply: a
-    // missing or unreadable candidate moves on to the next one.
+    enum class Search {
+        none,        // the program is a path
+        our_path,    // looked up on our own PATH, as posix_spawnp does
+        child_path,  // looked up on the PATH the child gets: `candidates` holds each try
+    };
+    // Paths handed to exec in turn (one unless the search is on the child's PATH). With a
+    // search the execvp rules apply: a missing or unreadable candidate moves on to the next.
     std::vector<std::string> candidates;
-    bool path_search = false;
+    Search search = Search::none;
     std::vector<std::string> argv;
     std::vector<std::string> env;  // "NAME=value"
 };

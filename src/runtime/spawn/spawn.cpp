@@ -5,13 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <csignal>
 #include <memory>
 
+#include "runtime/spawn/child_start.h"
 #include "runtime/spawn/exec_plan.h"
-#include "runtime/spawn/forked_child.h"
 
 namespace vantrel::process {
 
@@ -26,6 +25,15 @@ ErrorOr<Pipe> make_pipe() {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) < 0) return make_error(Error::from_errno(errno));
     return Pipe{UniqueFd(fds[0]), UniqueFd(fds[1])};
+}
+
+// A child's end numbered 0..2 (when our own standard streams are closed) would be
+// overwritten while the child's streams are put in place: it moves to 3 or above.
+ErrorOr<UniqueFd> above_stdio(UniqueFd fd) {
+    if (fd.get() > 2) return fd;
+    const int moved = ::fcntl(fd.get(), F_DUPFD_CLOEXEC, 3);
+    if (moved < 0) return make_error(Error::from_errno(errno));
+    return UniqueFd(moved);
 }
 
 // One standard stream: the descriptor the child gets, and the parent's end of a pipe.
@@ -44,45 +52,24 @@ ErrorOr<StreamEnds> make_stream(Stdio how, bool child_reads, const UniqueFd& dev
         }
         case Stdio::pipe: {
             Pipe p = TRY(make_pipe());
-            if (child_reads) return StreamEnds{std::move(p.read), std::move(p.write)};
-            return StreamEnds{std::move(p.write), std::move(p.read)};
+            if (child_reads) return StreamEnds{TRY(above_stdio(std::move(p.read))), std::move(p.write)};
+            return StreamEnds{TRY(above_stdio(std::move(p.write))), std::move(p.read)};
         }
     }
     return StreamEnds{};
 }
 
-// Reaps a child that failed before exec.
+// Reaps a child that we could not watch.
 void reap_failed(int pid) {
     int status;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
 }
 
-// Reads the error pipe until the child executed its program (end of file) or reported
-// why it could not (an errno value).
-std::optional<int> exec_failure(const UniqueFd& error_read) {
-    int err = 0;
-    std::size_t got = 0;
-    while (got < sizeof err) {
-        const ssize_t n = ::read(error_read.get(), reinterpret_cast<char*>(&err) + got, sizeof err - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    if (got == 0) return std::nullopt;
-    if (got < sizeof err) return EIO;  // cannot happen for a 4-byte pipe write
-    return err;
-}
-
 }  // namespace
 
 ErrorOr<Child> spawn(const SpawnSpec& what) {
     detail::ExecPlan plan = TRY(detail::make_exec_plan(what));
-    std::vector<char*> candidates = detail::c_string_array(plan.candidates);
-    std::vector<char*> argv = detail::c_string_array(plan.argv);
-    std::vector<char*> envp = detail::c_string_array(plan.env);
-    const std::string cwd = what.cwd ? what.cwd->native() : std::string();
 
     UniqueFd dev_null;
     if (what.in == Stdio::null || what.out == Stdio::null || what.err == Stdio::null) {
@@ -92,46 +79,26 @@ ErrorOr<Child> spawn(const SpawnSpec& what) {
     StreamEnds in = TRY(make_stream(what.in, true, dev_null));
     StreamEnds out = TRY(make_stream(what.out, false, dev_null));
     StreamEnds err = TRY(make_stream(what.err, false, dev_null));
-    Pipe error_pipe = TRY(make_pipe());
 
-    const detail::ForkedChildSetup setup{
-        .candidates = candidates.data(),
-        .path_search = plan.path_search,
-        .argv = argv.data(),
-        .envp = envp.data(),
+    const std::string cwd = what.cwd ? what.cwd->native() : std::string();
+    const detail::ChildSetup setup{
+        .stdio = {in.child.get(), out.child.get(), err.child.get()},
         .cwd = what.cwd ? cwd.c_str() : nullptr,
         .new_process_group = what.new_process_group,
-        .stdio = {in.child.get(), out.child.get(), err.child.get()},
-        .error_fd = error_pipe.write.get(),
     };
-
-    // Fork with every signal blocked: the child must not run one of our handlers
-    // before it has reset the dispositions. The parent's mask comes back right after.
-    sigset_t all, previous;
-    sigfillset(&all);
-    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
-    const pid_t pid = ::fork();
-    if (pid == 0) detail::run_forked_child(setup);
-    const int fork_errno = errno;
-    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    if (pid < 0) return make_error(Error::from_errno(fork_errno));
+    const auto started = detail::start_child(plan, setup);
+    if (!started) return make_error(Error::from_errno(started.error()));
+    const pid_t pid = *started;
 
     // The child's ends belong to the child now.
     in.child.reset();
     out.child.reset();
     err.child.reset();
-    error_pipe.write.reset();
 
     // Until we reap it the pid is ours, so the pidfd cannot refer to anyone else.
     UniqueFd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
-    const int pidfd_errno = errno;
-
-    if (const auto failure = exec_failure(error_pipe.read)) {
-        ::kill(pid, SIGKILL);  // normally exited already; not reaped, so still ours
-        reap_failed(pid);
-        return make_error(Error::from_errno(*failure));
-    }
     if (!pidfd) {
+        const int pidfd_errno = errno;
         ::kill(pid, SIGKILL);
         reap_failed(pid);
         return make_error(Error::from_errno(pidfd_errno));

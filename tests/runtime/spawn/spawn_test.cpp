@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,53 @@ TEST(Spawn, LooksUpTheProgramOnTheChildsPath) {
     ASSERT_TRUE(child) << child.error().message;
     EXPECT_EQ(read_all(child->take_stdout().get()), "hello from path\n");
     EXPECT_TRUE(child->wait());
+}
+
+// The execvp rules hold whether the lookup runs on our own PATH or on the one the child
+// gets: a missing folder or a file that cannot run moves it on to the next folder, and
+// "permission denied" is the error when nothing else was found.
+TEST(Spawn, LooksUpThePathByTheExecvpRulesOnEitherPath) {
+    TempDir dir{"vantrel-process"};
+    dir.write("denied/vantrel-greeter", "#!/bin/sh\necho denied\n");
+    dir.write("allowed/vantrel-greeter", "#!/bin/sh\necho hello\n", std::filesystem::perms::owner_all);
+    const std::string denied = (dir / "denied").string();
+    const std::string found_path = "/nonexistent:" + denied + ":" + (dir / "allowed").string();
+    const std::string denied_path = "/nonexistent:" + denied;
+    struct Case {
+        const char* name;
+        std::string path;
+        bool ours;
+        const char* outcome;  // the child's output, or the start's error
+    };
+    const std::vector<Case> cases = {
+        {"found on our PATH", found_path, true, "hello\n"},
+        {"found on the child's PATH", found_path, false, "hello\n"},
+        {"denied on our PATH", denied_path, true, "Permission denied (os error 13)"},
+        {"denied on the child's PATH", denied_path, false, "Permission denied (os error 13)"},
+    };
+    const char* ours = ::getenv("PATH");
+    const std::optional<std::string> saved = ours ? std::optional<std::string>(ours) : std::nullopt;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpawnSpec what{.program = "vantrel-greeter", .out = Stdio::pipe};
+        if (c.ours) {
+            ::setenv("PATH", c.path.c_str(), 1);
+        } else {
+            what.env_set = {{"PATH", c.path}};
+        }
+        auto child = spawn(what);
+        if (saved) {
+            ::setenv("PATH", saved->c_str(), 1);
+        } else {
+            ::unsetenv("PATH");
+        }
+        if (!child) {
+            EXPECT_EQ(child.error().message, c.outcome);
+            continue;
+        }
+        EXPECT_EQ(read_all(child->take_stdout().get()), c.outcome);
+        EXPECT_TRUE(child->wait());
+    }
 }
 
 // The environment the child sees, as /usr/bin/env prints it.
