@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "runtime/process/spawn.h"
+#include "runtime/spawn/spawn.h"
 #include "runtime/runtime.h"
 #include "summary.h"
-#include "system/process/process_manager.h"
+#include "system/supervision/process_manager.h"
 
 extern char** environ;
 

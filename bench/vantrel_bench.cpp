@@ -22,7 +22,7 @@
 #include "e2e/vantrel/vantrel_run.h"
 #include "e2e/vantrel/web_driver.h"
 #include "process_memory.h"
-#include "runtime/process/spawn.h"
+#include "runtime/spawn/spawn.h"
 #include "summary.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "base/error.h"
-#include "runtime/process/child.h"
-#include "runtime/process/spawn.h"
+#include "runtime/spawn/child.h"
+#include "runtime/spawn/spawn.h"
 
 namespace vantrel::bench {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "runtime/process/spawn.h"
+#include "runtime/spawn/spawn.h"
 #include "tov_server/replies.h"
 
 namespace vantrel::bench {

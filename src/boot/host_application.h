@@ -3,6 +3,7 @@
 // application handle provides it; tests give a fake.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include <boost/asio/any_io_executor.hpp>
@@ -23,9 +24,9 @@ public:
 
     [[nodiscard]] virtual bool has_window(std::string_view label) = 0;
     // Window operations, carried out on the main loop; the error is the shell's text.
-    virtual boost::asio::awaitable<ErrorOr<void>> show_window(std::string_view label) = 0;
-    virtual boost::asio::awaitable<ErrorOr<void>> focus_window(std::string_view label) = 0;
-    virtual boost::asio::awaitable<ErrorOr<void>> hide_window(std::string_view label) = 0;
+    virtual boost::asio::awaitable<ErrorOr<void>> show_window(std::string label) = 0;
+    virtual boost::asio::awaitable<ErrorOr<void>> focus_window(std::string label) = 0;
+    virtual boost::asio::awaitable<ErrorOr<void>> hide_window(std::string label) = 0;
 
     // True only when the settings file reads and says "minimized".
     [[nodiscard]] virtual bool read_minimized() = 0;

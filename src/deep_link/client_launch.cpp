@@ -8,7 +8,7 @@
 #include "deep_link/application_roots.h"
 #include "deep_link/launch_admission.h"
 #include "lib/version/program_version.h"
-#include "runtime/process/spawn.h"
+#include "runtime/spawn/spawn.h"
 #include "runtime/runtime.h"
 
 namespace vantrel::deep_link {

@@ -27,16 +27,16 @@ public:
         std::lock_guard lock(mutex_);
         return windows.contains(std::string(label));
     }
-    boost::asio::awaitable<ErrorOr<void>> show_window(std::string_view label) override {
+    boost::asio::awaitable<ErrorOr<void>> show_window(std::string label) override {
         co_return set_visible(label, true, "show");
     }
-    boost::asio::awaitable<ErrorOr<void>> focus_window(std::string_view label) override {
+    boost::asio::awaitable<ErrorOr<void>> focus_window(std::string label) override {
         std::lock_guard lock(mutex_);
         if (failing == "focus") co_return std::unexpected(Error("focus failed"));
         focused = std::string(label);
         co_return ErrorOr<void>{};
     }
-    boost::asio::awaitable<ErrorOr<void>> hide_window(std::string_view label) override {
+    boost::asio::awaitable<ErrorOr<void>> hide_window(std::string label) override {
         co_return set_visible(label, false, "hide");
     }
     bool read_minimized() override { return minimized; }

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "runtime/process/spawn.h"
+#include "runtime/spawn/spawn.h"
 
 namespace vantrel::test_support {
 

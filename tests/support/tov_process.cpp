@@ -12,7 +12,7 @@
 #include <mutex>
 #include <thread>
 
-#include "runtime/process/spawn.h"
+#include "runtime/spawn/spawn.h"
 #include "support/temp_dir.h"
 
 namespace vantrel::testing {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/process/child.h"
-#include "runtime/process/exit_status.h"
+#include "runtime/spawn/child.h"
+#include "runtime/spawn/exit_status.h"
 #include "support/event_wait.h"
 
 namespace vantrel::testing {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "base/json/value.h"
-#include "system/process/detached_launch.h"
+#include "system/supervision/detached_launch.h"
 
 namespace vantrel::system {
 namespace {

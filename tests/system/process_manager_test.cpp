@@ -2,7 +2,7 @@
 // of one child and of all children at once, and what an entry keeps after its start.
 #include <gtest/gtest.h>
 
-#include "system/process/process_manager.h"
+#include "system/supervision/process_manager.h"
 #include "system/supervision_test_support.h"
 
 namespace vantrel::system {

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/process/process_test_support.h"
-#include "system/process/process_manager.h"
+#include "runtime/spawn/process_test_support.h"
+#include "system/supervision/process_manager.h"
 #include "system/supervision_test_support.h"
 
 namespace vantrel::system {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "system/process/readiness_wait.h"
+#include "system/supervision/readiness_wait.h"
 #include "system/supervision_test_support.h"
 
 namespace vantrel::system {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "system/process/ready_line.h"
+#include "system/supervision/ready_line.h"
 
 namespace vantrel::system {
 namespace {

@@ -1,5 +1,6 @@
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "system/subsystem/subsystem_manager.h"
 #include "system/subsystem_events.h"
 #include "system/supervision_test_support.h"
+#include "support/temp_dir.h"
 
 namespace vantrel::system {
 namespace {
@@ -64,22 +66,21 @@ TEST_F(SubsystemManagerTest, RegisteringAnIdTwiceKeepsTheFirstDefinition) {
 }
 
 TEST_F(SubsystemManagerTest, EveryDefinitionFieldReachesTheProcessSpec) {
+    vantrel::testing::TempDir dir{"vantrel-subsystem"};
     SubsystemDefinition d = cooperative();
-    d.env = {{"A", "1"}, {"B", "2"}};
-    d.working_dir = "/tmp";
-    d.stop_grace = 7s;
+    // Its environment, working folder and process group, then the stop message it reads.
+    d.args = {"-c",
+              "echo \"$A $B $(pwd -P) $(($(cut -d' ' -f5 /proc/$$/stat) == $$))\"; "
+              "echo '{\"event\":\"ready\"}'; read line; echo \"got $line\"; exit 0"};
+    d.env = {{"A", "1"}, {"B", "2"}, {"A", "3"}};
+    d.working_dir = dir.path();
     d.new_process_group = true;
-    const ProcessSpec what = process_spec_of(d);
-    EXPECT_EQ(what.program, d.program);
-    EXPECT_EQ(what.args, d.args);
-    EXPECT_EQ(what.env, d.env);
-    EXPECT_EQ(what.working_dir, d.working_dir);
-    EXPECT_EQ(what.stop_message, d.stop_message);
-    EXPECT_EQ(what.stop_grace, 7s);
-    EXPECT_EQ(what.readiness, d.readiness);
-    EXPECT_TRUE(what.new_process_group);
-    EXPECT_EQ(what.stdin_capacity, 32u);
-    EXPECT_EQ(what.event_capacity, 128u);
+    ASSERT_TRUE(register_subsystem(manager(), "tov", d));
+    auto started = run(start_subsystem(&manager(), "tov"));
+    ASSERT_TRUE(started) << format_subsystem_error(started.error());
+    ASSERT_TRUE(run(stop_subsystem(&manager(), "tov")));
+    const std::string folder = std::filesystem::canonical(dir.path()).string();
+    EXPECT_EQ(events->output_of("tov"), (Steps{"3 2 " + folder + " 1", "ready", "got {\"event\":\"stop\"}"}));
 }
 
 TEST_F(SubsystemManagerTest, NothingRegisteredStartsAndStopsAtOnce) {

@@ -17,8 +17,8 @@
 #include "runtime/channel.h"
 #include "runtime/runtime.h"
 #include "runtime/select.h"
-#include "system/process/process_event.h"
-#include "system/process/process_description.h"
+#include "system/supervision/process_event.h"
+#include "system/supervision/process_description.h"
 
 namespace vantrel::system::testing {
 

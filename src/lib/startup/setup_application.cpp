@@ -115,7 +115,7 @@ ErrorOr<fs::path> resource_dir() {
 }
 
 ErrorOr<void> setup_application(shell::AppHandle app) {
-    // 1, 2: the deep links of this launch, then those of later launches.
+    // The deep links of this launch, then those of later launches.
     auto deep_links = app.state<shell::desktop::DeepLinks>();
     const auto actions = deep_link_actions(app);
     if (deep_links) {
@@ -123,7 +123,7 @@ ErrorOr<void> setup_application(shell::AppHandle app) {
         deep_links->listen([actions](const std::string& payload) { deep_link::on_deep_link_event(payload, actions); });
     }
 
-    // 3-6: settings, the legacy take-over and the login item.
+    // The settings (taken over from the legacy file when there are none yet) and the login item.
     const settings::SettingsPaths settings_paths = TRY(settings::settings_paths());
     auto login_items = std::shared_ptr<login_items::LoginItems>(std::make_shared<login_items::AutostartLoginItems>());
     if (!settings::has_metadata(settings_paths.current))
@@ -132,10 +132,10 @@ ErrorOr<void> setup_application(shell::AppHandle app) {
     app.manage(std::make_shared<settings::SettingsManager>(settings_paths.current));
     app.manage(login_items);
 
-    // 7, 8: the tray.
+    // The tray.
     TRY(build_tray(app));
 
-    // 9, 10: the subsystem "tov" and the boot coordinator that owns it.
+    // The subsystem "tov" and the boot coordinator that owns it.
     auto manager = std::make_unique<system::SubsystemManager>(std::make_shared<ShellLifecycleEmitter>(app));
     auto definition = TRY(tov_definition());
     auto registered = system::register_subsystem(*manager, std::string(tov_subsystem_id), std::move(definition));
@@ -144,7 +144,7 @@ ErrorOr<void> setup_application(shell::AppHandle app) {
             fmt::format("could not register TOV subsystem: {}", system::debug_subsystem_error(registered.error()))));
     app.manage(std::make_shared<boot::BootCoordinator>(std::move(manager)));
 
-    // 11: the splash window, unless the settings say minimised.
+    // The splash window, unless the settings say minimised.
     if (show_splash) {
         auto splash = app.get_webview_window("splash");
         if (!splash) return std::unexpected(Error("splash window is not available"));

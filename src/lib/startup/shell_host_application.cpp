@@ -23,19 +23,19 @@ void ShellHostApplication::request_exit(int code) { app_.exit(code); }
 
 bool ShellHostApplication::has_window(std::string_view label) { return app_.get_webview_window(label).has_value(); }
 
-asio::awaitable<ErrorOr<void>> ShellHostApplication::show_window(std::string_view label) {
+asio::awaitable<ErrorOr<void>> ShellHostApplication::show_window(std::string label) {
     auto window = app_.get_webview_window(label);
     if (!window) co_return std::unexpected(window_missing(label));
     co_return window->show();
 }
 
-asio::awaitable<ErrorOr<void>> ShellHostApplication::focus_window(std::string_view label) {
+asio::awaitable<ErrorOr<void>> ShellHostApplication::focus_window(std::string label) {
     auto window = app_.get_webview_window(label);
     if (!window) co_return std::unexpected(window_missing(label));
     co_return window->set_focus();
 }
 
-asio::awaitable<ErrorOr<void>> ShellHostApplication::hide_window(std::string_view label) {
+asio::awaitable<ErrorOr<void>> ShellHostApplication::hide_window(std::string label) {
     auto window = app_.get_webview_window(label);
     if (!window) co_return std::unexpected(window_missing(label));
     co_return window->hide();

@@ -16,9 +16,9 @@ public:
     boost::asio::any_io_executor executor() override;
     void request_exit(int code) override;
     bool has_window(std::string_view label) override;
-    boost::asio::awaitable<ErrorOr<void>> show_window(std::string_view label) override;
-    boost::asio::awaitable<ErrorOr<void>> focus_window(std::string_view label) override;
-    boost::asio::awaitable<ErrorOr<void>> hide_window(std::string_view label) override;
+    boost::asio::awaitable<ErrorOr<void>> show_window(std::string label) override;
+    boost::asio::awaitable<ErrorOr<void>> focus_window(std::string label) override;
+    boost::asio::awaitable<ErrorOr<void>> hide_window(std::string label) override;
     bool read_minimized() override;
 
     [[nodiscard]] const shell::AppHandle& app() const { return app_; }

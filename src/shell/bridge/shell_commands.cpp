@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "base/json/call_arguments.h"
-#include "runtime/process/opener.h"
 #include "runtime/runtime.h"
+#include "runtime/spawn/opener.h"
 #include "shell/shell_texts.h"
 #include "shell/access/url_scope.h"
 #include "shell/window.h"

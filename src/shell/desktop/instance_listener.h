@@ -10,7 +10,7 @@
 #include <glib.h>
 
 #include "base/error.h"
-#include "runtime/process/unique_fd.h"
+#include "runtime/spawn/unique_fd.h"
 #include "shell/desktop/launch_message.h"
 
 namespace vantrel::shell::desktop {

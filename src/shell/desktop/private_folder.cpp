@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "runtime/process/unique_fd.h"
+#include "runtime/spawn/unique_fd.h"
 
 namespace vantrel::shell::desktop {
 

@@ -2,16 +2,12 @@
 // from, and where it stands.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
-#include "system/process/process_description.h"
+#include "system/supervision/process_description.h"
 
 namespace vantrel::system {
 
@@ -22,16 +18,8 @@ enum class SubsystemState : std::uint8_t { Stopped, Starting, Running, Stopping,
 // "Stopped", "Starting", ...: the texts messages show for a state.
 [[nodiscard]] std::string_view subsystem_state_name(SubsystemState state);
 
-struct SubsystemDefinition {
-    Readiness readiness;
-    std::filesystem::path program;
-    std::vector<std::string> args;
-    std::vector<std::pair<std::string, std::string>> env;
-    std::optional<std::filesystem::path> working_dir;
-    std::optional<std::string> stop_message;
-    std::chrono::nanoseconds stop_grace = default_stop_grace;
-    bool new_process_group = false;
-};
+// A subsystem is started from a process description of its own.
+using SubsystemDefinition = ProcessSpec;
 
 struct SubsystemEntry {
     // Present while a process belongs to the entry.
@@ -40,9 +28,5 @@ struct SubsystemEntry {
     SubsystemId id;
     SubsystemState state = SubsystemState::Stopped;
 };
-
-// Every field of the definition reaches the process description; the queue capacities keep
-// their defaults.
-[[nodiscard]] ProcessSpec process_spec_of(const SubsystemDefinition& definition);
 
 }  // namespace vantrel::system

@@ -4,7 +4,7 @@
 #include <string>
 #include <variant>
 
-#include "system/process/process_manager_error.h"
+#include "system/supervision/process_manager_error.h"
 #include "system/subsystem/subsystem_definition.h"
 
 namespace vantrel::system {

@@ -40,18 +40,6 @@ std::vector<SubsystemId> ids_of(const SubsystemManager& manager) {
 
 }  // namespace
 
-ProcessSpec process_spec_of(const SubsystemDefinition& definition) {
-    ProcessSpec what = ProcessSpec::for_program(definition.program);
-    what.args = definition.args;
-    what.env = definition.env;
-    what.working_dir = definition.working_dir;
-    what.stop_message = definition.stop_message;
-    what.stop_grace = definition.stop_grace;
-    what.new_process_group = definition.new_process_group;
-    what.readiness = definition.readiness;
-    return what;
-}
-
 SubsystemResult<void> register_subsystem(SubsystemManager& manager, SubsystemId id, SubsystemDefinition definition) {
     if (manager.subsystems.contains(id)) return std::unexpected(SubsystemError{SubsystemError::DuplicateId{id}});
     SubsystemEntry entry{.process_id = std::nullopt, .definition = std::move(definition), .id = id,
@@ -69,7 +57,7 @@ asio::awaitable<SubsystemResult<std::uint64_t>> start_subsystem(SubsystemManager
     entry.state = SubsystemState::Starting;
     entry.process_id.reset();
 
-    ProcessSpec what = process_spec_of(entry.definition);
+    ProcessSpec what = entry.definition;
     auto [events_tx, events_rx] = rt::unbounded_channel<ProcessEvent>();
     const asio::any_io_executor executor = co_await asio::this_coro::executor;
     auto output = forward_subsystem_output(manager->app, entry.id, std::move(events_rx));

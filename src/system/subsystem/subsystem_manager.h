@@ -12,7 +12,7 @@
 
 #include "runtime/task.h"
 #include "system/lifecycle_events.h"
-#include "system/process/process_manager.h"
+#include "system/supervision/process_manager.h"
 #include "system/subsystem/subsystem_definition.h"
 #include "system/subsystem/subsystem_error.h"
 

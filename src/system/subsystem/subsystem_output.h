@@ -9,7 +9,7 @@
 
 #include "runtime/channel.h"
 #include "system/lifecycle_events.h"
-#include "system/process/process_event.h"
+#include "system/supervision/process_event.h"
 #include "system/subsystem/subsystem_definition.h"
 
 namespace vantrel::system {

@@ -14,7 +14,8 @@ namespace {
 
 constexpr vantrel::log::Category kLog("tuiostrel::screen");
 
-// Model steps 7 and 8: the state takes the fields drawn; the first frame of a screen applies focus.
+// The state takes the fields drawn; the first frame of a screen also places the cursor on the
+// focused field.
 void take_fields(App& app, ScreenModel& model) {
     app.fields = model.fields;
     if (app.fields_loaded) return;

@@ -51,8 +51,9 @@ vantrel::ErrorOr<void> fetch_data(App& app, const Form& form, const FetchHooks& 
 // What a stored reply asks for, once its steering keys have been applied to the App.
 enum class ReplyAction { quit, command, repeat, done };
 
-// Steps 3 to 7 of a screen request without the network: stores `reply`, posts Quit or Pco, sets
-// the cursor, resets the fields and `ping_enabled`. Fails only when Quit cannot be posted.
+// What a screen request does with its reply, without the network: stores `reply`, posts Quit or
+// Pco, sets the cursor, resets the fields and `ping_enabled`. Fails only when Quit cannot be
+// posted.
 vantrel::ErrorOr<ReplyAction> apply_screen_reply(App& app, nlohmann::json reply);
 
 // Keeps the session alive: the reply's body is read and dropped.

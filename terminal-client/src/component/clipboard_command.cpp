@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "runtime/process/spawn.h"
+#include "runtime/spawn/spawn.h"
 
 namespace tuiostrel {
 

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "base/text/percent_encoding.h"
-#include "runtime/process/process_test_support.h"
+#include "runtime/spawn/process_test_support.h"
 #include "support/file_contents.h"
 #include "support/net_clients.h"
 #include "support/temp_dir.h"

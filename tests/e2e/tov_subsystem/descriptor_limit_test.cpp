@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/process/unique_fd.h"
+#include "runtime/spawn/unique_fd.h"
 #include "support/net_clients.h"
 #include "support/tov_process.h"
 

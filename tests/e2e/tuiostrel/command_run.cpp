@@ -3,7 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "runtime/process/spawn.h"
+#include "runtime/spawn/spawn.h"
 
 namespace tuiostrel::e2e {
 

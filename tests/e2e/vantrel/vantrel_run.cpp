@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "runtime/process/spawn.h"
+#include "runtime/spawn/spawn.h"
 
 namespace vantrel::e2e {
 

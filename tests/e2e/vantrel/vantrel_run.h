@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/process/child.h"
-#include "runtime/process/exit_status.h"
+#include "runtime/spawn/child.h"
+#include "runtime/spawn/exit_status.h"
 #include "e2e/vantrel/x_windows.h"
 #include "support/event_wait.h"
 #include "support/free_port.h"

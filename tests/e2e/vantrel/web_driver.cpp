@@ -3,7 +3,7 @@
 #include <csignal>
 
 #include "e2e/vantrel/vantrel_run.h"
-#include "runtime/process/spawn.h"
+#include "runtime/spawn/spawn.h"
 
 namespace vantrel::e2e {
 

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "net/http_client.h"
-#include "runtime/process/child.h"
+#include "runtime/spawn/child.h"
 
 namespace vantrel::e2e {
 

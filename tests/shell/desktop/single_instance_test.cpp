@@ -18,7 +18,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
-#include "runtime/process/unique_fd.h"
+#include "runtime/spawn/unique_fd.h"
 #include "shell/desktop/launch_hand_over.h"
 #include "shell/desktop/private_folder.h"
 #include "shell/desktop/unix_socket_address.h"

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "net/http_client.h"
-#include "runtime/process/spawn.h"
+#include "runtime/spawn/spawn.h"
 #include "support/event_wait.h"
 #include "support/free_port.h"
 

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/process/process_test_support.h"
+#include "runtime/spawn/process_test_support.h"
 #include "support/file_contents.h"
 #include "support/temp_dir.h"
 

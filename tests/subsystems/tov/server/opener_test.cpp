@@ -7,7 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "runtime/process/opener.h"
+#include "runtime/spawn/opener.h"
 #include "subsystems/tov/server/local_files_support.h"
 #include "support/temp_dir.h"
 

@@ -12,7 +12,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <gtest/gtest.h>
 
-#include "runtime/process/process_test_support.h"
+#include "runtime/spawn/process_test_support.h"
 #include "runtime/runtime.h"
 #include "runtime/task.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "base/error.h"
-#include "runtime/process/child.h"
-#include "runtime/process/exit_status.h"
+#include "runtime/spawn/child.h"
+#include "runtime/spawn/exit_status.h"
 
 namespace vantrel::tov {
 

@@ -5,7 +5,7 @@
 #include "base/json/value.h"
 #include "base/text/utf8.h"
 #include "runtime/blocking.h"
-#include "runtime/process/spawn.h"
+#include "runtime/spawn/spawn.h"
 #include "subsystems/tov/server/logic/command_capture.h"
 #include "subsystems/tov/server/logic/running_commands.h"
 

@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "base/text/utf8.h"
-#include "runtime/process/unique_fd.h"
+#include "runtime/spawn/unique_fd.h"
 #include "subsystems/tov/server/logic/request_path.h"
 
 namespace vantrel::tov {

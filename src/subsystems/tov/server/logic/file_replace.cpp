@@ -12,7 +12,7 @@
 
 #include "base/fs/atomic_write.h"
 #include "base/text/utf8.h"
-#include "runtime/process/unique_fd.h"
+#include "runtime/spawn/unique_fd.h"
 
 namespace vantrel::tov {
 

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "base/json/value.h"
-#include "runtime/process/opener.h"
+#include "runtime/spawn/opener.h"
 #include "subsystems/tov/server/logic/request_path.h"
 
 namespace vantrel::tov {

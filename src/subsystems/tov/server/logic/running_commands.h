@@ -13,8 +13,8 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "runtime/notify.h"
-#include "runtime/process/child.h"
-#include "runtime/process/unique_fd.h"
+#include "runtime/spawn/child.h"
+#include "runtime/spawn/unique_fd.h"
 
 namespace vantrel::tov {
 

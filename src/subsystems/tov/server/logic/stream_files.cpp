@@ -12,7 +12,7 @@
 #include "net/response_description.h"
 #include "net/status_reason.h"
 #include "runtime/blocking.h"
-#include "runtime/process/opener.h"
+#include "runtime/spawn/opener.h"
 #include "subsystems/tov/server/log_categories.h"
 #include "subsystems/tov/server/logic/file_fingerprint.h"
 #include "subsystems/tov/server/logic/request_path.h"

@@ -1,0 +1,73 @@
+#include "runtime/spawn/pipe_reader.h"
+
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/cancellation_state.hpp>
+#include <boost/asio/compose.hpp>
+#include <boost/asio/posix/stream_descriptor.hpp>
+
+namespace vantrel::process {
+
+using boost::system::error_code;
+
+struct PipeReader::Impl {
+    asio::posix::stream_descriptor descriptor;
+    std::size_t chunk_size;
+};
+
+namespace {
+
+class ReadOp {
+public:
+    ReadOp(asio::posix::stream_descriptor& descriptor, std::size_t chunk_size)
+        : descriptor_(descriptor), buffer_(std::make_unique<std::string>(chunk_size, '\0')) {}
+
+    template <class Self>
+    void operator()(Self& self) {
+        // A reactor read takes no bytes before it completes, so any cancellation is safe.
+        self.reset_cancellation_state(asio::enable_total_cancellation());
+        descriptor_.async_read_some(asio::buffer(*buffer_), std::move(self));
+    }
+
+    template <class Self>
+    void operator()(Self& self, error_code ec, std::size_t n) {
+        buffer_->resize(ec ? 0 : n);
+        self.complete(ec, std::move(*buffer_));
+    }
+
+private:
+    asio::posix::stream_descriptor& descriptor_;
+    std::unique_ptr<std::string> buffer_;  // stays put while the op itself moves
+};
+
+}  // namespace
+
+ErrorOr<PipeReader> PipeReader::open(asio::any_io_executor executor, UniqueFd fd, std::size_t chunk_size) {
+    auto impl = std::make_unique<Impl>(Impl{asio::posix::stream_descriptor(executor), chunk_size ? chunk_size : 1});
+    error_code ec;
+    impl->descriptor.assign(fd.get(), ec);
+    if (ec) return make_error(Error::from_errno(ec.value()));
+    (void)fd.release();
+    impl->descriptor.non_blocking(true, ec);
+    if (ec) return make_error(Error::from_errno(ec.value()));
+    return PipeReader(std::move(impl));
+}
+
+PipeReader::PipeReader(std::unique_ptr<Impl> impl) noexcept : impl_(std::move(impl)) {}
+PipeReader::PipeReader(PipeReader&&) noexcept = default;
+PipeReader& PipeReader::operator=(PipeReader&&) noexcept = default;
+PipeReader::~PipeReader() = default;
+
+void PipeReader::start_read(ReadHandler handler) {
+    asio::async_compose<ReadHandler, void(error_code, std::string)>(
+        ReadOp(impl_->descriptor, impl_->chunk_size), handler, impl_->descriptor);
+}
+
+void PipeReader::close() {
+    if (!impl_) return;
+    error_code ignored;
+    impl_->descriptor.close(ignored);
+}
+
+bool PipeReader::is_open() const { return impl_ && impl_->descriptor.is_open(); }
+
+}  // namespace vantrel::process

@@ -1,0 +1,116 @@
+#include "runtime/spawn/spawn.h"
+
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <memory>
+
+#include "runtime/spawn/child_start.h"
+#include "runtime/spawn/exec_plan.h"
+
+namespace vantrel::process {
+
+namespace {
+
+struct Pipe {
+    UniqueFd read;
+    UniqueFd write;
+};
+
+ErrorOr<Pipe> make_pipe() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) < 0) return make_error(Error::from_errno(errno));
+    return Pipe{UniqueFd(fds[0]), UniqueFd(fds[1])};
+}
+
+// A child's end numbered 0..2 (when our own standard streams are closed) would be
+// overwritten while the child's streams are put in place: it moves to 3 or above.
+ErrorOr<UniqueFd> above_stdio(UniqueFd fd) {
+    if (fd.get() > 2) return fd;
+    const int moved = ::fcntl(fd.get(), F_DUPFD_CLOEXEC, 3);
+    if (moved < 0) return make_error(Error::from_errno(errno));
+    return UniqueFd(moved);
+}
+
+// One standard stream: the descriptor the child gets, and the parent's end of a pipe.
+struct StreamEnds {
+    UniqueFd child;
+    UniqueFd parent;
+};
+
+ErrorOr<StreamEnds> make_stream(Stdio how, bool child_reads, const UniqueFd& dev_null) {
+    switch (how) {
+        case Stdio::inherit: return StreamEnds{};
+        case Stdio::null: {
+            const int fd = ::fcntl(dev_null.get(), F_DUPFD_CLOEXEC, 3);
+            if (fd < 0) return make_error(Error::from_errno(errno));
+            return StreamEnds{UniqueFd(fd), {}};
+        }
+        case Stdio::pipe: {
+            Pipe p = TRY(make_pipe());
+            if (child_reads) return StreamEnds{TRY(above_stdio(std::move(p.read))), std::move(p.write)};
+            return StreamEnds{TRY(above_stdio(std::move(p.write))), std::move(p.read)};
+        }
+    }
+    return StreamEnds{};
+}
+
+// Reaps a child that we could not watch.
+void reap_failed(int pid) {
+    int status;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace
+
+ErrorOr<Child> spawn(const SpawnSpec& what) {
+    detail::ExecPlan plan = TRY(detail::make_exec_plan(what));
+
+    UniqueFd dev_null;
+    if (what.in == Stdio::null || what.out == Stdio::null || what.err == Stdio::null) {
+        dev_null.reset(::open("/dev/null", O_RDWR | O_CLOEXEC));
+        if (!dev_null) return make_error(Error::from_errno(errno));
+    }
+    StreamEnds in = TRY(make_stream(what.in, true, dev_null));
+    StreamEnds out = TRY(make_stream(what.out, false, dev_null));
+    StreamEnds err = TRY(make_stream(what.err, false, dev_null));
+
+    const std::string cwd = what.cwd ? what.cwd->native() : std::string();
+    const detail::ChildSetup setup{
+        .stdio = {in.child.get(), out.child.get(), err.child.get()},
+        .cwd = what.cwd ? cwd.c_str() : nullptr,
+        .new_process_group = what.new_process_group,
+    };
+    const auto started = detail::start_child(plan, setup);
+    if (!started) return make_error(Error::from_errno(started.error()));
+    const pid_t pid = *started;
+
+    // The child's ends belong to the child now.
+    in.child.reset();
+    out.child.reset();
+    err.child.reset();
+
+    // Until we reap it the pid is ours, so the pidfd cannot refer to anyone else.
+    UniqueFd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+    if (!pidfd) {
+        const int pidfd_errno = errno;
+        ::kill(pid, SIGKILL);
+        reap_failed(pid);
+        return make_error(Error::from_errno(pidfd_errno));
+    }
+
+    auto state = std::make_shared<detail::ChildState>(pid, std::move(pidfd), what.new_process_group);
+    return Child(std::move(state), std::move(in.parent), std::move(out.parent), std::move(err.parent));
+}
+
+ErrorOr<int> spawn_detached(const SpawnSpec& what) {
+    Child child = TRY(spawn(what));
+    return child.pid();  // dropping the Child hands it to the background reaper
+}
+
+}  // namespace vantrel::process

@@ -1,0 +1,47 @@
+#include "system/supervision/ready_line.h"
+
+#include "base/json/node.h"
+
+namespace vantrel::system {
+
+namespace {
+
+bool is_json_event(std::string_view line, std::string_view marker) {
+    auto node = json::parse(line);
+    if (!node || node->kind() != json::Node::Kind::object) return false;
+    // With a repeated "event" member the last one counts, as it would in a map.
+    const json::Node* event = nullptr;
+    for (const auto& [name, value] : node->members()) {
+        if (name == "event") event = &value;
+    }
+    return event && event->kind() == json::Node::Kind::string && event->as_string() == marker;
+}
+
+}  // namespace
+
+bool is_ready_line(const Readiness& readiness, std::string_view line) {
+    if (const auto* rule = std::get_if<Readiness::StdoutLine>(&readiness.rule)) return line == rule->marker;
+    if (const auto* rule = std::get_if<Readiness::JsonEvent>(&readiness.rule)) return is_json_event(line, rule->marker);
+    return false;
+}
+
+bool ReadyLineScanner::feed(std::string_view chunk) {
+    buffer_.append(chunk);
+    std::size_t start = 0;
+    bool matched = false;
+    for (;;) {
+        const std::size_t lf = buffer_.find('\n', start);
+        if (lf == std::string::npos) break;
+        std::string_view line(buffer_.data() + start, lf + 1 - start);
+        start = lf + 1;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+        if (is_ready_line(readiness_, line)) {
+            matched = true;
+            break;
+        }
+    }
+    buffer_.erase(0, start);
+    return matched;
+}
+
+}  // namespace vantrel::system
