@@ -2,34 +2,21 @@
 
 #include <chrono>
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <thread>
 
+#include "support/child_processes.h"
+
 namespace vantrel::bench {
 
 namespace {
 
-// The parent of every process, from /proc/<pid>/stat.
+// The children of every process.
 std::multimap<int, int> children_by_parent() {
     std::multimap<int, int> children;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line)) continue;
-        // "pid (comm) state ppid ...": the command may hold spaces and parentheses.
-        const auto close = line.rfind(')');
-        if (close == std::string::npos) continue;
-        std::istringstream rest(line.substr(close + 1));
-        char state = 0;
-        int parent = 0;
-        if (rest >> state >> parent) children.emplace(parent, std::stoi(name));
-    }
+    for (const auto& process : test_support::running_processes()) children.emplace(process.parent, process.pid);
     return children;
 }
 

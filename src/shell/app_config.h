@@ -28,6 +28,10 @@ struct WebviewConfig {
     std::string page;  // "index.html" (app scheme) or a URL
     WebviewPlacement placement;
     bool drag_drop = true;  // the shell takes file drops; off: drag events reach the page
+    // The label of a webview whose web process this one's page runs in, when that webview
+    // exists by then; empty, or gone: a process of its own. Scripts, user content and the
+    // bridge's caller label stay this webview's own either way.
+    std::string share_web_process_with;
 };
 
 struct WindowConfig {
@@ -44,6 +48,7 @@ struct WindowConfig {
     bool visible = true;
     bool focus = true;  // takes the focus when shown
     bool drag_drop = true;
+    std::string share_web_process_with;  // as WebviewConfig's, for its webview
     bool create = true;  // created when the loop starts
 };
 

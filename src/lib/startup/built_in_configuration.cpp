@@ -34,6 +34,9 @@ shell::WindowConfig splash_window() {
     splash.center = true;
     splash.visible = false;
     splash.drag_drop = true;
+    // Hidden for most of the program's life: its page runs in the main page's web process
+    // rather than keeping one of its own.
+    splash.share_web_process_with = "main";
     return splash;
 }
 

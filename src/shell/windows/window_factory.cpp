@@ -172,6 +172,7 @@ ErrorOr<void> Windows::create_window(const WindowConfig& config, const std::vect
         only.label = config.label;
         only.page = config.page;
         only.drag_drop = config.drag_drop;
+        only.share_web_process_with = config.share_web_process_with;
         if (auto added = add_webview(config.label, only); !added) {
             gtk_widget_destroy(widget);
             return added;
@@ -217,9 +218,15 @@ ErrorOr<void> Windows::add_webview(const std::string& window_label, const Webvie
         for (const auto& script : plugin->page_scripts()) add_user_scripts(content, script);
     }
 
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                              content, "is-controlled-by-automation", automation ? TRUE : FALSE,
-                                              nullptr));
+    // A related view runs in the web process of the view it names, and takes its web context
+    // and automation from it; the user content manager given here stays its own.
+    const WebviewEntry* related =
+        config.share_web_process_with.empty() ? nullptr : find_webview(config.share_web_process_with);
+    auto* view = WEBKIT_WEB_VIEW(
+        related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related->view, "user-content-manager", content,
+                               nullptr)
+                : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
+                               "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
     g_object_unref(content);
     GtkWidget* widget = GTK_WIDGET(view);
     // With drag and drop taken by the shell, nothing dropped on the page navigates it.

@@ -13,6 +13,7 @@
 
 #include "e2e/vantrel/vantrel_run.h"
 #include "e2e/vantrel/web_driver.h"
+#include "support/child_processes.h"
 #include "support/file_contents.h"
 
 namespace vantrel::e2e {
@@ -134,6 +135,17 @@ TEST_F(VantrelStart, UnparsableSettingsKeepTheLegacyEditionAndTheSplashShowsEver
     EXPECT_FALSE(fs::exists(folders.autostart_file("vantrel")));
     EXPECT_TRUE(fs::exists(folders.autostart_file("vantrel_environment_mananger")));
     driver.reset();
+    stop_with_code_zero(*app);
+}
+
+// The hidden splash costs no web process of its own: its page runs in the main page's.
+TEST_F(VantrelStart, SplashPageRunsInTheWebProcessOfTheMainPage) {
+    auto app = VantrelProcess::start(folders, {.env = fake_subsystem_env("ready")});
+    ASSERT_TRUE(app);
+    // Both pages have run by now: the splash page started the system, the main page reported ready.
+    ASSERT_TRUE(poll_until(kEventLimit, [] { return window_viewable(kMainTitle) && !window_viewable(kSplashTitle); }))
+        << app->error_output();
+    EXPECT_EQ(test_support::children_named(app->pid(), "WebKitWebProces").size(), 1u);
     stop_with_code_zero(*app);
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <glib.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <map>
@@ -18,6 +20,7 @@
 #include "shell/builder.h"
 #include "shell/e2e/test_assets.h"
 #include "shell/window.h"
+#include "support/child_processes.h"
 #include "support/event_wait.h"
 
 namespace vantrel::shell {
@@ -278,6 +281,64 @@ TEST(ShellApp, PageInvokesListensAndIsCheckedAndTheOtherSchemeGetsNoBridge) {
               json::parse(R"({"err":"page call refused: the page is not served by the app"})"));
     // A call is one JSON text; the same call as an object is not read at all.
     EXPECT_EQ((*other_report)["unwrapped"], json::parse(R"({"err":"page call refused: malformed message"})"));
+}
+
+// A webview may run its page in the web process of another: one process fewer, while each page
+// keeps its own interface, plugin scripts and caller label on the bridge.
+TEST(ShellApp, AWebviewRunsInTheWebProcessItNamesAndKeepsItsOwnCaller) {
+    constexpr const char* page = R"(<!doctype html><html><body><script>
+const api = window.__VANTREL__;
+api.core.invoke('report', { window: api.window.getCurrentWindow().label,
+                            webview: api.webview.getCurrentWebview().label,
+                            plugin: window.__probePluginScript === true });
+</script></body></html>)";
+    testing_support::TestAssets assets(std::map<std::string, std::string>{{"/index.html", page}});
+    struct Row {
+        const char* label;
+        const char* share_web_process_with;
+    };
+    // Three web processes: "beside" runs in main's; a webview that names no live webview has
+    // one of its own.
+    const std::vector<Row> rows = {
+        {"main", ""}, {"beside", "main"}, {"apart", ""}, {"orphan", "no-such-webview"}};
+    std::vector<WindowConfig> windows;
+    for (const auto& row : rows) {
+        windows.push_back(window_config(row.label, "index.html", false));
+        windows.back().share_web_process_with = row.share_web_process_with;
+    }
+
+    auto builder = Builder::create();
+    ASSERT_TRUE(builder);
+    std::map<std::string, json> reports;  // by the caller's webview label, on the main thread
+    // Those of the applications of earlier tests may still be on their way out.
+    const auto earlier = test_support::children_named(::getpid(), "WebKitWebProces");
+    std::optional<std::size_t> web_processes;
+    builder->plugin(std::make_shared<ProbePlugin>());
+    builder->invoke_handler([&](Invocation& call) {
+        if (call.command != "report") return false;
+        reports[call.webview_label] = call.args.to_value();
+        call.responder.resolve(nullptr);
+        if (reports.size() == rows.size()) {
+            // Every page has run, so every web process has started.
+            const auto now = test_support::children_named(::getpid(), "WebKitWebProces");
+            web_processes = std::count_if(now.begin(), now.end(), [&](int pid) {
+                return std::find(earlier.begin(), earlier.end(), pid) == earlier.end();
+            });
+            call.app.exit(0);
+        }
+        return true;
+    });
+    auto app = std::move(*builder).build(config_with(windows, &assets.table()));
+    ASSERT_TRUE(app) << app.error().chain();
+    Deadline deadline(app->handle());
+    auto code = app->run([](const AppHandle&, RunEvent&) {});
+    ASSERT_TRUE(code) << code.error().chain();
+
+    EXPECT_EQ(web_processes, 3u);
+    for (const auto& row : rows) {
+        EXPECT_EQ(reports[row.label], (json{{"window", row.label}, {"webview", row.label}, {"plugin", true}}))
+            << row.label;
+    }
 }
 
 TEST(ShellApp, TerminationSignalIsAnExitRequestThatCanBeHeldBack) {
