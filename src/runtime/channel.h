@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/async_result.hpp>
@@ -88,7 +89,7 @@ public:
     template <class Handler>
     void start_receive(Handler&& handler) {
         std::optional<T> value;
-        std::deque<SendWait> admitted;
+        std::vector<SendWait> admitted;  // empty without an allocation, unlike a deque
         boost::system::error_code ec;
         {
             std::lock_guard lock(mutex_);
@@ -107,7 +108,7 @@ public:
 
     std::optional<T> try_receive() {
         std::optional<T> value;
-        std::deque<SendWait> admitted;
+        std::vector<SendWait> admitted;
         {
             std::lock_guard lock(mutex_);
             value = pop(admitted);
@@ -185,7 +186,7 @@ private:
     }
 
     // Takes the oldest message and lets waiting senders into the room it leaves.
-    std::optional<T> pop(std::deque<SendWait>& admitted) {
+    std::optional<T> pop(std::vector<SendWait>& admitted) {
         if (queue_.empty()) return std::nullopt;
         std::optional<T> value(std::move(queue_.front()));
         queue_.pop_front();

@@ -1,15 +1,15 @@
 #include "base/log/log.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <ctime>
+#include <iterator>
 #include <memory>
 #include <mutex>
 
-#include <spdlog/sinks/stdout_sinks.h>
-#include <spdlog/spdlog.h>
-
+#include "base/log/line_writer.h"
 #include "base/text/utf8.h"
 
 namespace vantrel::log {
@@ -31,16 +31,20 @@ void install_filter(Filter filter) {
     installed_filter().store(kept.back().get(), std::memory_order_release);
 }
 
-spdlog::logger& sink_logger() {
-    static std::shared_ptr<spdlog::logger> logger = [] {
-        auto sink = std::make_shared<spdlog::sinks::stderr_sink_mt>();
-        auto l = std::make_shared<spdlog::logger>("vantrel", sink);
-        l->set_pattern("%v");
-        l->set_level(spdlog::level::trace);
-        l->flush_on(spdlog::level::trace);
-        return l;
-    }();
-    return *logger;
+// Where lines go once setup asked for threaded output; until then each line is written at once.
+std::atomic<LineWriter*> threaded_writer{nullptr};
+
+void install_threaded_writer() {
+    if (threaded_writer.load() != nullptr) return;
+    // Never destroyed: threads may log until the process ends. The exit writes out what is left.
+    threaded_writer.store(new LineWriter(STDERR_FILENO));
+    std::atexit([] { threaded_writer.load()->stop(); });
+}
+
+void write_at_once(std::string_view line) {
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    write_whole(STDERR_FILENO, line);
 }
 
 std::string_view level_name(Level level) {
@@ -156,33 +160,52 @@ void setup(const SetupOptions& options) {
         std::fflush(stderr);
     }
     install_filter(std::move(filter));
+    if (options.threaded_output) install_threaded_writer();
+}
+
+void flush() {
+    if (auto* writer = threaded_writer.load()) writer->flush();
 }
 
 bool Category::enabled(Level level) const {
     return level >= installed_filter().load(std::memory_order_acquire)->level_for(name_);
 }
 
+void append_line(std::string& out, Level level, std::string_view category, std::string_view message,
+                 std::initializer_list<Field> fields) {
+    using namespace std::chrono;
+    // Calendar arithmetic rather than gmtime_r, which takes the C library's time zone lock.
+    const auto now = floor<microseconds>(system_clock::now());
+    const auto day = floor<days>(now);
+    const year_month_day date{day};
+    const hh_mm_ss time{now - day};
+    fmt::format_to(std::back_inserter(out), "{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:06}Z {:>5} {}: {}",
+                   static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                   static_cast<unsigned>(date.day()), time.hours().count(), time.minutes().count(),
+                   time.seconds().count(), time.subseconds().count(), level_name(level), category, message);
+    for (const auto& f : fields) {
+        out += ' ';
+        out += f.name;
+        out += '=';
+        out += f.value;
+    }
+}
+
 std::string format_line(Level level, std::string_view category, std::string_view message,
                         std::initializer_list<Field> fields) {
-    auto now = std::chrono::system_clock::now();
-    auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
-    std::time_t seconds = static_cast<std::time_t>(micros / 1000000);
-    std::tm utc{};
-    ::gmtime_r(&seconds, &utc);
-    std::string line = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:06}Z {:>5} {}: {}", utc.tm_year + 1900,
-                                   utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
-                                   micros % 1000000, level_name(level), category, message);
-    for (const auto& f : fields) {
-        line += ' ';
-        line += f.name;
-        line += '=';
-        line += f.value;
-    }
+    std::string line;
+    append_line(line, level, category, message, fields);
     return line;
 }
 
 void Category::write(Level level, std::string_view message, std::initializer_list<Field> fields) const {
-    sink_logger().log(spdlog::level::info, "{}", format_line(level, name_, message, fields));
+    if (auto* writer = threaded_writer.load(std::memory_order_acquire)) {
+        writer->append([&](std::string& out) { append_line(out, level, name_, message, fields); });
+        return;
+    }
+    std::string line = format_line(level, name_, message, fields);
+    line += '\n';
+    write_at_once(line);
 }
 
 }  // namespace vantrel::log

@@ -49,11 +49,20 @@ struct SetupOptions {
     std::string env_var = "SPDLOG_LEVEL";
     std::string default_filter;
     Level static_max = Level::trace;  // the program's built-in maximum level
+    // Lines go to standard error from per-thread buffers, written by a thread of their own
+    // (line_writer.h), so that logging threads share no lock. A line then reaches standard error
+    // within a few milliseconds, and always by flush() or the program's exit.
+    bool threaded_output = false;
 };
 
 // Installs the filter process-wide. When the filter asks for levels above the built-in maximum,
 // a warning about those directives goes to standard error.
 void setup(const SetupOptions& options);
+
+// Writes out every line logged so far; returns once they are written. Output that must follow
+// those lines (an announcement on another stream that a reader takes as "the lines before this
+// are in") comes after a flush.
+void flush();
 
 class Category {
 public:
@@ -69,6 +78,9 @@ private:
 // Formats one line (without the line feed); exposed for tests.
 std::string format_line(Level level, std::string_view category, std::string_view message,
                         std::initializer_list<Field> fields);
+// Appends the line of format_line to `out`.
+void append_line(std::string& out, Level level, std::string_view category, std::string_view message,
+                 std::initializer_list<Field> fields);
 
 inline void error(const Category& c, std::string_view m, std::initializer_list<Field> f = {}) {
     if (c.enabled(Level::error)) c.write(Level::error, m, f);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/log/log.h"
 #include "bin/tov-subsystem/run_subsystem.h"
 #include "runtime/runtime.h"
 
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
         joined = runtime.shutdown(kBlockingJoinLimit);
     }
     int code = 0;
+    vantrel::log::flush();
     if (!outcome) {
         std::fprintf(stderr, "Error: %s\n", outcome.error().debug().c_str());
         code = 1;

@@ -42,6 +42,8 @@ ErrorOr<void> emit_control_message(const json::Value& message) {
     if (auto it = message.find("event"); it != message.end() && it->is_string()) event = it->get<std::string>();
     log::info(kControlLog, "TOV subsystem control message",
               {{"direction", "sent"}, {"peer", "subsystem-host"}, {"message_type", event}});
+    // The host reads a control message as "what was logged before it is out".
+    log::flush();
     std::lock_guard lock(output_lock());
     // Written whole in one call where possible, so the line leaves the process at once.
     return write_all(output_fd.load(), control_line(message) + "\n");

@@ -45,7 +45,8 @@ asio::awaitable<void> watch_server(rt::TaskHandle<ErrorOr<void>> server, rt::Sen
 void setup_logging() {
     log::setup({.env_var = "SPDLOG_LEVEL",
                 .default_filter = "tov_subsystem=info,vantrel=info,http_request=info",
-                .static_max = log::Level::info});
+                .static_max = log::Level::info,
+                .threaded_output = true});
 }
 
 }  // namespace

@@ -32,8 +32,10 @@ asio::awaitable<void> read_frames(WsStreamPtr ws, rt::Sender<IncomingFrame> out)
         else if (kind == websocket::frame_type::pong)
             out.try_send(IncomingFrame{IncomingFrame::Kind::pong, std::string(payload)});
     });
+    // One buffer for every frame: it keeps its room, so frames take no allocation of their own.
+    beast::flat_buffer buffer;
     for (;;) {
-        beast::flat_buffer buffer;
+        buffer.clear();
         auto [ec, n] = co_await ws->async_read(buffer, asio::as_tuple(asio::use_awaitable));
         if (ec) {
             // Named first: g++ 12 destroys an aggregate temporary inside a co_await expression twice.

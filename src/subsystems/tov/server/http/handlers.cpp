@@ -21,7 +21,8 @@ namespace vantrel::tov {
 namespace http = boost::beast::http;
 
 HttpResponse http_debug_ping() {
-    auto pid = ::getpid();
+    // The server never runs in a forked copy of itself: its id is asked for once.
+    static const pid_t pid = ::getpid();
     log::info(kHttpLog, fmt::format("HTTP_DEBUG: /debug/ping pid={}", pid));
     return json_response(fmt::format("{{\"ok\":true,\"pid\":{}}}", pid));
 }

@@ -34,9 +34,12 @@ namespace {
 
 constexpr std::string_view kInvalidPayloadReply = R"({"id":"","value":{"error":"Invalid websocket payload"}})";
 
-void handle_text_frame(const std::string& text, const Uuid& conn_id, OutgoingSender& sender,
-                       const rt::Strand& strand) {
-    auto id_text = conn_id.to_string();
+std::string reply_text(const ErrorOr<json::Value>& outcome, std::string_view id) {
+    return outcome ? ws_reply(*outcome, id) : ws_error_reply(outcome.error().message, id);
+}
+
+void handle_text_frame(const std::string& text, const Uuid& conn_id, const std::string& id_text,
+                       OutgoingSender& sender, const rt::Strand& strand) {
     if (auto response = deserialize_client_bridge_response(text); response && response->type == "client/response") {
         log::info(kSocketLog, "WS_HANDLER: client bridge response received", {{"request_id", response->request_id}});
         if (!complete_bridge_request(std::move(*response)))
@@ -52,6 +55,12 @@ void handle_text_frame(const std::string& text, const Uuid& conn_id, OutgoingSen
     }
     log::info(kSocketLog, fmt::format("WS_HANDLER: text conn_id={} id={}", id_text, envelope->id));
     log::debug(kSocketLog, fmt::format("ws text: conn_id={} id={}", id_text, envelope->id));
+    // A request that needs no waiting is answered here, in frame order: it cannot outlive the
+    // connection, and needs no task of its own.
+    if (auto outcome = ws_operation_at_once(envelope->request, conn_id)) {
+        sender.send(WsMessage::text(reply_text(*outcome, envelope->id)));
+        return;
+    }
     // Without its entry the connection is being cleaned up: the request must not outlive it.
     auto tasks = client_connections().request_tasks.get(conn_id);
     if (!tasks) return;
@@ -72,7 +81,7 @@ const SocketEndpoint kClientSocket{&admit, &tables};
 
 asio::awaitable<void> dispatch_ws_request(std::string id, WsRequest request, OutgoingSender sender, Uuid conn_id) {
     auto outcome = co_await run_ws_operation(std::move(request), conn_id);
-    sender.send(WsMessage::text(outcome ? ws_reply(*outcome, id) : ws_error_reply(outcome.error().message, id)));
+    sender.send(WsMessage::text(reply_text(outcome, id)));
 }
 
 asio::awaitable<void> handle_ws_socket(WsStreamPtr ws) {
@@ -110,7 +119,7 @@ asio::awaitable<void> handle_ws_socket(WsStreamPtr ws) {
         auto& frame = std::get<IncomingFrame>(event);
         using K = IncomingFrame::Kind;
         if (frame.kind == K::text) {
-            handle_text_frame(frame.data, conn_id, sender, strand);
+            handle_text_frame(frame.data, conn_id, id_text, sender, strand);
             continue;
         }
         if (frame.kind == K::binary) {
