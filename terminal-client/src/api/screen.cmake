@@ -24,7 +24,4 @@ add_library(tuiostrel_screen STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/screen_overlays.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/wrap_field.cpp)
 target_include_directories(tuiostrel_screen PUBLIC ${TUIOSTREL_SRC})
-if(TARGET tuiostrel_term)
-  target_link_libraries(tuiostrel_screen PUBLIC tuiostrel_term)
-endif()
-target_link_libraries(tuiostrel_screen PUBLIC vantrel_base vantrel_process nlohmann_json::nlohmann_json)
+target_link_libraries(tuiostrel_screen PUBLIC tuiostrel_term vantrel_base vantrel_process nlohmann_json::nlohmann_json)

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "component/field_editing.h"
-#include "screen_test_support.h"
+#include "terminal-client/screen_test_support.h"
 
 namespace tuiostrel {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "api/wrap_field.h"
 #include "component/field_drawing.h"
-#include "screen_test_support.h"
+#include "terminal-client/screen_test_support.h"
 
 namespace tuiostrel {
 namespace {

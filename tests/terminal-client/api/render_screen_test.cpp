@@ -7,7 +7,7 @@
 #include "api/render_screen.h"
 #include "api/reply_values.h"
 #include "ffw/palette.h"
-#include "screen_test_support.h"
+#include "terminal-client/screen_test_support.h"
 
 namespace tuiostrel {
 namespace {

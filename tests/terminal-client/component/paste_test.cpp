@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "component/paste.h"
-#include "screen_test_support.h"
+#include "terminal-client/screen_test_support.h"
 
 namespace tuiostrel {
 namespace {

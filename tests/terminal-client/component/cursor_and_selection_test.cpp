@@ -6,7 +6,7 @@
 #include "component/cursor_moves.h"
 #include "component/field_navigation.h"
 #include "component/mouse.h"
-#include "screen_test_support.h"
+#include "terminal-client/screen_test_support.h"
 
 namespace tuiostrel {
 namespace {
