@@ -89,8 +89,8 @@ Sample spawn_module_round() {
     const auto t0 = Clock::now();
     auto child = process::spawn(what);
     if (!child) std::abort();
-    process::UniqueFd in = child->take_stdin();
-    process::UniqueFd out = child->take_stdout();
+    UniqueFd in = child->take_stdin();
+    UniqueFd out = child->take_stdout();
     read_ready_line(out.get());
     const auto t1 = Clock::now();
     send_stop(in.get());

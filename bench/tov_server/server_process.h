@@ -39,7 +39,7 @@ private:
     void keep_error_tail(std::string_view bytes);
 
     process::Child child_;
-    process::UniqueFd in_, out_;
+    UniqueFd in_, out_;
     std::string pending_out_;
     mutable std::mutex tail_mutex_;
     std::string tail_;

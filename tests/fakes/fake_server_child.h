@@ -36,7 +36,7 @@ public:
             return;
         }
         stdin_ = child->take_stdin();
-        process::UniqueFd out = child->take_stdout();
+        UniqueFd out = child->take_stdout();
         child_.emplace(std::move(*child));
         std::string line;
         char c;
@@ -70,7 +70,7 @@ public:
 private:
     std::filesystem::path requests_;
     std::optional<process::Child> child_;
-    process::UniqueFd stdin_;
+    UniqueFd stdin_;
     int port_ = 0;
 };
 

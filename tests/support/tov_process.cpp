@@ -26,12 +26,12 @@ std::string tov_subsystem_path() {
 
 struct TovProcess::Impl {
     std::optional<process::Child> child;
-    process::UniqueFd in, out;
+    UniqueFd in, out;
     std::string pending;
     TempDir temp_dir{"tov-test"};
     // Standard error, non-blocking; read only with log_mutex held, so that log() can take
     // what is waiting in the pipe without racing the log thread.
-    process::UniqueFd err;
+    UniqueFd err;
     bool err_ended = false;
     mutable std::mutex log_mutex;
     mutable std::condition_variable log_changed;

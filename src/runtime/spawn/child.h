@@ -15,7 +15,7 @@
 #include "base/error.h"
 #include "runtime/spawn/child_state.h"
 #include "runtime/spawn/exit_status.h"
-#include "runtime/spawn/unique_fd.h"
+#include "base/fs/unique_fd.h"
 
 namespace vantrel::process {
 

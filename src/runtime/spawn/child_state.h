@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "runtime/spawn/exit_status.h"
-#include "runtime/spawn/unique_fd.h"
+#include "base/fs/unique_fd.h"
 
 namespace vantrel::process::detail {
 

@@ -11,7 +11,7 @@
 #include <boost/system/error_code.hpp>
 
 #include "base/error.h"
-#include "runtime/spawn/unique_fd.h"
+#include "base/fs/unique_fd.h"
 
 namespace vantrel::process {
 

@@ -22,14 +22,14 @@ constexpr guint kConnectionTimeLimitMs = 10'000;
 }  // namespace
 
 struct Connection {
-    process::UniqueFd fd;
+    UniqueFd fd;
     std::string buffer;
     GSource* read_source = nullptr;
     GSource* time_limit = nullptr;
 };
 
 struct InstanceListener::State {
-    process::UniqueFd socket_fd;
+    UniqueFd socket_fd;
     std::filesystem::path socket_path;
     dev_t socket_device = 0;
     ino_t socket_inode = 0;
@@ -97,7 +97,7 @@ void free_tag(gpointer data) { delete static_cast<SourceTag*>(data); }
 
 void InstanceListener::State::accept_all() {
     for (;;) {
-        process::UniqueFd fd(::accept4(socket_fd.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        UniqueFd fd(::accept4(socket_fd.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
         if (!fd) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
             if (errno != EAGAIN && errno != EWOULDBLOCK)
@@ -154,7 +154,7 @@ bool InstanceListener::State::read_from(std::list<Connection>::iterator it) {
     }
 }
 
-ErrorOr<std::unique_ptr<InstanceListener>> InstanceListener::start(process::UniqueFd socket_fd,
+ErrorOr<std::unique_ptr<InstanceListener>> InstanceListener::start(UniqueFd socket_fd,
                                                                    std::filesystem::path socket_path,
                                                                    OnLaunch on_launch, GMainContext* context) {
     const int flags = ::fcntl(socket_fd.get(), F_GETFL);

@@ -10,7 +10,7 @@
 #include <glib.h>
 
 #include "base/error.h"
-#include "runtime/spawn/unique_fd.h"
+#include "base/fs/unique_fd.h"
 #include "shell/desktop/launch_message.h"
 
 namespace vantrel::shell::desktop {
@@ -22,7 +22,7 @@ public:
     // Listens on `socket_fd`, a bound and listening Unix stream socket at `socket_path`, on
     // `context` (null: the global default context, the GTK main loop's). `on_launch` is called on
     // that context, after the launch has been acknowledged.
-    static ErrorOr<std::unique_ptr<InstanceListener>> start(process::UniqueFd socket_fd,
+    static ErrorOr<std::unique_ptr<InstanceListener>> start(UniqueFd socket_fd,
                                                             std::filesystem::path socket_path, OnLaunch on_launch,
                                                             GMainContext* context = nullptr);
 

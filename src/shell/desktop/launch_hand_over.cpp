@@ -33,16 +33,16 @@ ErrorOr<bool> wait_for(int fd, short events, Clock::time_point deadline) {
 
 }  // namespace
 
-ErrorOr<std::optional<process::UniqueFd>> connect_to_instance(const std::filesystem::path& socket_path,
+ErrorOr<std::optional<UniqueFd>> connect_to_instance(const std::filesystem::path& socket_path,
                                                               Clock::time_point deadline) {
     auto address = TRY(unix_socket_address(socket_path));
-    process::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!fd) return make_error(Error::from_errno_with_context(errno, "could not create a socket"));
     if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
-        return std::optional<process::UniqueFd>(std::move(fd));
+        return std::optional<UniqueFd>(std::move(fd));
     const int err = errno;
     // No socket file, a socket file whose listener has gone, or some other file in its place.
-    if (err == ENOENT || err == ECONNREFUSED) return std::optional<process::UniqueFd>();
+    if (err == ENOENT || err == ECONNREFUSED) return std::optional<UniqueFd>();
     if (err != EAGAIN && err != EINPROGRESS)
         return make_error(Error::from_errno_with_context(err, "could not reach the running instance"));
     // The listener's backlog is full: wait for it to make room.
@@ -50,12 +50,12 @@ ErrorOr<std::optional<process::UniqueFd>> connect_to_instance(const std::filesys
     int so_error = 0;
     socklen_t len = sizeof so_error;
     if (::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &so_error, &len) != 0) so_error = errno;
-    if (so_error == ECONNREFUSED) return std::optional<process::UniqueFd>();
+    if (so_error == ECONNREFUSED) return std::optional<UniqueFd>();
     if (so_error != 0) return make_error(Error::from_errno_with_context(so_error, "could not reach the running instance"));
-    return std::optional<process::UniqueFd>(std::move(fd));
+    return std::optional<UniqueFd>(std::move(fd));
 }
 
-ErrorOr<void> send_launch(const process::UniqueFd& connection, const InstanceLaunch& launch,
+ErrorOr<void> send_launch(const UniqueFd& connection, const InstanceLaunch& launch,
                           Clock::time_point deadline) {
     const int fd = connection.get();
     const std::string line = encode_launch(launch);

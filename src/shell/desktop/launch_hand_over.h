@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "base/error.h"
-#include "runtime/spawn/unique_fd.h"
+#include "base/fs/unique_fd.h"
 #include "shell/desktop/launch_message.h"
 
 namespace vantrel::shell::desktop {
@@ -18,10 +18,10 @@ enum class HandOver {
 };
 
 // Connects to the socket at `socket_path`; nothing when no instance listens there.
-ErrorOr<std::optional<process::UniqueFd>> connect_to_instance(const std::filesystem::path& socket_path,
+ErrorOr<std::optional<UniqueFd>> connect_to_instance(const std::filesystem::path& socket_path,
                                                               std::chrono::steady_clock::time_point deadline);
 // Sends the launch line on a connection and waits for the acknowledgement.
-ErrorOr<void> send_launch(const process::UniqueFd& connection, const InstanceLaunch& launch,
+ErrorOr<void> send_launch(const UniqueFd& connection, const InstanceLaunch& launch,
                           std::chrono::steady_clock::time_point deadline);
 
 // Both: blocks for at most `time_limit` in all.

@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "runtime/spawn/unique_fd.h"
+#include "base/fs/unique_fd.h"
 
 namespace vantrel::shell::desktop {
 
@@ -18,7 +18,7 @@ ErrorOr<void> ensure_private_folder(const std::filesystem::path& folder) {
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return make_error(Error::from_errno_with_context(errno, fmt::format("could not create {}", folder.string())));
     // O_NOFOLLOW refuses a symbolic link in the last component; O_DIRECTORY anything but a folder.
-    process::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd) {
         const int err = errno;
         if (err == ELOOP || err == ENOTDIR)

@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "runtime/spawn/unique_fd.h"
+#include "base/fs/unique_fd.h"
 #include "shell/desktop/launch_hand_over.h"
 #include "shell/desktop/private_folder.h"
 #include "shell/desktop/unix_socket_address.h"
@@ -23,7 +23,7 @@ namespace {
 class FileLock {
 public:
     static ErrorOr<FileLock> acquire(const std::filesystem::path& path) {
-        process::UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+        UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
         if (!fd) return make_error(Error::from_errno_with_context(errno, fmt::format("could not open {}", path.string())));
         while (::flock(fd.get(), LOCK_EX) != 0) {
             if (errno != EINTR)
@@ -34,13 +34,13 @@ public:
     void release() { fd_.reset(); }
 
 private:
-    explicit FileLock(process::UniqueFd fd) : fd_(std::move(fd)) {}
-    process::UniqueFd fd_;
+    explicit FileLock(UniqueFd fd) : fd_(std::move(fd)) {}
+    UniqueFd fd_;
 };
 
-ErrorOr<process::UniqueFd> listen_at(const std::filesystem::path& path) {
+ErrorOr<UniqueFd> listen_at(const std::filesystem::path& path) {
     auto address = TRY(unix_socket_address(path));
-    process::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!fd) return make_error(Error::from_errno_with_context(errno, "could not create the instance socket"));
     if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         return make_error(Error::from_errno_with_context(errno, fmt::format("could not bind {}", path.string())));

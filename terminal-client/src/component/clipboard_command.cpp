@@ -80,7 +80,7 @@ ErrorOr<void> run_with_input(const ClipboardCommand& command, std::string_view i
     const auto deadline = Clock::now() + time_limit;
     Child child = TRY(start(command, vantrel::process::Stdio::pipe, vantrel::process::Stdio::null));
     {
-        vantrel::process::UniqueFd in = child.take_stdin();
+        vantrel::UniqueFd in = child.take_stdin();
         auto fail = [&](Error error) -> ErrorOr<void> {
             in.reset();
             (void)child.kill(SIGKILL);
@@ -108,7 +108,7 @@ ErrorOr<std::string> run_for_output(const ClipboardCommand& command, std::chrono
     Child child = TRY(start(command, vantrel::process::Stdio::null, vantrel::process::Stdio::pipe));
     std::string output;
     {
-        vantrel::process::UniqueFd out = child.take_stdout();
+        vantrel::UniqueFd out = child.take_stdout();
         auto fail = [&](Error error) -> ErrorOr<std::string> {
             out.reset();
             (void)child.kill(SIGKILL);

@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/spawn/unique_fd.h"
+#include "base/fs/unique_fd.h"
 #include "support/net_clients.h"
 #include "support/tov_process.h"
 
@@ -64,8 +64,8 @@ std::chrono::duration<double> cpu_time(int pid) {
 }
 
 // A connection to the server that never sends anything.
-process::UniqueFd idle_connection() {
-    process::UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+UniqueFd idle_connection() {
+    UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_in at{};
     at.sin_family = AF_INET;
     at.sin_port = htons(kTovPort);
@@ -99,7 +99,7 @@ TEST(DescriptorLimit, ExhaustedDescriptorsNeitherSpinNorStopTheServer) {
 
     // More than the limit, and fewer than the limit plus the listener's queue (128), so that
     // every connect completes.
-    std::vector<process::UniqueFd> idle;
+    std::vector<UniqueFd> idle;
     for (int i = 0; i < kLimit + 40; ++i) {
         idle.push_back(idle_connection());
         ASSERT_TRUE(idle.back()) << "connection " << i;

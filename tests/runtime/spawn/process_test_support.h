@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/spawn/spawn.h"
-#include "runtime/spawn/unique_fd.h"
+#include "base/fs/unique_fd.h"
 
 namespace vantrel::process::testing {
 

@@ -18,7 +18,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
-#include "runtime/spawn/unique_fd.h"
+#include "base/fs/unique_fd.h"
 #include "shell/desktop/launch_hand_over.h"
 #include "shell/desktop/private_folder.h"
 #include "shell/desktop/unix_socket_address.h"
@@ -126,7 +126,7 @@ TEST_F(SingleInstanceTest, LeftoversAtTheSocketPathAreReplaced) {
     const auto socket_path = folder_ / "instance.sock";
     {
         // The socket of an instance that has gone: bound, never listened on, closed.
-        process::UniqueFd stale(::socket(AF_UNIX, SOCK_STREAM, 0));
+        UniqueFd stale(::socket(AF_UNIX, SOCK_STREAM, 0));
         auto address = unix_socket_address(socket_path);
         ASSERT_TRUE(address);
         ASSERT_EQ(::bind(stale.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address), 0);
@@ -217,7 +217,7 @@ TEST_F(SingleInstanceTest, ABadMessageIsDroppedWithoutAnswerAndTheListenerCarrie
     const auto socket_path = first->listener->socket_path();
 
     auto bad = std::async(std::launch::async, [socket_path]() -> std::string {
-        process::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
         auto address = unix_socket_address(socket_path);
         if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) return "no connect";
         const std::string line = "{\"args\":42}\n";
@@ -239,7 +239,7 @@ TEST_F(SingleInstanceTest, ABadMessageIsDroppedWithoutAnswerAndTheListenerCarrie
 TEST_F(SingleInstanceTest, AnInstanceThatNeverAnswersEndsTheHandOverWithAnError) {
     ASSERT_TRUE(ensure_private_folder(folder_));
     // A listening socket that nobody ever accepts from: a running instance that hangs.
-    process::UniqueFd hung(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    UniqueFd hung(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     auto address = unix_socket_address(folder_ / "instance.sock");
     ASSERT_TRUE(address);
     ASSERT_EQ(::bind(hung.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address), 0);

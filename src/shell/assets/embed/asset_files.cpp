@@ -1,10 +1,9 @@
 #include "shell/assets/embed/asset_files.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <system_error>
+
+#include "base/fs/read_file.h"
 
 namespace vantrel::shell::embed {
 
@@ -29,10 +28,8 @@ ErrorOr<std::vector<AssetFile>> list_asset_files(const fs::path& root) {
 }
 
 ErrorOr<std::string> read_whole_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return make_error(Error::from_errno_with_context(errno, "cannot open " + path.string()));
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return make_error("cannot read " + path.string());
+    auto bytes = vantrel::fs::read_file(path);
+    if (!bytes) return make_error(Error("cannot read " + path.string(), std::move(bytes).error()));
     return bytes;
 }
 

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "base/fs/read_file.h"
 #include "base/text/utf8.h"
 #include "runtime/blocking.h"
 #include "subsystems/tov/agent/session_record.h"
@@ -19,26 +20,6 @@ namespace fs = std::filesystem;
 namespace http = boost::beast::http;
 
 namespace {
-
-ErrorOr<std::string> read_whole_file(const fs::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return make_error(Error::from_errno(errno));
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            return make_error(Error::from_errno(err));
-        }
-        if (n == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return bytes;
-}
 
 bool is_folder_itself(const fs::path& path) {
     std::error_code ec;
@@ -124,7 +105,7 @@ boost::asio::awaitable<HttpResponse> http_artifact(std::string name) {
         if ((found = confined_regular_file(it->path(), name))) break;
     }
     if (!found) co_return text_response(http::status::bad_request, "artifact not found");
-    std::function<ErrorOr<std::string>()> job = [path = *found] { return read_whole_file(path); };
+    std::function<ErrorOr<std::string>()> job = [path = *found] { return vantrel::fs::read_file(path); };
     auto bytes = co_await rt::join_blocking(std::move(job));
     if (!bytes) {
         auto reason = bytes.error().message.starts_with("Join error") ? std::string("background task failed")

@@ -9,8 +9,8 @@ namespace vantrel::tov {
 
 ErrorOr<CapturedCommand> capture_command(process::Child& command, int stop_fd) {
     CapturedCommand captured;
-    process::UniqueFd out = command.take_stdout();
-    process::UniqueFd err = command.take_stderr();
+    UniqueFd out = command.take_stdout();
+    UniqueFd err = command.take_stderr();
     while (out || err) {
         pollfd fds[3];
         nfds_t n = 0;

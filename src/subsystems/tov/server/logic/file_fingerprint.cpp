@@ -6,15 +6,14 @@
 
 #include <cerrno>
 
+#include "base/fs/unique_fd.h"
+
 namespace vantrel::tov {
 
 std::optional<FileFingerprint> fingerprint_file(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
+    const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file) return std::nullopt;
+    const int fd = file.get();
     struct stat st {};
     if (::fstat(fd, &st) != 0) return std::nullopt;
     FileFingerprint print;

@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "base/text/utf8.h"
-#include "runtime/spawn/unique_fd.h"
+#include "base/fs/unique_fd.h"
 #include "subsystems/tov/server/logic/request_path.h"
 
 namespace vantrel::tov {
@@ -16,7 +16,7 @@ namespace {
 // The file's bytes up to the end or to the first failed read; empty when it cannot be opened.
 std::string read_contents(const std::string& path) {
     std::string bytes;
-    const process::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd) return bytes;
     char buffer[64 * 1024];
     for (;;) {

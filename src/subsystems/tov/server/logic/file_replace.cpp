@@ -12,7 +12,7 @@
 
 #include "base/fs/atomic_write.h"
 #include "base/text/utf8.h"
-#include "runtime/spawn/unique_fd.h"
+#include "base/fs/unique_fd.h"
 
 namespace vantrel::tov {
 
@@ -49,7 +49,7 @@ fs::path follow_links(fs::path path) {
 }
 
 ErrorOr<void> write_in_place(const fs::path& path, std::string_view bytes) {
-    const process::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    const UniqueFd fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
     if (!fd) return make_error(Error::from_errno(errno));
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd.get(), bytes.data(), bytes.size());

@@ -14,7 +14,7 @@
 
 #include "runtime/notify.h"
 #include "runtime/spawn/child.h"
-#include "runtime/spawn/unique_fd.h"
+#include "base/fs/unique_fd.h"
 
 namespace vantrel::tov {
 
@@ -73,7 +73,7 @@ private:
     std::uint64_t next_id_ = 1;
     bool stopping_ = false;
     rt::Notify changed_;
-    process::UniqueFd stop_fd_;
+    UniqueFd stop_fd_;
 };
 
 // The server's own list, which run_shell_command fills.

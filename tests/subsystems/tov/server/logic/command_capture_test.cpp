@@ -31,7 +31,7 @@ ErrorOr<process::Child> start_command(std::string script) {
 }
 
 TEST(CommandCapture, KeepsBothStreamsAndTheStatusWhileNoStopComes) {
-    process::UniqueFd stop(::eventfd(0, EFD_CLOEXEC));
+    UniqueFd stop(::eventfd(0, EFD_CLOEXEC));
     auto command = start_command("printf out; printf err >&2; exit 3");
     ASSERT_TRUE(command) << command.error().message;
     auto captured = capture_command(*command, stop.get());
@@ -44,7 +44,7 @@ TEST(CommandCapture, KeepsBothStreamsAndTheStatusWhileNoStopComes) {
 TEST(CommandCapture, AStopEndsItWhileAnEscapedProcessHoldsThePipes) {
     const testing::TempDir dir("tov-capture");
     const auto pid_file = dir / "escaped";
-    process::UniqueFd stop(::eventfd(0, EFD_CLOEXEC));
+    UniqueFd stop(::eventfd(0, EFD_CLOEXEC));
     auto command = start_command("setsid sh -c 'echo $$ > \"$0.tmp\"; mv \"$0.tmp\" \"$0\"; exec sleep 60' " +
                                  pid_file.string() + " & exit 0");
     ASSERT_TRUE(command) << command.error().message;

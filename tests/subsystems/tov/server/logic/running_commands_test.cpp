@@ -32,7 +32,7 @@ std::shared_ptr<process::Child> start_command(std::string script) {
         ADD_FAILURE() << child.error().message;
         return nullptr;
     }
-    process::UniqueFd out = child->take_stdout();
+    UniqueFd out = child->take_stdout();
     EXPECT_EQ(process::testing::read_line(out.get()), "ready");
     return std::make_shared<process::Child>(std::move(*child));
 }

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace vantrel::process {
+namespace vantrel {
 
 class UniqueFd {
 public:
@@ -38,4 +38,4 @@ private:
     int fd_ = -1;
 };
 
-}  // namespace vantrel::process
+}  // namespace vantrel
