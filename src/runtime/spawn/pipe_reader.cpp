@@ -5,6 +5,8 @@
 #include <boost/asio/compose.hpp>
 #include <boost/asio/posix/stream_descriptor.hpp>
 
+#include "runtime/spawn/pipe_descriptor.h"
+
 namespace vantrel::process {
 
 using boost::system::error_code;
@@ -42,13 +44,8 @@ private:
 }  // namespace
 
 ErrorOr<PipeReader> PipeReader::open(asio::any_io_executor executor, UniqueFd fd, std::size_t chunk_size) {
-    auto impl = std::make_unique<Impl>(Impl{asio::posix::stream_descriptor(executor), chunk_size ? chunk_size : 1});
-    error_code ec;
-    impl->descriptor.assign(fd.get(), ec);
-    if (ec) return make_error(Error::from_errno(ec.value()));
-    (void)fd.release();
-    impl->descriptor.non_blocking(true, ec);
-    if (ec) return make_error(Error::from_errno(ec.value()));
+    auto descriptor = TRY(adopt_pipe_end(std::move(executor), std::move(fd)));
+    auto impl = std::make_unique<Impl>(Impl{std::move(descriptor), chunk_size ? chunk_size : 1});
     return PipeReader(std::move(impl));
 }
 

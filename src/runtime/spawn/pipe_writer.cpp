@@ -3,6 +3,8 @@
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/compose.hpp>
 #include <boost/asio/posix/stream_descriptor.hpp>
+
+#include "runtime/spawn/pipe_descriptor.h"
 #include <boost/asio/write.hpp>
 
 namespace vantrel::process {
@@ -38,13 +40,8 @@ private:
 }  // namespace
 
 ErrorOr<PipeWriter> PipeWriter::open(asio::any_io_executor executor, UniqueFd fd) {
-    auto impl = std::make_unique<Impl>(Impl{asio::posix::stream_descriptor(executor)});
-    error_code ec;
-    impl->descriptor.assign(fd.get(), ec);
-    if (ec) return make_error(Error::from_errno(ec.value()));
-    (void)fd.release();
-    impl->descriptor.non_blocking(true, ec);
-    if (ec) return make_error(Error::from_errno(ec.value()));
+    auto descriptor = TRY(adopt_pipe_end(std::move(executor), std::move(fd)));
+    auto impl = std::make_unique<Impl>(Impl{std::move(descriptor)});
     return PipeWriter(std::move(impl));
 }
 
