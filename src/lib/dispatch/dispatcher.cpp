@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "lib/dispatch/command_texts.h"
-#include "packages/application/package_manager.h"
+#include "packages/registry/permission_check.h"
 #include "runtime/task.h"
 
 namespace vantrel::dispatch {
@@ -19,10 +19,12 @@ void answer(CallResponder& responder, Reply reply) {
 }
 
 ErrorOr<void> check_permission(const CommandCall& call, std::string_view application_id, Permission permission) {
-    // Without the check (nothing installed yet), no application holds any permission.
+    // Without the registry, no application holds any permission.
     const auto check = call.find_service<packages::PermissionCheck>();
-    if (check && check->grants(application_id, permission.name)) return {};
-    return make_error(texts::missing_permission(application_id, permission.name));
+    if (!check) return make_error(texts::missing_permission(application_id, permission.name));
+    if (!TRY(check->grants(application_id, permission.name)))
+        return make_error(texts::missing_permission(application_id, permission.name));
+    return {};
 }
 
 void start_task(const boost::asio::any_io_executor& executor, boost::asio::awaitable<void> task) {

@@ -20,6 +20,7 @@
 #include "lib/startup/native_command_bridge.h"
 #include "lib/startup/setup_application.h"
 #include "lib/startup/shell_host_application.h"
+#include "packages/registry/application_package_registry.h"
 #include "shell/builder.h"
 #include "shell/desktop/deep_links.h"
 #include "shell/desktop/single_instance.h"
@@ -36,12 +37,6 @@ const log::Category startup_log{"vantrel"};
     std::fflush(stderr);
     std::abort();
 }
-
-// No application package is installed yet, so no application holds a permission.
-class NoPermissions final : public packages::PermissionCheck {
-public:
-    bool grants(std::string_view, std::string_view) const override { return false; }
-};
 
 // Closing the main window hides it; the program keeps running.
 void hide_main_window_on_close(const shell::Window& window, shell::WindowEvent& event) {
@@ -127,7 +122,9 @@ int run(int argc, const char* const* argv) {
     }
 
     builder->manage(std::make_shared<packages::ApplicationPackageManager>());
-    builder->manage(std::shared_ptr<packages::PermissionCheck>(std::make_shared<NoPermissions>()));
+    auto registry = std::make_shared<packages::ApplicationPackageRegistry>();
+    builder->manage(registry);
+    builder->manage(std::shared_ptr<packages::PermissionCheck>(registry));
     builder->manage<sdk::notification::NotificationSender>(std::make_shared<DesktopNotificationSender>("Vantrel"));
     builder->manage(deep_links);
     builder->setup([late](shell::AppHandle app) -> ErrorOr<void> {

@@ -19,12 +19,4 @@ struct ApplicationPackageManager {
     rt::AsyncMutex removal_lock;
 };
 
-// Whether the manifest of an application grants a permission; an unknown application
-// counts as not granted. Until packages are installed, no application is known.
-class PermissionCheck {
-public:
-    virtual ~PermissionCheck() = default;
-    [[nodiscard]] virtual bool grants(std::string_view application_id, std::string_view permission) const = 0;
-};
-
 }  // namespace vantrel::packages

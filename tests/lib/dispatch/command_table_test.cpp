@@ -16,6 +16,7 @@
 
 #include "lib/dispatch/dispatcher.h"
 #include "packages/application/package_manager.h"
+#include "packages/registry/permission_check.h"
 #include "runtime/runtime.h"
 
 namespace vantrel::dispatch {
@@ -72,7 +73,7 @@ constexpr CommandRow rows[] = {
 
 class OnlyAppOne final : public packages::PermissionCheck {
 public:
-    bool grants(std::string_view application_id, std::string_view permission) const override {
+    ErrorOr<bool> grants(std::string_view application_id, std::string_view permission) const override {
         return application_id == "app.one" && permission == "name:read";
     }
 };

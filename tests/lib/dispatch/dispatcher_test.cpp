@@ -19,6 +19,7 @@
 #include "lib/login_items/login_items.h"
 #include "lib/settings/settings_manager.h"
 #include "packages/application/package_manager.h"
+#include "packages/registry/permission_check.h"
 #include "runtime/runtime.h"
 #include "sdk/notification/notification_sender.h"
 #include "support/temp_dir.h"
@@ -45,7 +46,7 @@ public:
 
 class GrantList final : public packages::PermissionCheck {
 public:
-    bool grants(std::string_view application_id, std::string_view permission) const override {
+    ErrorOr<bool> grants(std::string_view application_id, std::string_view permission) const override {
         return application_id == "app.one" && granted.contains(std::string(permission));
     }
     std::set<std::string> granted{"notification:show", "fs:readWrite"};
