@@ -7,7 +7,10 @@
 //      the bare window and its own;
 //   3. the command bridge: a page invoking a cheap own command (application_os_platform) one
 //      call after the other, against a raw script-message-handler round trip in the bare
-//      window; both pages run the same timing script, sent by a WebDriver session.
+//      window; both pages run the same timing script, sent by a WebDriver session;
+//   4. an SDK call: a package worker's fs.exists to its reply (timed inside the worker),
+//      against the raw road it travels, timed in the same main page: a round trip to an echo
+//      worker plus the same native command invoked from the page.
 // Figures are medians, with the lowest and highest beside them.
 // Run it on a private desktop (bench/run does). Arguments: [launches] [round trips].
 #include <algorithm>
@@ -116,6 +119,68 @@ std::optional<double> round_trip_us(WebDriver& driver, std::string_view call, lo
     return std::nullopt;
 }
 
+struct SdkRoundTrips {
+    vantrel::bench::Samples sdk, raw;
+};
+
+// The SDK call against its raw road, in alternating rounds: the bench package's view (opened
+// from the application bar) asks its worker to time fs.exists; the main page times an echo
+// worker and the same native command.
+std::optional<SdkRoundTrips> sdk_round_trips(WebDriver& driver, long count) {
+    if (!driver.click_selector(".application-bar [title=\"SDK bench\"]") ||
+        !driver.switch_to_frame("iframe[src*=\"dev.vantrel.bench.sdk\"]") ||
+        !poll_until(60s, [&] {
+            auto connected = driver.run("return window.benchView !== undefined;");
+            return connected && *connected == true;
+        })) {
+        std::fprintf(stderr, "the bench package's view never connected\n");
+        return std::nullopt;
+    }
+    const std::string count_text = std::to_string(count);
+    const std::string in_worker = "const done = arguments[0];"
+                                  "window.benchView.request('run', { count: " + count_text + " })"
+                                  ".then(done, e => done(String(e)));";
+    const std::string echo = "const done = arguments[0];"
+                             "(async () => {"
+                             "  const worker = new Worker(URL.createObjectURL(new Blob("
+                             "    ['onmessage = (e) => postMessage(e.data);'], { type: 'text/javascript' })));"
+                             "  const echo = () => new Promise((resolve) => { worker.onmessage = resolve; worker.postMessage(1); });"
+                             "  for (let i = 0; i < 20; ++i) await echo();"
+                             "  const start = performance.now();"
+                             "  for (let i = 0; i < " + count_text + "; ++i) await echo();"
+                             "  worker.terminate();"
+                             "  done((performance.now() - start) * 1000 / " + count_text + ");"
+                             "})().catch(e => done(String(e)));";
+    SdkRoundTrips result;
+    constexpr int rounds = 9;
+    for (int round = 0; round < rounds; ++round) {
+        std::optional<double> sdk, worker, bridge;
+        vantrel::bench::in_turns(2, static_cast<std::size_t>(round), [&](std::size_t side) {
+            if (side == 0) {
+                driver.switch_to_frame("iframe[src*=\"dev.vantrel.bench.sdk\"]");
+                auto value = driver.run_async(in_worker);
+                if (value && value->is_number()) sdk = value->get<double>();
+                else std::fprintf(stderr, "worker fs.exists: %s\n", value ? value->dump().c_str() : "no answer");
+                driver.switch_to_top();
+            } else {
+                auto value = driver.run_async(echo);
+                if (value && value->is_number()) worker = value->get<double>();
+                else std::fprintf(stderr, "echo worker: %s\n", value ? value->dump().c_str() : "no answer");
+                bridge = round_trip_us(driver,
+                                       "window.__VANTREL__.core.invoke('application_fs_exists', "
+                                       "{ applicationId: 'dev.vantrel.bench.sdk', request: { path: 'main.js' } })",
+                                       count);
+            }
+        });
+        if (!sdk || !worker || !bridge) return std::nullopt;
+        result.sdk.add(*sdk);
+        result.raw.add(*worker + *bridge);
+        std::fprintf(stderr, "SDK round trips %d: worker fs.exists %.1f us, echo %.1f us + invoke %.1f us\n", round + 1,
+                     *sdk, *worker, *bridge);
+    }
+    return result;
+}
+
 // A bare WebKitGTK window with one message handler, open to a WebDriver session.
 class BareWindow {
 public:
@@ -193,6 +258,9 @@ int main(int argc, char** argv) {
     // One vantrel and one bare window side by side, each driven by a WebDriver session;
     // alternating rounds, medians: one round of each is at the mercy of the machine's load.
     UserFolders folders;
+    const fs::path bench_package = fs::path(VANTREL_SOURCE_DIR) / "bench" / "packages" / "sdk-round-trip";
+    fs::create_directories(folders.data / "Vantrel" / "applications");
+    fs::copy(bench_package, folders.data / "Vantrel" / "applications" / "sdk-round-trip", fs::copy_options::recursive);
     const int vantrel_inspector = free_loopback_port();
     auto app = VantrelProcess::start(folders, {.env = fake_subsystem_env("ready"), .inspector_port = vantrel_inspector});
     const int bare_inspector = free_loopback_port();
@@ -225,8 +293,9 @@ int main(int argc, char** argv) {
         bridge_bs.add(*b);
         std::fprintf(stderr, "round trips %d: vantrel %.1f us, raw %.1f us\n", round + 1, *v, *b);
     }
-    vantrel_driver.reset();
     bare_driver.reset();
+    auto sdk = sdk_round_trips(*vantrel_driver, round_trips / 4);
+    vantrel_driver.reset();
     app->signal(SIGTERM);
     app->wait_for_exit(30s);
     std::printf("bridge round trip (%d rounds, each the mean of %ld sequential calls): median (lowest-highest)\n",
@@ -235,5 +304,12 @@ int main(int argc, char** argv) {
     std::printf("  raw message handler     %s us\n", vantrel::bench::median_and_spread(bridge_bs, 1).c_str());
     std::printf("  ratio                   %.2fx\n", bridge_vs.median() / bridge_bs.median());
     vantrel::bench::print_summary("bridge round trip us", bridge_vs, bridge_bs, 1);
+    if (!sdk) return 1;
+    std::printf("SDK call fs.exists (%d rounds, each the mean of %ld sequential calls): median (lowest-highest)\n",
+                rounds, round_trips / 4);
+    std::printf("  worker fs.exists        %s us\n", vantrel::bench::median_and_spread(sdk->sdk, 1).c_str());
+    std::printf("  echo worker + invoke    %s us\n", vantrel::bench::median_and_spread(sdk->raw, 1).c_str());
+    std::printf("  ratio                   %.2fx\n", sdk->sdk.median() / sdk->raw.median());
+    vantrel::bench::print_summary("SDK fs.exists round trip us", sdk->sdk, sdk->raw, 1);
     return 0;
 }

@@ -130,13 +130,37 @@ std::string WebDriver::text_of(std::string_view id) {
     return value && value->is_string() ? value->get<std::string>() : std::string();
 }
 
-bool WebDriver::click(std::string_view id) {
-    auto found = call("POST", "/session/" + session_ + "/element",
-                      json{{"using", "css selector"}, {"value", "#" + std::string(id)}});
-    if (!found || !(*found)["value"].contains(kElementKey)) return false;
-    const std::string element = (*found)["value"][kElementKey];
-    auto clicked = call("POST", "/session/" + session_ + "/element/" + element + "/click", json::object());
+bool WebDriver::click(std::string_view id) { return click_selector("#" + std::string(id)); }
+
+std::optional<std::string> WebDriver::find_element(std::string_view selector) {
+    std::optional<std::string> element;
+    poll_until(kEventLimit, [&] {
+        auto found = call("POST", "/session/" + session_ + "/element",
+                          json{{"using", "css selector"}, {"value", std::string(selector)}});
+        if (!found || !(*found)["value"].is_object() || !(*found)["value"].contains(kElementKey)) return false;
+        element = (*found)["value"][kElementKey].get<std::string>();
+        return true;
+    });
+    return element;
+}
+
+bool WebDriver::click_selector(std::string_view selector) {
+    auto element = find_element(selector);
+    if (!element) return false;
+    auto clicked = call("POST", "/session/" + session_ + "/element/" + *element + "/click", json::object());
     return clicked && (*clicked)["value"].is_null();
+}
+
+bool WebDriver::switch_to_frame(std::string_view selector) {
+    auto element = find_element(selector);
+    if (!element) return false;
+    auto switched = call("POST", "/session/" + session_ + "/frame", json{{"id", {{kElementKey, *element}}}});
+    return switched && (*switched)["value"].is_null();
+}
+
+bool WebDriver::switch_to_top() {
+    auto switched = call("POST", "/session/" + session_ + "/frame", json{{"id", nullptr}});
+    return switched && (*switched)["value"].is_null();
 }
 
 }  // namespace vantrel::e2e

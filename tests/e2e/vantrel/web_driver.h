@@ -43,11 +43,19 @@ public:
     std::string text_of(std::string_view id);
     // A real pointer click on the element with this id.
     bool click(std::string_view id);
+    // A real pointer click on the first element that the CSS selector finds within the limit.
+    bool click_selector(std::string_view selector);
+    // Makes the frame element that the CSS selector finds (within the limit) the current
+    // browsing context; `switch_to_top` goes back to the window's page.
+    bool switch_to_frame(std::string_view selector);
+    bool switch_to_top();
 
 private:
     WebDriver(process::Child driver, int port);
     std::optional<nlohmann::json> call(const std::string& method, const std::string& path,
                                        std::optional<nlohmann::json> body = {});
+    // The WebDriver id of the first element that the CSS selector finds within the limit.
+    std::optional<std::string> find_element(std::string_view selector);
 
     process::Child driver_;
     std::string base_;

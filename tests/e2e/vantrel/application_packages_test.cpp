@@ -1,0 +1,156 @@
+// Application packages in the real program: discovery with its diagnostics, workers that
+// reach the file commands through the permission check, package pages served through the
+// private scheme with the theme, and pages in frames that cannot reach the native side.
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "base/fs/read_file.h"
+#include "e2e/vantrel/vantrel_run.h"
+#include "e2e/vantrel/web_driver.h"
+
+namespace vantrel::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const fs::path kSource = VANTREL_SOURCE_DIR;
+
+fs::path user_applications(const UserFolders& folders) { return folders.data / "Vantrel" / "applications"; }
+
+void install(const UserFolders& folders, const fs::path& package, const std::string& folder) {
+    fs::create_directories(user_applications(folders));
+    fs::copy(package, user_applications(folders) / folder, fs::copy_options::recursive);
+}
+
+// Everything the main page holds as text (hidden regions included).
+std::string page_text(WebDriver& driver) {
+    auto text = driver.run("return document.body.textContent;");
+    return text && text->is_string() ? text->get<std::string>() : "";
+}
+
+class ApplicationPackages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run through ctest)";
+    }
+
+    void start(Env env = {}) {
+        const int inspector = free_loopback_port();
+        auto environment = fake_subsystem_env("ready");
+        environment.insert(environment.end(), env.begin(), env.end());
+        app = VantrelProcess::start(folders, {.env = environment, .inspector_port = inspector});
+        ASSERT_TRUE(app);
+        std::string why;
+        driver = WebDriver::attach(inspector, &why);
+        ASSERT_TRUE(driver) << why << "\n" << app->error_output();
+        ASSERT_TRUE(driver->switch_to_page("index.html"));
+    }
+
+    void TearDown() override {
+        driver.reset();
+        if (!app) return;
+        app->signal(SIGTERM);
+        EXPECT_TRUE(app->wait_for_exit(kEventLimit));
+    }
+
+    // Waits until the main page's text holds `needle`.
+    bool page_shows(std::string_view needle) {
+        return poll_until(kEventLimit, [&] { return page_text(*driver).find(needle) != std::string::npos; });
+    }
+
+    UserFolders folders;
+    std::unique_ptr<VantrelProcess> app;
+    std::unique_ptr<WebDriver> driver;
+};
+
+TEST_F(ApplicationPackages, WorkersReachTheFileCommandsThroughThePermissionCheck) {
+    const fs::path fixtures = kSource / "tests" / "fixtures" / "packages";
+    install(folders, fixtures / "files-probe", "files-probe");
+    install(folders, fixtures / "nofs", "nofs");
+    install(folders, fixtures / "broken", "broken");
+    const fs::path results = folders.root / "results.json";
+    start({{"VANTREL_E2E_RESULTS", results.string()}});
+
+    ASSERT_TRUE(poll_until(kEventLimit, [&] { return fs::exists(results); })) << page_text(*driver)
+                                                                             << app->error_output();
+    const fs::path root = user_applications(folders) / "files-probe";
+    auto bytes = vantrel::fs::read_file(results);
+    ASSERT_TRUE(bytes);
+    const json got = json::parse(*bytes);
+    EXPECT_EQ(got["write"], json({{"value", {{"written", true}}}}));
+    EXPECT_EQ(got["read"], json({{"value", "h\u00e9llo\n"}}));
+    EXPECT_EQ(got["exists"], json({{"value", true}}));
+    EXPECT_EQ(got["existsMissing"], json({{"value", false}}));
+    EXPECT_EQ(got["readMissing"]["error"],
+              "could not read " + (root / "data/missing.txt").string() + ": No such file or directory (os error 2)");
+    EXPECT_EQ(got["readDir"]["value"],
+              json::array({{{"name", "note.txt"},
+                            {"path", (root / "data/note.txt").string()},
+                            {"isFile", true},
+                            {"isDirectory", false}}}));
+    EXPECT_EQ(got["readFolder"]["error"],
+              "could not read " + (root / "data").string() + ": Is a directory (os error 21)");
+    EXPECT_EQ(got["blank"], json({{"error", "fs path must be a non-empty string"}}));
+    EXPECT_EQ(got["platform"], json({{"value", "linux"}}));
+
+    // The package without "fs:readWrite" is refused with the permission text; the broken one
+    // is a diagnostic that the status bar counts.
+    EXPECT_TRUE(page_shows("refused: application dev.vantrel.fixture.nofs does not have permission fs:readWrite"))
+        << page_text(*driver);
+    EXPECT_TRUE(page_shows("[application:broken] unsupported manifestVersion 2; expected 1")) << page_text(*driver);
+    EXPECT_TRUE(page_shows("Ready with package issues"));
+    EXPECT_TRUE(page_shows("1 package issue"));
+}
+
+TEST_F(ApplicationPackages, ThePackagePageLoadsThroughTheSchemeWithItsThemeAndCannotReachTheBridge) {
+    install(folders, kSource / "examples" / "packages" / "dev.vantrel.sample.notes", "notes");
+    start();
+
+    // The sample's center container opens its view as a tab.
+    ASSERT_TRUE(driver->click_selector(".application-bar [title=\"Notes\"]")) << page_text(*driver);
+    ASSERT_TRUE(driver->switch_to_frame("iframe[src*=\"dev.vantrel.sample.notes\"]"));
+    ASSERT_TRUE(poll_until(kEventLimit, [&] {
+        auto ready = driver->run("return !document.getElementById('notes').disabled;");
+        return ready && *ready == true;
+    }));
+    auto page = driver->run(R"(return {
+        location: location.href,
+        styled: document.getElementById('vantrel-view-theme') !== null,
+        theme: document.documentElement.dataset.theme || null,
+        background: getComputedStyle(document.documentElement).getPropertyValue('--vantrel-background').trim(),
+        pageInterface: typeof window.__VANTREL__,
+        sandbox: window.frameElement === null });)");
+    ASSERT_TRUE(page);
+    EXPECT_EQ((*page)["location"], "vantrel-ui://localhost/dev.vantrel.sample.notes/views/notes.html");
+    EXPECT_EQ((*page)["styled"], true);
+    EXPECT_EQ((*page)["theme"], "dark");
+    EXPECT_FALSE((*page)["background"].get<std::string>().empty());
+    EXPECT_EQ((*page)["pageInterface"], "undefined");
+
+    // A frame that posts to the bridge itself is refused: it holds no page-call key.
+    auto bridge = driver->run_async(R"(
+        const done = arguments[0];
+        const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.vantrel;
+        if (!handler) { done('no handler'); return; }
+        Promise.resolve(handler.postMessage(JSON.stringify({ command: 'application_os_platform', args: {} })))
+          .then((reply) => done(String(reply)), (error) => done(String(error)));)");
+    ASSERT_TRUE(bridge && bridge->is_string());
+    const std::string answer = bridge->get<std::string>();
+    EXPECT_EQ(answer.find("linux"), std::string::npos) << answer;
+    EXPECT_TRUE(answer == "no handler" || answer.find("err") != std::string::npos) << answer;
+
+    // Saving goes worker -> page -> bridge -> file command.
+    ASSERT_TRUE(driver->run("document.getElementById('notes').value = 'first line';"));
+    ASSERT_TRUE(driver->click("save"));
+    const fs::path notes = user_applications(folders) / "notes" / "notes.txt";
+    ASSERT_TRUE(poll_until(kEventLimit, [&] {
+        auto text = vantrel::fs::read_file(notes);
+        return text && *text == "first line";
+    }));
+    EXPECT_EQ(driver->text_of("status"), "Saved");
+}
+
+}  // namespace
+}  // namespace vantrel::e2e
