@@ -1,7 +1,16 @@
-// The module worker that runs one application package's main script. For now it only answers
-// that it is alive; the application host fills it in.
-self.addEventListener("message", (event: MessageEvent) => {
-  if (event.data?.type === "ping") self.postMessage({ type: "pong" });
+// The module worker that runs one application package's main script for the main window's
+// application host. Its origin is the main window's; the application's modules and the SDK come
+// from the "vantrel-ui" scheme, which the bundler must leave to the browser.
+import { createWorkerMessageHandler } from "./worker/message_handler";
+import type { HostToWorkerMessage, WorkerToHostMessage } from "./worker/messages";
+
+const handle = createWorkerMessageHandler(
+  (message: WorkerToHostMessage) => self.postMessage(message),
+  (url: string) => import(/* @vite-ignore */ url),
+);
+
+self.addEventListener("message", (event: MessageEvent<HostToWorkerMessage>) => {
+  void handle(event.data);
 });
 
 export {};
