@@ -3,6 +3,6 @@
 export function createApplicationWorker(applicationId: string): Worker {
   return new Worker(new URL("./ApplicationWorker.ts", import.meta.url), {
     type: "module",
-    name: `application:${applicationId}`,
+    name: `vantrel:${applicationId}`,
   });
 }

@@ -1,0 +1,59 @@
+// Where an application's files and view pages are loaded from, and the origin a view page has
+// there. The main shell sets a view frame's src with `viewFrameAddress`; the application host
+// hands the view its message port only at the origin of that address (`frameAddressOrigin`).
+
+export const PACKAGE_BASE_URL = "vantrel-ui://localhost/";
+const PACKAGE_ORIGIN = "vantrel-ui://localhost";
+const ASSET_BASE_URL = "asset://localhost/";
+const ASSET_ORIGIN = "asset://localhost";
+
+// A package-relative path ("./main.js", or ".\\main.js" as some manifests write it) under the
+// application's own folder of the package scheme. Every segment is percent-encoded on its own.
+export function packageAssetUrl(applicationId: string, path: string): string {
+  const relative = path.replaceAll("\\", "/").replace(/^\.\//, "");
+  const segments = [applicationId, ...relative.split("/")].map(encodeURIComponent);
+  return new URL(segments.join("/"), PACKAGE_BASE_URL).href;
+}
+
+// The address of a view page from its manifest entry: a web page as it is written, a local file
+// through the asset protocol, anything else as a package page.
+export function viewFrameAddress(applicationId: string, entry: string): string {
+  const url = parsedUrl(entry);
+  if (url?.protocol === "http:" || url?.protocol === "https:") return entry;
+  if (url?.protocol === "file:") return ASSET_BASE_URL + encodeURIComponent(decodedPath(url.pathname));
+  return packageAssetUrl(applicationId, entry);
+}
+
+// The origin that a page loaded from one of the addresses above has; undefined for an address
+// that none of them produces, which is never given a view port.
+export function frameAddressOrigin(address: string): string | undefined {
+  const url = parsedUrl(address);
+  if (url?.protocol === "http:" || url?.protocol === "https:") return url.origin;
+  if (url?.protocol === "vantrel-ui:" && url.host === "localhost") return PACKAGE_ORIGIN;
+  if (url?.protocol === "asset:" && url.host === "localhost") return ASSET_ORIGIN;
+  return undefined;
+}
+
+function parsedUrl(text: string): URL | undefined {
+  try {
+    return new URL(text);
+  } catch {
+    return undefined;
+  }
+}
+
+// Percent-decodes a parsed URL's path (ASCII, as URLs serialize it) into UTF-8 text; a "%" that
+// starts no escape stays as it is.
+function decodedPath(path: string): string {
+  const bytes: number[] = [];
+  for (let i = 0; i < path.length; i++) {
+    const escape = path.slice(i + 1, i + 3);
+    if (path[i] === "%" && /^[0-9a-fA-F]{2}$/.test(escape)) {
+      bytes.push(Number.parseInt(escape, 16));
+      i += 2;
+    } else {
+      bytes.push(path.charCodeAt(i));
+    }
+  }
+  return new TextDecoder().decode(new Uint8Array(bytes));
+}

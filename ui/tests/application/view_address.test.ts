@@ -1,0 +1,50 @@
+import { describe, expect, it } from "vitest";
+import { frameAddressOrigin, packageAssetUrl, viewFrameAddress } from "../../src/application/view_address";
+
+describe("package asset URL", () => {
+  it.each([
+    ["./main.js", "vantrel-ui://localhost/acme.notes/main.js"],
+    [".\\lib\\main.js", "vantrel-ui://localhost/acme.notes/lib/main.js"],
+    ["./pages/a b#1?.html", "vantrel-ui://localhost/acme.notes/pages/a%20b%231%3F.html"],
+    ["./ünï/%41.js", "vantrel-ui://localhost/acme.notes/%C3%BCn%C3%AF/%2541.js"],
+    ["./a/./b.js", "vantrel-ui://localhost/acme.notes/a/b.js"],
+  ])("of %s is %s", (path, url) => {
+    expect(packageAssetUrl("acme.notes", path)).toBe(url);
+  });
+
+  it("encodes the application id as a segment", () => {
+    expect(packageAssetUrl("acme notes", "./main.js")).toBe("vantrel-ui://localhost/acme%20notes/main.js");
+  });
+});
+
+describe("view frame address", () => {
+  it.each([
+    ["https://example.com:8443/app?x=1#top", "https://example.com:8443/app?x=1#top"],
+    ["http://127.0.0.1:5173/", "http://127.0.0.1:5173/"],
+    ["file:///home/user/My%20Views/list.html", "asset://localhost/%2Fhome%2Fuser%2FMy%20Views%2Flist.html"],
+    ["FILE:///tmp/%C3%A9t%C3%A9.html?q#f", "asset://localhost/%2Ftmp%2F%C3%A9t%C3%A9.html"],
+    ["file://localhost/tmp/100%.html", "asset://localhost/%2Ftmp%2F100%25.html"],
+    ["./views/list.html", "vantrel-ui://localhost/acme.notes/views/list.html"],
+    [".\\views\\list.html", "vantrel-ui://localhost/acme.notes/views/list.html"],
+  ])("of the entry %s is %s", (entry, address) => {
+    expect(viewFrameAddress("acme.notes", entry)).toBe(address);
+  });
+});
+
+describe("origin of a frame address", () => {
+  it.each([
+    ["https://example.com:8443/app?x=1", "https://example.com:8443"],
+    ["http://127.0.0.1:5173/", "http://127.0.0.1:5173"],
+    ["https://example.com:443/", "https://example.com"],
+    ["vantrel-ui://localhost/acme.notes/views/list.html", "vantrel-ui://localhost"],
+    ["asset://localhost/%2Ftmp%2Fv.html", "asset://localhost"],
+    ["vantrel-ui://evil.example/acme.notes/list.html", undefined],
+    ["asset://localhost.evil/x", undefined],
+    ["vantrel-app://localhost/index.html", undefined],
+    ["about:blank", undefined],
+    ["javascript:alert(1)", undefined],
+    ["", undefined],
+  ])("of %j is %s", (address, origin) => {
+    expect(frameAddressOrigin(address)).toBe(origin);
+  });
+});
