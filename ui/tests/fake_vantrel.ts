@@ -35,7 +35,9 @@ export class FakeVantrel {
   webviewLabel = "main";
   // When set, listen() waits for this before the registration completes.
   listenGate?: Promise<void>;
-  private readonly replies = new Map<string, Reply>();
+  private readonly replies = new Map<string, Reply>([
+    ["discover_applications", () => ({ applications: [], diagnostics: [] })],
+  ]);
   private nextId = 1;
 
   reply(command: string, answer: Reply): this {

@@ -3,6 +3,9 @@ import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { App } from "../src/main/App";
 import { FakeVantrel, settle } from "./fake_vantrel";
+import { FakeHost } from "./main/fake_host";
+
+vi.mock("../src/main/host_factory", () => ({ createHost: (events: never) => new FakeHost(events) }));
 
 declare global {
   var IS_REACT_ACT_ENVIRONMENT: boolean;
@@ -36,13 +39,14 @@ async function renderApp(): Promise<void> {
 
 describe("main window page, first render", () => {
   it("draws the shell's regions with the Welcome tab and the loading status", async () => {
+    new FakeVantrel().reply("discover_applications", () => new Promise(() => {})).install();
     await renderApp();
 
     const shell = container.querySelector(".shell")!;
     expect(Array.from(shell.children, (child) => child.className)).toEqual(["app-bar", "shell__workbench", "status-bar"]);
     expect(container.querySelector(".shell__workbench > .application-bar")).not.toBeNull();
     expect(container.querySelector(".shell__workbench > .center")).not.toBeNull();
-    expect(container.querySelector(".status-bar")!.textContent).toBe("Loading applications…");
+    expect(container.querySelector(".status-bar__text")!.textContent).toBe("Loading applications…");
     expect(container.querySelector('[role="tab"][aria-selected="true"]')!.textContent).toBe("Welcome");
     expect(container.querySelector('.welcome-view [role="img"]')!.getAttribute("aria-label")).toBe("Vantrel");
   });

@@ -1,21 +1,53 @@
-// The main window's shell: title bar, workbench (application bar and center) and status bar.
-import { useEffect, useState } from "react";
-import { ApplicationHost } from "../application/application_host";
-import { ProductMark } from "./ProductMark";
-import { WelcomeView } from "./WelcomeView";
+// The main window's shell: title bar, workbench (application bar, left container region and
+// center) and status bar, with the confirmation dialog over them while one is queued.
+import { useEffect, useState, useSyncExternalStore } from "react";
+import { useShellTheme, useWindowFocus } from "../theme/use_theme";
+import { viewTheme } from "../theme/view_theme";
+import { ApplicationBar } from "./ApplicationBar";
+import { Center } from "./Center";
+import { ConfirmationDialog } from "./ConfirmationDialog";
+import { createHost as defaultCreateHost, type HostFactory } from "./host_factory";
+import { LeftContainer } from "./LeftContainer";
+import { LeftContainerRegion } from "./LeftContainerRegion";
 import { useMainReady } from "./main_ready";
+import { ProductMark } from "./ProductMark";
+import { ShellController } from "./shell_controller";
+import { SETTINGS_TAB, type ShellState } from "./shell_state";
+import { StatusBar } from "./StatusBar";
 
-export const INITIAL_STATUS = "Loading applications…";
+// The selected left container, else the center container that shows the active tab's view.
+function highlightedContainer(state: ShellState): string | null {
+  if (state.selectedContainer !== null) return state.selectedContainer;
+  const tab = state.tabs.find((candidate) => candidate.key === state.activeTabKey);
+  if (!tab) return null;
+  const container = state.catalog.viewContainers.find(
+    (candidate) =>
+      candidate.location === "center" &&
+      candidate.applicationId === tab.applicationId &&
+      candidate.views.some((view) => view.id === tab.viewId),
+  );
+  return container?.key ?? null;
+}
 
-export function MainShell() {
-  const [status] = useState(INITIAL_STATUS);
+export function MainShell({ createHost = defaultCreateHost }: { createHost?: HostFactory }) {
+  const [controller] = useState(() => new ShellController(createHost));
+  const state = useSyncExternalStore(controller.store.subscribe, controller.store.getSnapshot);
+  const { theme, toggleTheme } = useShellTheme();
+  const focused = useWindowFocus();
 
   useEffect(() => {
-    const host = new ApplicationHost();
-    host.start();
-    return () => host.dispose();
-  }, []);
+    controller.start();
+    return () => controller.dispose();
+  }, [controller]);
+  // Views follow the shell's colours, which differ for an unfocused window in the dark theme.
+  useEffect(() => controller.setTheme(viewTheme(document.documentElement, theme)), [controller, theme, focused]);
   useMainReady();
+
+  const store = controller.store;
+  const connect = controller.connectView.bind(controller);
+  const left = state.catalog.viewContainers.find(
+    (container) => container.key === state.selectedContainer && container.location === "left",
+  );
 
   return (
     <div className="shell">
@@ -25,26 +57,41 @@ export function MainShell() {
         </span>
       </header>
       <div className="shell__workbench">
-        <nav className="application-bar" aria-label="Applications">
-          <div className="application-bar__containers" />
-          <button type="button" className="application-bar__button" title="Settings" aria-label="Settings">
-            <span className="codicon codicon-settings-gear" aria-hidden="true" />
-          </button>
-        </nav>
-        <main className="center">
-          <div className="tab-bar" role="tablist">
-            <div className="tab tab--active" role="tab" aria-selected="true">
-              Welcome
-            </div>
-          </div>
-          <div className="tab-content">
-            <WelcomeView />
-          </div>
-        </main>
+        <ApplicationBar
+          containers={state.catalog.viewContainers}
+          highlighted={highlightedContainer(state)}
+          settingsActive={state.activeTabKey === SETTINGS_TAB}
+          theme={theme}
+          revision={state.revision}
+          onSelect={(key) => void controller.selectContainer(key)}
+          onOpenSettings={() => store.openSettings()}
+        />
+        <LeftContainerRegion>
+          {left && (
+            <LeftContainer
+              container={left}
+              collapsedViewKeys={state.collapsedViewKeys}
+              theme={theme}
+              revision={state.revision}
+              connect={connect}
+              onSetCollapsed={(keys) => store.setCollapsedViewKeys(keys)}
+              onExecute={(applicationId, command) => controller.executeCommand(applicationId, command)}
+            />
+          )}
+        </LeftContainerRegion>
+        <Center state={state} controller={controller} connect={connect} />
       </div>
-      <footer className="status-bar">
-        <span className="status-bar__text">{status}</span>
-      </footer>
+      <StatusBar
+        status={state.status}
+        issues={state.diagnostics.length}
+        panelVisible={state.panelVisible}
+        theme={theme}
+        onTogglePanel={() => controller.togglePanel()}
+        onToggleTheme={toggleTheme}
+      />
+      {state.confirmQueue.length > 0 && (
+        <ConfirmationDialog entry={state.confirmQueue[0]} onAnswer={(id, answer) => controller.answerConfirmation(id, answer)} />
+      )}
     </div>
   );
 }

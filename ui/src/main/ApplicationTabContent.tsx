@@ -1,0 +1,34 @@
+// What an application tab shows: its view in a frame when it names one; otherwise (terminal
+// tabs included, for now) an empty area.
+import type { ApplicationTab } from "./shell_state";
+import { ViewFrame, type ConnectView } from "./ViewFrame";
+
+interface Props {
+  tab: ApplicationTab;
+  active: boolean;
+  connect: ConnectView;
+}
+
+function frameState(tab: ApplicationTab): Record<string, unknown> {
+  const state = typeof tab.state === "object" && tab.state !== null ? (tab.state as Record<string, unknown>) : {};
+  return { ...state, tabId: tab.id };
+}
+
+export function ApplicationTabContent({ tab, active, connect }: Props) {
+  const terminal = tab.kind === "terminal" && tab.terminal !== undefined;
+  const view = !terminal && tab.entry !== undefined && tab.viewId !== undefined;
+  return (
+    <div className="tab-content tab-content--application" hidden={!active}>
+      {view && (
+        <ViewFrame
+          applicationId={tab.applicationId}
+          viewId={tab.viewId!}
+          entry={tab.entry!}
+          title={tab.title ?? ""}
+          state={frameState(tab)}
+          connect={connect}
+        />
+      )}
+    </div>
+  );
+}

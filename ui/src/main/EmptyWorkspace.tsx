@@ -1,0 +1,9 @@
+import { ProductMark } from "./ProductMark";
+
+export function EmptyWorkspace() {
+  return (
+    <div className="empty-workspace">
+      <ProductMark size={192} label="No open tabs" />
+    </div>
+  );
+}
