@@ -5,7 +5,7 @@ import type { Theme } from "../theme/theme";
 import { CODICON_NAMES } from "./codicon_names";
 import { Glyph } from "./Glyph";
 import { ProductMark } from "./ProductMark";
-import { packageAssetUrl } from "./view_address";
+import { packageAssetUrl } from "../application/view_address";
 
 const NAMED = "vantrel:";
 

@@ -1,7 +1,7 @@
 // An application view in an inline frame. Each document that the frame loads is connected to
 // the application's runtime; the previous document's connection ends first.
 import { useEffect, useRef } from "react";
-import { viewFrameSource } from "./view_address";
+import { viewFrameAddress } from "../application/view_address";
 
 export type ConnectView = (
   applicationId: string,
@@ -55,7 +55,7 @@ export function ViewFrame({ applicationId, viewId, entry, title, state, connect 
       className="view-frame"
       title={title}
       sandbox={VIEW_FRAME_SANDBOX}
-      src={viewFrameSource(applicationId, entry)}
+      src={viewFrameAddress(applicationId, entry)}
       onLoad={loaded}
     />
   );

@@ -4,5 +4,4 @@ import type { ApplicationHostApi, HostEvents } from "../application/host_types";
 
 export type HostFactory = (events: HostEvents) => ApplicationHostApi;
 
-export const createHost: HostFactory = (events) =>
-  new (ApplicationHost as unknown as new (events: HostEvents) => ApplicationHostApi)(events);
+export const createHost: HostFactory = (events) => new ApplicationHost(events);

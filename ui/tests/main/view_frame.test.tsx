@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ContributionIcon } from "../../src/main/ContributionIcon";
-import { viewFrameSource } from "../../src/main/view_address";
+import { viewFrameAddress } from "../../src/application/view_address";
 import { renderToStaticMarkup } from "react-dom/server";
 import { cleanUpShells, click, containerButton, flush, manifest, renderShell, shellWith } from "./shell_fixture";
 
@@ -18,7 +18,7 @@ describe("view frame source", () => {
     ["http://127.0.0.1:8080/", "http://127.0.0.1:8080/"],
     ["file:///home/me/My%20View.html", "asset://localhost/%2Fhome%2Fme%2FMy%20View.html"],
   ])("%s loads from %s", (entry, source) => {
-    expect(viewFrameSource("app.one", entry)).toBe(source);
+    expect(viewFrameAddress("app.one", entry)).toBe(source);
   });
 });
 
