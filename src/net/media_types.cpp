@@ -10,7 +10,7 @@ namespace vantrel::net {
 namespace {
 
 // Sorted by extension (lower case) for the binary search below.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 58> kTypes{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 63> kTypes{{
     {"7z", "application/x-7z-compressed"},
     {"avi", "video/x-msvideo"},
     {"bmp", "image/bmp"},
@@ -33,8 +33,9 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 58> kTypes{{
     {"js", "text/javascript"},
     {"json", "application/json"},
     {"log", "text/plain"},
+    {"map", "text/plain"},
     {"md", "text/markdown"},
-    {"mjs", "text/javascript"},
+    {"mjs", "application/javascript"},
     {"mp3", "audio/mpeg"},
     {"mp4", "video/mp4"},
     {"mpeg", "video/mpeg"},
@@ -42,6 +43,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 58> kTypes{{
     {"ods", "application/vnd.oasis.opendocument.spreadsheet"},
     {"odt", "application/vnd.oasis.opendocument.text"},
     {"ogg", "audio/ogg"},
+    {"otf", "font/otf"},
     {"pdf", "application/pdf"},
     {"png", "image/png"},
     {"ppt", "application/vnd.ms-powerpoint"},
@@ -57,11 +59,14 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 58> kTypes{{
     {"toml", "application/toml"},
     {"ts", "video/mp2t"},
     {"tsv", "text/tab-separated-values"},
+    {"ttf", "font/ttf"},
     {"txt", "text/plain"},
     {"wasm", "application/wasm"},
     {"wav", "audio/wav"},
     {"webm", "video/webm"},
     {"webp", "image/webp"},
+    {"woff", "font/woff"},
+    {"woff2", "font/woff2"},
     {"xhtml", "application/xhtml+xml"},
     {"xls", "application/vnd.ms-excel"},
     {"xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
@@ -76,8 +81,9 @@ static_assert(std::ranges::is_sorted(kTypes, {}, &decltype(kTypes)::value_type::
 
 std::string_view media_type_for_file_name(std::string_view file_name) {
     constexpr std::string_view kDefault = "application/octet-stream";
+    // The extension follows the name's last dot, unless that dot starts the name (".profile").
     auto dot = file_name.rfind('.');
-    if (dot == std::string_view::npos || dot + 1 == file_name.size()) return kDefault;
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == file_name.size()) return kDefault;
     std::string extension(file_name.substr(dot + 1));
     std::ranges::transform(extension, extension.begin(),
                            [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });

@@ -48,4 +48,17 @@ inline std::string setup_failed(std::string_view cause) {
     return fmt::format("Failed to setup app: {}", cause);
 }
 
+// The asset protocol's scope.
+inline std::string asset_folder_unresolved(std::string_view folder, std::string_view reason) {
+    return fmt::format("could not allow {} in the asset protocol scope: {}", folder, reason);
+}
+inline constexpr std::string_view asset_scope_refuses_root = "the asset protocol scope never takes the root folder";
+inline std::string asset_scope_refuses_home(std::string_view home) {
+    return fmt::format("the asset protocol scope never takes the home folder {}", home);
+}
+// The asset protocol's answers.
+inline constexpr std::string_view asset_method_not_allowed = "method not allowed";
+inline constexpr std::string_view asset_not_found = "asset not found";
+inline constexpr std::string_view asset_not_read = "asset could not be read";
+
 }  // namespace vantrel::shell::texts

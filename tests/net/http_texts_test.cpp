@@ -39,6 +39,18 @@ TEST(MediaTypeForFileName, GoesByTheExtensionIgnoringCase) {
     EXPECT_EQ(media_type_for_file_name("data.unknownext"), "application/octet-stream");
     EXPECT_EQ(media_type_for_file_name("Makefile"), "application/octet-stream");
     EXPECT_EQ(media_type_for_file_name("trailing."), "application/octet-stream");
+    EXPECT_EQ(media_type_for_file_name(".js"), "application/octet-stream");  // a dot file has no extension
+}
+
+TEST(MediaTypeForFileName, GivesTheCommonTypesOfWebFiles) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"app.js", "text/javascript"},   {"module.mjs", "application/javascript"}, {"style.css", "text/css"},
+        {"index.html", "text/html"},     {"index.htm", "text/html"},               {"data.json", "application/json"},
+        {"logo.svg", "image/svg+xml"},   {"icon.png", "image/png"},                {"code.wasm", "application/wasm"},
+        {"font.woff2", "font/woff2"},    {"font.woff", "font/woff"},               {"codicon.ttf", "font/ttf"},
+        {"font.otf", "font/otf"},        {"app.js.map", "text/plain"},
+    };
+    for (const auto& [name, type] : cases) EXPECT_EQ(media_type_for_file_name(name), type) << name;
 }
 
 }  // namespace

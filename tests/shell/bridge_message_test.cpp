@@ -107,6 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
         CallerCase{"remote_page", std::string(key), "main", "https://example.com/", texts::page_call_foreign_page},
         CallerCase{"other_scheme", std::string(key), "main", "vantrel-ui://localhost/app/index.html",
                    texts::page_call_foreign_page},
+        CallerCase{"local_asset_page", std::string(key), "main", "asset://localhost/%2Fhome%2Fu%2Fview%2Findex.html",
+                   texts::page_call_foreign_page},
         CallerCase{"lookalike_host", std::string(key), "main", "vantrel-app://localhost.example.com/",
                    texts::page_call_foreign_page},
         CallerCase{"other_port", std::string(key), "main", "vantrel-app://localhost:8080/",

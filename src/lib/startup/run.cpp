@@ -13,6 +13,7 @@
 #include "boot/exit_handling.h"
 #include "lib/capabilities/capability_access.h"
 #include "lib/capabilities/capability_tables.h"
+#include "lib/startup/application_schemes.h"
 #include "lib/startup/built_in_configuration.h"
 #include "lib/startup/command_services.h"
 #include "lib/startup/desktop_services.h"
@@ -125,6 +126,7 @@ int run(int argc, const char* const* argv) {
     auto registry = std::make_shared<packages::ApplicationPackageRegistry>();
     builder->manage(registry);
     builder->manage(std::shared_ptr<packages::PermissionCheck>(registry));
+    register_application_schemes(*builder, registry);
     builder->manage<sdk::notification::NotificationSender>(std::make_shared<DesktopNotificationSender>("Vantrel"));
     builder->manage(deep_links);
     builder->setup([late](shell::AppHandle app) -> ErrorOr<void> {

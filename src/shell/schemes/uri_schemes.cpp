@@ -74,6 +74,11 @@ void send_response(WebKitURISchemeRequest* request, const SchemeResponse& respon
     webkit_uri_scheme_response_set_content_type(reply, response.mime_type.c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     for (const auto& [name, value] : response.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
+    // The header map replaces the response's own headers, and a worker's module import reads
+    // the type from the Content-Type header (without it the import fails).
+    if (!soup_message_headers_get_one(headers, "Content-Type")) {
+        soup_message_headers_append(headers, "Content-Type", response.mime_type.c_str());
+    }
     webkit_uri_scheme_response_set_http_headers(reply, headers);
     webkit_uri_scheme_request_finish_with_response(request, reply);
     g_object_unref(reply);

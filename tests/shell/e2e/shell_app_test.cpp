@@ -15,13 +15,16 @@
 
 #include <boost/asio/post.hpp>
 
+#include "base/text/percent_encoding.h"
 #include "runtime/runtime.h"
 #include "shell/app_scheme.h"
 #include "shell/builder.h"
 #include "shell/e2e/test_assets.h"
+#include "shell/schemes/asset_protocol.h"
 #include "shell/window.h"
 #include "support/child_processes.h"
 #include "support/event_wait.h"
+#include "support/temp_dir.h"
 
 namespace vantrel::shell {
 namespace {
@@ -444,6 +447,55 @@ TEST(ShellApp, ClosesCanBePreventedAndTheLastWindowClosingAsksToExit) {
     EXPECT_EQ(**title_from_worker, "Probe main");
     ASSERT_TRUE(main_visible_after_close && *main_visible_after_close);
     EXPECT_FALSE(**main_visible_after_close);
+}
+
+// The asset protocol answers the program's own pages from the blocking pool: an allowed file to a
+// fetch and to a module import of a worker (across schemes, which needs the type in the
+// response's headers), a file outside the scope with 404.
+TEST(ShellApp, TheAssetProtocolServesAllowedFilesAcrossSchemes) {
+    const vantrel::testing::TempDir temp("vantrel-asset-e2e");
+    temp.write("views/note.txt", "allowed note");
+    temp.write("views/module.js", "export const value = 'imported';");
+    temp.write("private/secret.txt", "secret");
+    const auto address = [&](const char* name) {
+        return "asset://localhost/" + text::percent_encode_component(std::filesystem::canonical(temp / name).string());
+    };
+    const std::string page = R"(<!doctype html><html><body><script>
+const report = (value) => window.__VANTREL__.core.invoke('report', value);
+const answer = async (url) => { const r = await fetch(url); return { status: r.status, body: await r.text() }; };
+(async () => {
+  const worker = new Worker('/worker.js', { type: 'module' });
+  const imported = await new Promise((resolve) => { worker.onmessage = (e) => resolve(e.data); worker.onerror = () => resolve('worker failed'); });
+  report({ allowed: await answer(')" + address("views/note.txt") + R"('),
+           outside: await answer(')" + address("private/secret.txt") + R"('),
+           imported: imported });
+})().catch((e) => report({ failure: String(e) }));
+</script></body></html>)";
+    const std::string worker = "import('" + address("views/module.js") +
+                               "').then((m) => postMessage(m.value), (e) => postMessage(String(e)));";
+    testing_support::TestAssets assets(std::map<std::string, std::string>{{"/index.html", page}, {"/worker.js", worker}});
+
+    auto builder = Builder::create();
+    ASSERT_TRUE(builder);
+    auto scope = std::make_shared<AssetProtocolScope>(temp / "home");
+    ASSERT_TRUE(scope->allow_directory(temp / "views"));
+    builder->register_asynchronous_uri_scheme(std::string(asset_protocol_scheme), asset_protocol_handler(scope));
+    json report;
+    builder->invoke_handler([&](Invocation& call) {
+        if (call.command != "report") return false;
+        report = call.args.to_value();
+        call.responder.resolve(nullptr);
+        call.app.exit(0);
+        return true;
+    });
+    auto app = std::move(*builder).build(config_with({window_config("main", "index.html", false)}, &assets.table()));
+    ASSERT_TRUE(app) << app.error().chain();
+    Deadline deadline(app->handle());
+    auto code = app->run([](const AppHandle&, RunEvent&) {});
+    ASSERT_TRUE(code) << code.error().chain();
+
+    EXPECT_EQ(report, json::parse(R"({"allowed":{"status":200,"body":"allowed note"},)"
+                                  R"("outside":{"status":404,"body":"asset not found"},"imported":"imported"})"));
 }
 
 TEST(ShellApp, FailingSetupEndsTheRunWithItsText) {

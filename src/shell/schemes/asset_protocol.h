@@ -1,0 +1,23 @@
+// The asset protocol: "asset://localhost/<absolute path, percent-encoded>" serves that file
+// from disk when the scope allows it. Answers are never cached, never sniffed, and readable
+// from any origin.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "shell/schemes/asset_protocol_scope.h"
+#include "shell/uri_scheme.h"
+
+namespace vantrel::shell {
+
+inline constexpr std::string_view asset_protocol_scheme = "asset";
+
+// GET and HEAD (without the body); 405 for other methods; 404 for a path that the scope does
+// not allow or that names no file. The type follows the file's extension.
+SchemeResponse serve_local_asset(const AssetProtocolScope& scope, const SchemeRequest& request);
+
+// The scheme's handler: serve_local_asset on the blocking pool.
+SchemeHandler asset_protocol_handler(std::shared_ptr<const AssetProtocolScope> scope);
+
+}  // namespace vantrel::shell

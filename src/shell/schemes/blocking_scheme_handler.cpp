@@ -1,0 +1,20 @@
+#include "shell/schemes/blocking_scheme_handler.h"
+
+#include <boost/asio/post.hpp>
+
+#include "runtime/runtime.h"
+#include "shell/app_handle.h"
+
+namespace vantrel::shell {
+
+SchemeHandler answered_on_blocking_pool(SchemeServe serve) {
+    auto shared = std::make_shared<const SchemeServe>(std::move(serve));
+    return [shared](AppHandle app, SchemeRequest request, SchemeResponder responder) {
+        auto job = [shared, request = std::move(request), responder = std::move(responder)] {
+            responder.respond((*shared)(request));
+        };
+        boost::asio::post(app.runtime().blocking_executor(), std::move(job));
+    };
+}
+
+}  // namespace vantrel::shell

@@ -1,0 +1,123 @@
+#include "shell/schemes/asset_protocol.h"
+
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "base/text/percent_encoding.h"
+#include "shell/shell_texts.h"
+#include "support/temp_dir.h"
+
+namespace vantrel::shell {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A home folder with a page folder below it, and files elsewhere that links lead to.
+class AssetProtocol : public ::testing::Test {
+protected:
+    AssetProtocol() {
+        temp_.write("home/views/index.html", "<p>view</p>");
+        temp_.write("home/views/deep/style.css", "p{}");
+        temp_.write("home/notes.txt", "notes");
+        temp_.write("elsewhere/secret.txt", "secret");
+        fs::create_symlink(temp_ / "elsewhere/secret.txt", temp_ / "home/views/escape.txt");
+        fs::create_symlink(temp_ / "elsewhere", temp_ / "home/views/escape-folder");
+        fs::create_symlink(temp_ / "home/views/deep/style.css", temp_ / "elsewhere/into-views.css");
+    }
+
+    [[nodiscard]] fs::path file(const char* name) const { return fs::canonical(temp_.path()) / name; }
+
+    // The address a page uses: the absolute path as one encoded component.
+    SchemeResponse get(const fs::path& path, std::string method = "GET") const {
+        SchemeRequest request;
+        request.method = std::move(method);
+        request.path = "/" + text::percent_encode_component(path.string());
+        return serve_local_asset(scope_, request);
+    }
+
+    testing::TempDir temp_{"vantrel-asset-protocol"};
+    AssetProtocolScope scope_{temp_ / "home"};
+};
+
+std::optional<std::string> header(const SchemeResponse& response, std::string_view name) {
+    for (const auto& [key, value] : response.headers)
+        if (key == name) return value;
+    return std::nullopt;
+}
+
+TEST_F(AssetProtocol, ScopeStartsEmptyAndNeverTakesTheRootOrTheHomeFolder) {
+    EXPECT_EQ(get(file("home/views/index.html")).status, 404);
+
+    auto root = scope_.allow_directory("/");
+    ASSERT_FALSE(root);
+    EXPECT_EQ(root.error().message, texts::asset_scope_refuses_root);
+    auto home = scope_.allow_directory(temp_ / "home/views/..");
+    ASSERT_FALSE(home);
+    EXPECT_EQ(home.error().message, texts::asset_scope_refuses_home(file("home").string()));
+    auto missing = scope_.allow_directory(temp_ / "nowhere");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().message,
+              texts::asset_folder_unresolved((temp_ / "nowhere").string(), "No such file or directory (os error 2)"));
+    EXPECT_EQ(get(file("home/notes.txt")).status, 404);
+}
+
+TEST_F(AssetProtocol, ServesFilesBelowAllowedFoldersOnly) {
+    ASSERT_TRUE(scope_.allow_directory(temp_ / "home/views"));
+    struct Case {
+        fs::path path;
+        int status;
+        const char* type;
+        const char* body;
+    };
+    const Case cases[] = {
+        {file("home/views/index.html"), 200, "text/html", "<p>view</p>"},
+        {file("home/views/deep/style.css"), 200, "text/css", "p{}"},
+        {file("elsewhere/into-views.css"), 200, "text/css", "p{}"},  // a link into the scope
+        {file("home/views/../notes.txt"), 404, "text/plain; charset=utf-8", "asset not found"},
+        {file("home/notes.txt"), 404, "text/plain; charset=utf-8", "asset not found"},
+        {file("home/views/escape.txt"), 404, "text/plain; charset=utf-8", "asset not found"},
+        {file("home/views/escape-folder/secret.txt"), 404, "text/plain; charset=utf-8", "asset not found"},
+        {file("home/views"), 404, "text/plain; charset=utf-8", "asset not found"},
+        {file("home/views/missing.html"), 404, "text/plain; charset=utf-8", "asset not found"},
+        {"views/index.html", 404, "text/plain; charset=utf-8", "asset not found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        const auto response = get(c.path);
+        EXPECT_EQ(response.status, c.status);
+        EXPECT_EQ(response.mime_type, c.type);
+        EXPECT_EQ(response.body, c.body);
+        EXPECT_EQ(header(response, "Cache-Control"), "no-store");
+        EXPECT_EQ(header(response, "X-Content-Type-Options"), "nosniff");
+        EXPECT_EQ(header(response, "Access-Control-Allow-Origin"), "*");
+    }
+}
+
+TEST_F(AssetProtocol, AnswersHeadWithoutBodyAndRefusesOtherMethods) {
+    ASSERT_TRUE(scope_.allow_directory(temp_ / "home/views"));
+    const auto head = get(file("home/views/index.html"), "HEAD");
+    EXPECT_EQ(head.status, 200);
+    EXPECT_EQ(head.mime_type, "text/html");
+    EXPECT_EQ(head.body, "");
+    const auto post = get(file("home/views/index.html"), "POST");
+    EXPECT_EQ(post.status, 405);
+    EXPECT_EQ(post.body, "method not allowed");
+
+    SchemeRequest written_out;  // the path not encoded as one component names the same file
+    written_out.method = "GET";
+    written_out.path = file("home/views/index.html").string();
+    EXPECT_EQ(serve_local_asset(scope_, written_out).body, "<p>view</p>");
+}
+
+TEST_F(AssetProtocol, AllowancesOnlyGrow) {
+    ASSERT_TRUE(scope_.allow_directory(temp_ / "home/views/deep"));
+    EXPECT_EQ(get(file("home/views/index.html")).status, 404);
+    ASSERT_TRUE(scope_.allow_directory(temp_ / "home/views"));
+    ASSERT_TRUE(scope_.allow_directory(temp_ / "home/views/deep"));
+    EXPECT_EQ(get(file("home/views/index.html")).status, 200);
+    EXPECT_EQ(get(file("home/views/deep/style.css")).status, 200);
+}
+
+}  // namespace
+}  // namespace vantrel::shell
