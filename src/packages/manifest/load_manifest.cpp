@@ -59,7 +59,7 @@ struct ContributionIds {
     std::set<std::string, std::less<>> containers, views, commands;
 };
 
-ErrorOr<void> check_contributions(const std::filesystem::path& package_dir, const ApplicationContributions& c) {
+ErrorOr<void> check_contributions(const PackageFolder& package_dir, const ApplicationContributions& c) {
     ContributionIds ids;
     for (const auto& container : c.view_containers) {
         TRY(validate_identifier("view container", container.id));
@@ -92,7 +92,7 @@ ErrorOr<void> check_contributions(const std::filesystem::path& package_dir, cons
 
 }  // namespace
 
-ErrorOr<ApplicationManifest> load_application_manifest(const std::filesystem::path& package_dir,
+ErrorOr<ApplicationManifest> load_application_manifest(const PackageFolder& package_dir,
                                                        const std::filesystem::path& manifest_path) {
     ApplicationManifest manifest = TRY(read_manifest(manifest_path));
     TRY(check_application(manifest));

@@ -7,11 +7,12 @@
 
 #include "base/error.h"
 #include "packages/manifest/application_manifest.h"
+#include "packages/paths/package_folder.h"
 
 namespace vantrel::packages {
 
 // `manifest_path` is `package_dir` joined with "vantrel.package.json".
-ErrorOr<ApplicationManifest> load_application_manifest(const std::filesystem::path& package_dir,
+ErrorOr<ApplicationManifest> load_application_manifest(const PackageFolder& package_dir,
                                                        const std::filesystem::path& manifest_path);
 
 }  // namespace vantrel::packages

@@ -27,7 +27,7 @@ const std::string* string_member(const json::Value& object, const char* key) {
 
 }  // namespace
 
-ErrorOr<void> parse_contribution_icon(const std::filesystem::path& package_dir, const json::Value& icon) {
+ErrorOr<void> parse_contribution_icon(const PackageFolder& package_dir, const json::Value& icon) {
     if (icon.is_string()) {
         const auto& text = icon.get_ref<const std::string&>();
         if (!std::string_view(text).starts_with(builtin_prefix)) return resolve_package_file(package_dir, "icon", text);

@@ -5,10 +5,11 @@
 #include <filesystem>
 
 #include "base/error.h"
+#include "packages/paths/package_folder.h"
 #include "base/json/value.h"
 
 namespace vantrel::packages {
 
-ErrorOr<void> parse_contribution_icon(const std::filesystem::path& package_dir, const json::Value& icon);
+ErrorOr<void> parse_contribution_icon(const PackageFolder& package_dir, const json::Value& icon);
 
 }  // namespace vantrel::packages

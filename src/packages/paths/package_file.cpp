@@ -29,13 +29,12 @@ std::string package_path_text(std::string_view value) {
     return path;
 }
 
-ErrorOr<void> resolve_package_file(const std::filesystem::path& package_dir, std::string_view field,
-                                   std::string_view value) {
+ErrorOr<void> resolve_package_file(const PackageFolder& package, std::string_view field, std::string_view value) {
     const std::string relative = package_path_text(value);
     if (!has_safe_form(relative)) return make_error(texts::unsafe_package_path(field, value));
-    auto root = canonical_path(package_dir);
+    const auto& root = package.canonical();
     if (!root) return make_error(texts::unresolvable_package_root(root.error().message));
-    auto file = canonical_path(package_dir / relative);
+    auto file = package.canonical_below(relative);
     if (!file) return make_error(texts::package_file_missing(field, value, file.error().message));
     if (!lies_within(*file, *root) || !names_regular_file(*file)) return make_error(texts::package_file_escapes(field, value));
     return {};

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/error.h"
+#include "packages/paths/package_folder.h"
 
 namespace vantrel::packages {
 
@@ -16,7 +17,7 @@ std::string package_path_text(std::string_view value);
 
 // Checks that `value` names a regular file inside the package (symbolic links followed). The
 // failure texts name the field ("main", "icon", "view entry", ...) and the value as written.
-ErrorOr<void> resolve_package_file(const std::filesystem::path& package_dir, std::string_view field,
+ErrorOr<void> resolve_package_file(const PackageFolder& package, std::string_view field,
                                    std::string_view value);
 
 }  // namespace vantrel::packages

@@ -21,7 +21,7 @@ ErrorOr<std::optional<std::filesystem::path>> local_view_entry_path(std::string_
     return std::optional<std::filesystem::path>(std::move(path));
 }
 
-ErrorOr<void> validate_view_entry(const std::filesystem::path& package_dir, std::string_view entry) {
+ErrorOr<void> validate_view_entry(const PackageFolder& package_dir, std::string_view entry) {
     if (const auto local = TRY(local_view_entry_path(entry))) {
         if (!names_regular_file(*local)) return make_error(texts::local_entry_not_a_file(entry));
         return {};

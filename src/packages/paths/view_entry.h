@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/error.h"
+#include "packages/paths/package_folder.h"
 
 namespace vantrel::packages {
 
@@ -18,6 +19,6 @@ ErrorOr<std::optional<std::filesystem::path>> local_view_entry_path(std::string_
 // A local page must be a regular file (symbolic links followed), inside the package or not; a
 // web page must parse and have a host, and is never fetched; any other "://" is refused; the
 // rest are package pages.
-ErrorOr<void> validate_view_entry(const std::filesystem::path& package_dir, std::string_view entry);
+ErrorOr<void> validate_view_entry(const PackageFolder& package_dir, std::string_view entry);
 
 }  // namespace vantrel::packages

@@ -24,6 +24,9 @@ protected:
         dir.write("outside.js", "x");
         stdfs::create_symlink(package / "main.js", package / "inner-link.js");
         stdfs::create_symlink(dir.path() / "outside.js", package / "outer-link.js");
+        dir.write("elsewhere/util.js", "x");
+        stdfs::create_directory_symlink(package / "lib", package / "lib-link");
+        stdfs::create_directory_symlink(dir.path() / "elsewhere", package / "out-dir");
     }
     std::string main_failure(std::string_view value) {
         auto result = resolve_package_file(package, "main", value);
@@ -47,6 +50,9 @@ TEST_F(PackagePathsTest, PackageFilesMustBeSafeRelativePathsToFilesInside) {
         {"./main.js", "<ok>"},
         {"./lib/./util.js", "<ok>"},
         {"./inner-link.js", "<ok>"},
+        {"./lib-link/util.js", "<ok>"},
+        {"./out-dir/util.js", "main escapes the package or is not a file: ./out-dir/util.js"},
+        {"./main.js/", "main does not exist at ./main.js/: Not a directory (os error 20)"},
         {".\\main.js", "<ok>"},
         {".\\lib\\util.js", "<ok>"},
         {"main.js", "main must be a safe package-relative path: main.js"},

@@ -68,17 +68,17 @@ ErrorOr<void> check_local_views(const ApplicationManifest& manifest, const stdfs
 }
 
 // The registry entry of a loaded manifest: its canonical package and main-script folders.
-ErrorOr<RegisteredApplication> register_package(const ApplicationManifest& manifest, const stdfs::path& package) {
-    auto package_directory = canonical_path(package);
+ErrorOr<RegisteredApplication> register_package(const ApplicationManifest& manifest, const PackageFolder& package) {
+    const auto& package_directory = package.canonical();
     if (!package_directory)
-        return make_error(texts::unresolvable_package(path_text(package), package_directory.error().message));
-    const stdfs::path main_folder = (package / package_path_text(manifest.main)).parent_path();
-    if (main_folder.empty()) return make_error(std::string(texts::main_without_parent));
-    auto root_directory = canonical_path(main_folder);
+        return make_error(texts::unresolvable_package(path_text(package.path()), package_directory.error().message));
+    const std::string main = package_path_text(manifest.main);
+    if ((package.path() / main).parent_path().empty()) return make_error(std::string(texts::main_without_parent));
+    const auto slash = main.rfind('/');
+    auto root_directory = package.canonical_below(slash == std::string::npos ? "" : std::string_view(main).substr(0, slash));
     if (!root_directory) return make_error(texts::unresolvable_main_folder(root_directory.error().message));
     TRY(check_local_views(manifest, *package_directory));
-    return RegisteredApplication{manifest.name, std::move(*package_directory), std::move(*root_directory),
-                                 manifest.permissions};
+    return RegisteredApplication{manifest.name, *package_directory, std::move(*root_directory), manifest.permissions};
 }
 
 // The accepted packages of one root, by "order" then folder name, and its own diagnostics.
@@ -94,11 +94,14 @@ std::vector<Accepted> scan_root(const stdfs::path& root, std::vector<PackageDiag
         diagnostics.push_back({text, texts::could_not_read_root(text, names.error().message)});
         return accepted;
     }
+    // A listed folder is no link, so its canonical form is the root's joined with its name.
+    const auto canonical_root = canonical_path(root);
     std::set<std::string, std::less<>> claimed;
     for (const std::string& name : *names) {
         const std::string folder = text::from_utf8_lossy(name);
-        const stdfs::path package = root / name;
-        const stdfs::path manifest_path = package / texts::manifest_file_name;
+        const PackageFolder package =
+            canonical_root ? PackageFolder(root / name, *canonical_root / name) : PackageFolder(root / name);
+        const stdfs::path manifest_path = package.path() / texts::manifest_file_name;
         if (!names_regular_file(manifest_path)) continue;
         auto manifest = load_application_manifest(package, manifest_path);
         if (!manifest) {
