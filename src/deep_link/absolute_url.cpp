@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "base/text/url_input.h"
 #include "base/text/utf8.h"
 
 namespace vantrel::deep_link {
@@ -23,17 +24,6 @@ bool is_special(std::string_view scheme) {
 
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// Strips leading and trailing C0 controls and spaces and removes every tab, LF and CR.
-std::string cleaned(std::string_view text) {
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= 0x20) text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 0x20) text.remove_suffix(1);
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text)
-        if (c != '\t' && c != '\n' && c != '\r') out += c;
-    return out;
-}
 
 enum class Part { opaque_path, path, query, special_query, fragment };
 
@@ -91,7 +81,7 @@ bool valid_authority(std::string_view authority, bool special) {
 }  // namespace
 
 std::optional<std::string> serialize_absolute_url(std::string_view input) {
-    const std::string text = cleaned(input);
+    const std::string text = vantrel::text::cleaned_url_input(input);
     const auto colon = text.find(':');
     if (colon == std::string::npos || colon == 0 || !is_alpha(text[0])) return std::nullopt;
     for (std::size_t i = 1; i < colon; ++i) {

@@ -1,4 +1,6 @@
-// The shell's local asset protocol scope: folders allowed recursively at run time.
+// The shell's asset protocol ("asset://localhost/") as the package code sees it: the folders
+// whose files pages may load through it. The scope starts empty and only ever grows; a folder
+// allowed once stays allowed, with everything below it, until the program ends.
 #pragma once
 
 #include <filesystem>
@@ -7,10 +9,10 @@
 
 namespace vantrel::packages {
 
-// The shell's local asset protocol scope: folders allowed recursively at run time.
 class LocalAssetScope {
 public:
     virtual ~LocalAssetScope() = default;
+    // Allows `folder` and everything below it; the error is the shell's own text.
     virtual ErrorOr<void> allow_directory(const std::filesystem::path& folder) = 0;
 };
 

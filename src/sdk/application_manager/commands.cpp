@@ -1,5 +1,7 @@
 #include "sdk/application_manager/commands.h"
 
+#include "boot/commands/callers.h"
+
 #include "sdk/application_manager/handlers.h"
 #include "sdk/callers.h"
 
@@ -10,6 +12,9 @@ namespace {
 using dispatch::command;
 
 constexpr dispatch::CommandRow rows[] = {
+    // Not an SDK command: the program's own pages may call it, like every other name outside
+    // the SDK's.
+    command<&handlers::discover>("discover_applications", boot::own_pages),
     command<&handlers::refresh>("application_manager_refresh", callers),
     command<&handlers::stopped>("application_manager_stopped", window_callers),
 };

@@ -5,10 +5,16 @@
 #include <string>
 #include <tuple>
 
+#include <boost/asio/awaitable.hpp>
+
 #include "base/json/call_arguments.h"
 #include "lib/dispatch/command_row.h"
 
 namespace vantrel::sdk::application_manager::handlers {
+
+// Scans the application roots, allows the folders of local view pages in the asset protocol,
+// replaces the registry and answers {"applications": [...], "diagnostics": [...]}.
+boost::asio::awaitable<dispatch::Reply> discover(dispatch::CommandCall call);
 
 // Tells every page that the applications changed ("application-manager://changed",
 // {"removed": false}), unless a removal runs (it tells them itself when it ends).

@@ -1,0 +1,12 @@
+// The first step of the URL Standard's (WHATWG) parser over its input.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vantrel::text {
+
+// Leading and trailing C0 controls and spaces dropped, every tab, LF and CR removed.
+std::string cleaned_url_input(std::string_view text);
+
+}  // namespace vantrel::text

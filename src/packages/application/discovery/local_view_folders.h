@@ -1,0 +1,24 @@
+// The folders of the accepted applications' local view pages, which the shell's asset protocol
+// must serve for those pages to load.
+#pragma once
+
+#include <filesystem>
+#include <set>
+#include <vector>
+
+#include "base/error.h"
+#include "packages/application/local_asset_scope.h"
+#include "packages/manifest/application_manifest.h"
+
+namespace vantrel::packages {
+
+// The canonical parent folder of every "file:" view entry, each once. Reads the file system.
+ErrorOr<std::set<std::filesystem::path>> local_view_folders(const std::vector<ApplicationManifest>& applications);
+
+// Allows each folder in `scope` (none given: the shell has no asset protocol). The file
+// system's root and the home folder itself are never allowed: a page there would open too
+// much of the disk. Folders allowed before a failure stay allowed.
+ErrorOr<void> allow_local_view_folders(const std::set<std::filesystem::path>& folders, LocalAssetScope* scope,
+                                       const std::filesystem::path& home);
+
+}  // namespace vantrel::packages

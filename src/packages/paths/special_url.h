@@ -1,0 +1,33 @@
+// What the view entry rules need of the URL Standard (WHATWG): the scheme of an absolute URL,
+// the host of an "http(s):" URL, and the host and path of a "file:" URL, read as a browser
+// reads them (leading and trailing C0 controls and spaces dropped, tabs and line breaks
+// removed, "\" as "/", dot segments applied, "localhost" as no host). Hosts are checked for
+// forbidden code points, IPv4 and IPv6 forms and ports; non-ASCII domain labels are taken as
+// they are (no UTS #46 mapping), so only text that is not UTF-8 fails there.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+
+namespace vantrel::packages {
+
+// The scheme, in lower case, when the text begins with one ("FILE:x" gives "file").
+std::optional<std::string> url_scheme(std::string_view input);
+
+// The host of a URL of the scheme "http" or "https"; the failure explains why it does not
+// parse ("empty host", "invalid port number", ...).
+ErrorOr<std::string> parse_web_url_host(std::string_view input);
+
+struct FileUrl {
+    std::string host;                   // empty for none and for "localhost"
+    std::vector<std::string> segments;  // the path's segments, percent-encoded as written
+};
+
+// A URL of the scheme "file"; query and fragment are dropped.
+ErrorOr<FileUrl> parse_file_url(std::string_view input);
+
+}  // namespace vantrel::packages

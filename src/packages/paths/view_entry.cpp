@@ -1,0 +1,39 @@
+#include "packages/paths/view_entry.h"
+
+#include "base/text/percent_encoding.h"
+#include "packages/paths/file_checks.h"
+#include "packages/paths/package_file.h"
+#include "packages/paths/path_texts.h"
+#include "packages/paths/special_url.h"
+
+namespace vantrel::packages {
+
+ErrorOr<std::optional<std::filesystem::path>> local_view_entry_path(std::string_view entry) {
+    if (url_scheme(entry) != "file") return std::nullopt;
+    const auto url = parse_file_url(entry);
+    if (!url) return std::nullopt;  // no URL, so no local page
+    if (!url->host.empty()) return make_error(texts::invalid_local_file_url(entry));
+    std::string path;
+    for (const std::string& segment : url->segments) {
+        path += '/';
+        path += text::percent_decode(segment);
+    }
+    return std::optional<std::filesystem::path>(std::move(path));
+}
+
+ErrorOr<void> validate_view_entry(const PackageFolder& package_dir, std::string_view entry) {
+    if (const auto local = TRY(local_view_entry_path(entry))) {
+        if (!names_regular_file(*local)) return make_error(texts::local_entry_not_a_file(entry));
+        return {};
+    }
+    if (entry.starts_with("http://") || entry.starts_with("https://")) {
+        const auto host = parse_web_url_host(entry);
+        if (!host) return make_error(texts::invalid_view_url(entry, host.error().message));
+        if (host->empty()) return make_error(texts::view_url_without_host(entry));
+        return {};
+    }
+    if (entry.find("://") != std::string_view::npos) return make_error(texts::unsupported_view_protocol(entry));
+    return resolve_package_file(package_dir, "view entry", entry);
+}
+
+}  // namespace vantrel::packages
