@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <string>
 
+#include "base/fs/write_all.h"
+
 namespace vantrel::fs {
 
 namespace {
@@ -54,15 +56,7 @@ ErrorOr<void> write_file_atomically(const std::filesystem::path& target, std::st
         return make_error(Error::from_errno(err));
     }
     if (::fchmod(temp.fd, mode) != 0) return make_error(Error::from_errno(errno));
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        ssize_t n = ::write(temp.fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return make_error(Error::from_errno(errno));
-        }
-        written += static_cast<std::size_t>(n);
-    }
+    TRY(write_all(temp.fd, bytes));
     if (::fsync(temp.fd) != 0) return make_error(Error::from_errno(errno));
     int fd = temp.fd;
     temp.fd = -1;

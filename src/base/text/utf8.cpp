@@ -103,6 +103,30 @@ std::string from_utf8_lossy(std::string_view s) {
     return out;
 }
 
+std::size_t decode_utf8(std::string_view bytes, std::size_t at, char32_t& cp) {
+    std::size_t invalid_length = 0;
+    return decode_one(bytes, at, cp, invalid_length);
+}
+
+void append_utf8(std::string& out, char32_t cp) {
+    const auto put = [&](char32_t bits) { out.push_back(static_cast<char>(bits)); };
+    if (cp < 0x80) {
+        put(cp);
+    } else if (cp < 0x800) {
+        put(0xC0 | (cp >> 6));
+        put(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        put(0xE0 | (cp >> 12));
+        put(0x80 | ((cp >> 6) & 0x3F));
+        put(0x80 | (cp & 0x3F));
+    } else {
+        put(0xF0 | (cp >> 18));
+        put(0x80 | ((cp >> 12) & 0x3F));
+        put(0x80 | ((cp >> 6) & 0x3F));
+        put(0x80 | (cp & 0x3F));
+    }
+}
+
 bool is_blank(std::string_view s) { return trim(s).empty(); }
 
 std::string_view trim(std::string_view s) {

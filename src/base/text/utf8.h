@@ -21,6 +21,11 @@ constexpr std::size_t utf8_sequence_length(unsigned char lead) {
 
 // Strict: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool is_valid_utf8(std::string_view bytes);
+// The code point whose sequence starts at bytes[at], into `cp`; returns the sequence's length,
+// or 0 when no valid sequence starts there.
+std::size_t decode_utf8(std::string_view bytes, std::size_t at, char32_t& cp);
+// Appends the UTF-8 sequence of a code point (a scalar value: no surrogate, at most U+10FFFF).
+void append_utf8(std::string& out, char32_t cp);
 // Each maximal invalid subsequence is replaced by U+FFFD.
 std::string from_utf8_lossy(std::string_view bytes);
 // True when the text is empty or holds only Unicode white space (White_Space property).

@@ -22,6 +22,7 @@
 #include "lib/startup/setup_application.h"
 #include "lib/startup/shell_host_application.h"
 #include "packages/registry/application_package_registry.h"
+#include "runtime/blocking.h"
 #include "shell/builder.h"
 #include "shell/desktop/deep_links.h"
 #include "shell/desktop/single_instance.h"
@@ -130,6 +131,8 @@ int run(int argc, const char* const* argv) {
     builder->manage<sdk::notification::NotificationSender>(std::make_shared<DesktopNotificationSender>("Vantrel"));
     builder->manage(deep_links);
     builder->setup([late](shell::AppHandle app) -> ErrorOr<void> {
+        // The commands' file and system work runs on the shell runtime's blocking pool.
+        rt::set_blocking_executor(app.runtime().blocking_executor());
         {
             std::lock_guard lock(late->mutex);
             late->app = app;

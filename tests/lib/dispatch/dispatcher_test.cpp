@@ -126,10 +126,10 @@ constexpr std::string_view answered[] = {
     "main_ready",           "start_system",          "close_startup_failure",       "settings_get",
     "settings_save",        "application_manager_refresh", "application_manager_stopped", "application_os_platform",
     "application_notification_show", "application_fs_data_local_path", "discover_applications",
+    "application_fs_read_text", "application_fs_write_text", "application_fs_exists", "application_fs_read_dir",
 };
 constexpr std::string_view not_yet_answered[] = {
-    "application_manager_list", "application_manager_remove", "application_fs_read_text",
-    "application_fs_write_text", "application_fs_exists", "application_fs_read_dir", "application_fs_mkdir",
+    "application_manager_list", "application_manager_remove", "application_fs_mkdir",
     "application_fs_rename", "application_fs_remove_dir", "application_fs_open", "application_fs_open_in_code",
     "application_fs_code_available", "application_storage_read", "application_storage_write",
     "application_secrets_protect", "application_secrets_reveal", "application_secrets_reveal_system",
@@ -180,7 +180,7 @@ TEST_F(DispatcherTest, NamesWithoutHandlersAreLeftToTheShellOrRefusedToPagesThey
 }
 
 TEST_F(DispatcherTest, UnknownCommandsAndCommandsWithoutHandlersAreLeftToTheShell) {
-    for (const char* command : {"no_such_command", "START_SYSTEM", "application_manager_list", "application_fs_read_text"}) {
+    for (const char* command : {"no_such_command", "START_SYSTEM", "application_manager_list", "application_fs_mkdir"}) {
         auto responder = call(command);
         EXPECT_FALSE(handled) << command;
         EXPECT_EQ(responder->replies, 0) << command;

@@ -1,0 +1,50 @@
+// The blocking work of an SDK command (files, keychain, processes) as one task on the process's
+// blocking pool. A task that does not complete is reported with the command's own text, whose
+// "{}" takes the runtime's description: "task was cancelled" when the pool dropped the job or
+// the wait was cancelled, "task panicked: <what>" when the work threw.
+//
+//   auto work = [path]() -> ErrorOr<json::Value> { ... };
+//   co_return co_await run_blocking_task<json::Value>("file read task failed: {}", std::move(work));
+#pragma once
+
+#include <exception>
+#include <expected>
+#include <functional>
+#include <string_view>
+#include <utility>
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <fmt/format.h>
+
+#include "base/error.h"
+#include "runtime/blocking.h"
+#include "runtime/task.h"
+
+namespace vantrel::sdk {
+
+template <class T>
+boost::asio::awaitable<ErrorOr<T>> run_blocking_task(std::string_view failed_text, std::function<ErrorOr<T>()> work) {
+    using Outcome = std::expected<ErrorOr<T>, rt::TaskFailure>;
+    // Exceptions must not leave a pool thread: the task ends as panicked instead.
+    auto guarded = [work = std::move(work)]() -> Outcome {
+        try {
+            return Outcome(std::in_place, work());
+        } catch (const std::exception& e) {
+            return std::unexpected(rt::TaskFailure::panicked(e.what()));
+        } catch (...) {
+            return std::unexpected(rt::TaskFailure::panicked("unknown exception"));
+        }
+    };
+    auto [ec, outcome] = co_await rt::async_run_blocking(rt::blocking_executor(), std::move(guarded),
+                                                         boost::asio::as_tuple(boost::asio::use_awaitable));
+    rt::TaskFailure failure = rt::TaskFailure::cancelled();
+    if (!ec && outcome) {
+        if (*outcome) co_return std::move(**outcome);
+        failure = std::move(outcome->error());
+    }
+    co_return make_error(fmt::format(fmt::runtime(failed_text), failure.description));
+}
+
+}  // namespace vantrel::sdk

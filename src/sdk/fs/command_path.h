@@ -1,0 +1,15 @@
+// The path a file command works on.
+#pragma once
+
+#include <string>
+
+#include "base/error.h"
+#include "lib/dispatch/command_call.h"
+#include "sdk/fs/handlers.h"
+
+namespace vantrel::sdk::fs {
+
+// The request's path expanded for the calling application (see path_expansion.h).
+ErrorOr<std::string> command_path(const dispatch::CommandCall& call, const handlers::FileCommand& args);
+
+}  // namespace vantrel::sdk::fs
