@@ -21,13 +21,13 @@ Responder::Responder(std::string command, Deliver deliver) : state_(std::make_sh
     state_->deliver = std::move(deliver);
 }
 
-bool Responder::answer(ErrorOr<nlohmann::json> reply) const {
+bool Responder::answer(ErrorOr<nlohmann::ordered_json> reply) const {
     if (!state_ || state_->answered.exchange(true)) return false;
     if (state_->deliver) state_->deliver(std::move(reply));
     return true;
 }
 
-bool Responder::resolve(nlohmann::json value) const { return answer(std::move(value)); }
+bool Responder::resolve(nlohmann::ordered_json value) const { return answer(std::move(value)); }
 
 bool Responder::reject(std::string text) const { return answer(make_error(std::move(text))); }
 

@@ -13,8 +13,8 @@ namespace vantrel::shell {
 
 std::string script_json(const nlohmann::json& value);
 
-// The reply to a page call: {"ok":<value>} or {"err":<text>}.
-std::string reply_json(const ErrorOr<nlohmann::json>& answer);
+// The reply to a page call: {"ok":<value>} or {"err":<text>}, objects in the value's order.
+std::string reply_json(const ErrorOr<nlohmann::ordered_json>& answer);
 
 // The script that hands one event to the page interface's listeners:
 // `window.__VANTREL__ && window.__VANTREL__.__dispatch({"event":...,"payload":...})`.

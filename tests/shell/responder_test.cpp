@@ -14,9 +14,9 @@ namespace {
 TEST(Responder, FirstAnswerWinsAcrossThreads) {
     std::atomic<int> deliveries{0};
     std::atomic<int> winners{0};
-    ErrorOr<nlohmann::json> delivered;
+    ErrorOr<nlohmann::ordered_json> delivered;
     {
-        Responder responder("cmd", [&](ErrorOr<nlohmann::json> answer) {
+        Responder responder("cmd", [&](ErrorOr<nlohmann::ordered_json> answer) {
             ++deliveries;
             delivered = std::move(answer);
         });
@@ -35,9 +35,9 @@ TEST(Responder, FirstAnswerWinsAcrossThreads) {
 }
 
 TEST(Responder, DroppedUnansweredRejectsWithTheCommandName) {
-    std::optional<ErrorOr<nlohmann::json>> delivered;
+    std::optional<ErrorOr<nlohmann::ordered_json>> delivered;
     {
-        Responder responder("application_fs_read_text", [&](ErrorOr<nlohmann::json> a) { delivered = std::move(a); });
+        Responder responder("application_fs_read_text", [&](ErrorOr<nlohmann::ordered_json> a) { delivered = std::move(a); });
         Responder copy = responder;  // copies share the one answer
     }
     ASSERT_TRUE(delivered.has_value());

@@ -21,6 +21,8 @@ TEST(ScriptJson, InvalidUtf8IsReplacedNotFatal) {
 
 TEST(ScriptJson, RepliesCarryTheValueOrTheFailureText) {
     EXPECT_EQ(reply_json(nlohmann::json{{"b", 1}, {"a", "</x>\u00e9"}}), R"({"ok":{"a":"\u003c/x>\u00e9","b":1}})");
+    EXPECT_EQ(reply_json(nlohmann::ordered_json{{"b", 1}, {"a", {{"d", 2}, {"c", 3}}}}),
+              R"({"ok":{"b":1,"a":{"d":2,"c":3}}})");
     EXPECT_EQ(reply_json(nlohmann::json(nullptr)), R"({"ok":null})");
     EXPECT_EQ(reply_json(make_error("command x not found <here>")), R"({"err":"command x not found \u003chere>"})");
 }

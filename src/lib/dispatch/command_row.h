@@ -4,8 +4,8 @@
 // An area declares its handlers, each taking the call and (if it has any) a struct of its
 // arguments described with json::Arguments; the row takes the rest from the handler's type:
 //
-//   ErrorOr<json::Value> show_notification(const CommandCall& call, ShowNotification args);
-//   boost::asio::awaitable<ErrorOr<json::Value>> main_ready(CommandCall call);
+//   Reply show_notification(const CommandCall& call, ShowNotification args);
+//   boost::asio::awaitable<Reply> main_ready(CommandCall call);
 //
 //   constexpr CommandRow rows[] = {
 //       command<&show_notification>("application_notification_show", sdk::callers,
@@ -75,7 +75,9 @@ struct CommandRow {
     StartCommand start;
 };
 
-using Reply = ErrorOr<json::Value>;
+// Objects keep their members in the order the handler wrote them; a json::Value converts
+// implicitly, with its members sorted.
+using Reply = ErrorOr<json::OrderedValue>;
 
 namespace detail {
 

@@ -13,7 +13,8 @@ namespace vantrel::dispatch {
 class CallResponder {
 public:
     virtual ~CallResponder() = default;
-    virtual void resolve(json::Value value) = 0;
+    // Objects reach the page with their members in the value's order.
+    virtual void resolve(json::OrderedValue value) = 0;
     virtual void reject(std::string text) = 0;
 };
 

@@ -10,7 +10,7 @@ namespace {
 class ShellResponder final : public dispatch::CallResponder {
 public:
     explicit ShellResponder(shell::Responder responder) : responder_(std::move(responder)) {}
-    void resolve(json::Value value) override { responder_.resolve(std::move(value)); }
+    void resolve(json::OrderedValue value) override { responder_.resolve(std::move(value)); }
     void reject(std::string text) override { responder_.reject(std::move(text)); }
 
 private:

@@ -14,7 +14,7 @@ boost::asio::awaitable<dispatch::Reply> discover(dispatch::CommandCall call) {
     packages::ScanRoots scan = packages::scan_application_packages;
     auto reply = co_await packages::run_discovery(std::move(roots), std::move(targets), std::move(scan));
     if (!reply) co_return std::unexpected(std::move(reply.error()));
-    co_return json::Value(std::move(*reply));
+    co_return std::move(*reply);
 }
 
 }  // namespace vantrel::sdk::application_manager::handlers

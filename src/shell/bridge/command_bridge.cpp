@@ -24,7 +24,7 @@ struct PendingReply {
         g_object_unref(context);
     }
 
-    void send(const ErrorOr<nlohmann::json>& answer) {
+    void send(const ErrorOr<nlohmann::ordered_json>& answer) {
         const std::string text = reply_json(answer);
         JSCValue* value = jsc_value_new_string(context, text.c_str());
         webkit_script_message_reply_return_value(reply, value);
@@ -69,7 +69,7 @@ void CommandBridge::on_script_message(const std::string& webview_label, JSCValue
     }
 
     // The reply may come from any thread; it is sent from the main loop.
-    Responder responder(message->command, [weak, pending](ErrorOr<nlohmann::json> answer) mutable {
+    Responder responder(message->command, [weak, pending](ErrorOr<nlohmann::ordered_json> answer) mutable {
         auto main = weak.lock();
         if (!main) return;
         auto send = [pending, answer = std::move(answer)] { pending->send(answer); };

@@ -40,6 +40,11 @@ Reply counted(const CommandCall& call) {
     return json::Value(++counter->calls);
 }
 
+// A directory entry, whose members come in this order and not sorted.
+Reply entry(const CommandCall&) {
+    return json::OrderedValue{{"name", "a.txt"}, {"path", "/d/a.txt"}, {"isFile", true}, {"isDirectory", false}};
+}
+
 boost::asio::awaitable<Reply> later(CommandCall call, Named args) {
     co_await boost::asio::post(call.executor(), boost::asio::use_awaitable);
     co_return json::Value(call.command() + " " + args.name);
@@ -68,6 +73,7 @@ constexpr CommandRow rows[] = {
     command<&echo_name>("granted_name", page, Permission{"name:read"}),
     command<&window_of>("window_of", page_window),
     command<&counted>("counted", both),
+    command<&entry>("entry", page),
     command<&later>("later", page, Permission{"name:read"}),
 };
 
@@ -81,7 +87,7 @@ public:
 // Keeps the one answer; a task's answer is waited for.
 class Answer final : public CallResponder {
 public:
-    void resolve(json::Value value) override { promise_.set_value(json::write(value)); }
+    void resolve(json::OrderedValue value) override { promise_.set_value(json::write(value)); }
     void reject(std::string text) override { promise_.set_value("error: " + text); }
     std::optional<std::string> wait() {
         if (future_.wait_for(std::chrono::seconds(30)) != std::future_status::ready) return std::nullopt;
@@ -135,6 +141,8 @@ TEST_F(CommandTableTest, CallerThenArgumentsThenPermissionThenHandler) {
         {{"window_of", "{}", "page", false},
          "error: command window_of can only be called from a window that holds a single webview"},
         {{"window_of"}, R"("window-of-page")"},
+        // An object keeps the members in the order the handler wrote them.
+        {{"entry"}, R"({"name":"a.txt","path":"/d/a.txt","isFile":true,"isDirectory":false})"},
         // The arguments are read before the permission of the application they name.
         {{"granted_name", R"({"applicationId":"app.two"})"}, "error: command granted_name missing required key name"},
         {{"granted_name", R"({"applicationId":"app.two","name":"n"})"},

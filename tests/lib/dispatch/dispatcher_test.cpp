@@ -31,7 +31,7 @@ using Json = nlohmann::json;
 
 class RecordingResponder final : public CallResponder {
 public:
-    void resolve(Json value) override {
+    void resolve(json::OrderedValue value) override {
         ++replies;
         resolved = std::move(value);
     }
