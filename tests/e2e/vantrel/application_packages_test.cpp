@@ -115,27 +115,30 @@ TEST_F(ApplicationPackages, ThePackagePageLoadsThroughTheSchemeWithItsThemeAndCa
         auto ready = driver->run("return !document.getElementById('notes').disabled;");
         return ready && *ready == true;
     }));
-    auto page = driver->run(R"(return {
-        location: location.href,
-        styled: document.getElementById('vantrel-view-theme') !== null,
-        theme: document.documentElement.dataset.theme || null,
-        background: getComputedStyle(document.documentElement).getPropertyValue('--vantrel-background').trim(),
-        pageInterface: typeof window.__VANTREL__,
-        sandbox: window.frameElement === null });)");
-    ASSERT_TRUE(page);
-    EXPECT_EQ((*page)["location"], "vantrel-ui://localhost/dev.vantrel.sample.notes/views/notes.html");
-    EXPECT_EQ((*page)["styled"], true);
-    EXPECT_EQ((*page)["theme"], "dark");
-    EXPECT_FALSE((*page)["background"].get<std::string>().empty());
-    EXPECT_EQ((*page)["pageInterface"], "undefined");
+    const std::vector<std::pair<std::string, json>> page = {
+        {"return location.href;", "vantrel-ui://localhost/dev.vantrel.sample.notes/views/notes.html"},
+        {"return document.getElementById('vantrel-view-theme') !== null;", true},
+        {"return document.documentElement.dataset.theme || null;", "dark"},
+        {"return typeof window.__VANTREL__;", "undefined"},
+        // The dark theme's app surface, or its unfocused variant while the window has no focus.
+        {"return ['#26292c', '#202325'].includes(getComputedStyle(document.documentElement)"
+         ".getPropertyValue('--vantrel-background').trim());",
+         true},
+    };
+    for (const auto& [script, expected] : page) {
+        auto value = driver->run(script);
+        ASSERT_TRUE(value) << script;
+        EXPECT_EQ(*value, expected) << script;
+    }
 
     // A frame that posts to the bridge itself is refused: it holds no page-call key.
-    auto bridge = driver->run_async(R"(
-        const done = arguments[0];
-        const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.vantrel;
-        if (!handler) { done('no handler'); return; }
-        Promise.resolve(handler.postMessage(JSON.stringify({ command: 'application_os_platform', args: {} })))
-          .then((reply) => done(String(reply)), (error) => done(String(error)));)");
+    // (WebKitWebDriver takes a script on one line.)
+    auto bridge = driver->run_async(
+        "const done = arguments[0];"
+        "const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.vantrel;"
+        "if (!handler) { done('no handler'); return; }"
+        "Promise.resolve(handler.postMessage(JSON.stringify({ command: 'application_os_platform', args: {} })))"
+        "  .then((reply) => done(String(reply)), (error) => done(String(error)));");
     ASSERT_TRUE(bridge && bridge->is_string());
     const std::string answer = bridge->get<std::string>();
     EXPECT_EQ(answer.find("linux"), std::string::npos) << answer;

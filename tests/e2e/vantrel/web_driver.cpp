@@ -1,6 +1,7 @@
 #include "e2e/vantrel/web_driver.h"
 
 #include <csignal>
+#include <cstdio>
 
 #include "e2e/vantrel/vantrel_run.h"
 #include "runtime/spawn/spawn.h"
@@ -102,7 +103,10 @@ std::optional<json> WebDriver::run_async(const std::string& body) {
     auto result = call("POST", "/session/" + session_ + "/execute/async", json{{"script", body}, {"args", json::array()}});
     if (!result || !result->contains("value")) return std::nullopt;
     auto& value = (*result)["value"];
-    if (value.is_object() && value.contains("error")) return std::nullopt;
+    if (value.is_object() && value.contains("error")) {
+        std::fprintf(stderr, "script failed: %s\n", value.dump().c_str());
+        return std::nullopt;
+    }
     return value;
 }
 

@@ -25,7 +25,7 @@
 namespace vantrel::sdk::fs {
 namespace {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;  // replies keep the order their members were written in
 using namespace std::string_literals;
 namespace stdfs = std::filesystem;
 
