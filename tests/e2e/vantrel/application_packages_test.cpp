@@ -152,7 +152,8 @@ TEST_F(ApplicationPackages, ThePackagePageLoadsThroughTheSchemeWithItsThemeAndCa
         auto text = vantrel::fs::read_file(notes);
         return text && *text == "first line";
     }));
-    EXPECT_EQ(driver->text_of("status"), "Saved");
+    EXPECT_TRUE(poll_until(kEventLimit, [&] { return driver->text_of("status") == "Saved"; }));
+    screenshot(folders, "notes-view-saved");
 }
 
 }  // namespace
