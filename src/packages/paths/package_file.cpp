@@ -34,9 +34,11 @@ ErrorOr<void> resolve_package_file(const PackageFolder& package, std::string_vie
     if (!has_safe_form(relative)) return make_error(texts::unsafe_package_path(field, value));
     const auto& root = package.canonical();
     if (!root) return make_error(texts::unresolvable_package_root(root.error().message));
-    auto file = package.canonical_below(relative);
+    bool seen_as_file = false;
+    auto file = package.canonical_below(relative, &seen_as_file);
     if (!file) return make_error(texts::package_file_missing(field, value, file.error().message));
-    if (!lies_within(*file, *root) || !names_regular_file(*file)) return make_error(texts::package_file_escapes(field, value));
+    if (!lies_within(*file, *root) || !(seen_as_file || names_regular_file(*file)))
+        return make_error(texts::package_file_escapes(field, value));
     return {};
 }
 

@@ -24,7 +24,10 @@ public:
     [[nodiscard]] const ErrorOr<std::filesystem::path>& canonical() const;
     // The canonical path of the folder joined with `relative` (a package path in its safe
     // form, "/"-separated, without ".." parts); the system's error text when it cannot be.
-    [[nodiscard]] ErrorOr<std::filesystem::path> canonical_below(std::string_view relative) const;
+    // `regular_file`, when given, is set when the lookup itself saw a regular file there (no
+    // link on the way), so that the caller need not ask the system again.
+    [[nodiscard]] ErrorOr<std::filesystem::path> canonical_below(std::string_view relative,
+                                                                 bool* regular_file = nullptr) const;
 
 private:
     std::filesystem::path folder_;

@@ -53,6 +53,7 @@ TEST_F(PackagePathsTest, PackageFilesMustBeSafeRelativePathsToFilesInside) {
         {"./lib-link/util.js", "<ok>"},
         {"./out-dir/util.js", "main escapes the package or is not a file: ./out-dir/util.js"},
         {"./main.js/", "main does not exist at ./main.js/: Not a directory (os error 20)"},
+        {"./main.js/.", "main does not exist at ./main.js/.: Not a directory (os error 20)"},
         {".\\main.js", "<ok>"},
         {".\\lib\\util.js", "<ok>"},
         {"main.js", "main must be a safe package-relative path: main.js"},
