@@ -61,7 +61,7 @@ TEST(ZipMethods, ArchivesOfOtherWritersDecode) {
     }
 }
 
-// 7-Zip's Deflate64 reaches back further than 32 KiB and copies runs longer than 258 bytes.
+// 7-Zip's Deflate64 reaches back further than 32 KiB (distance codes 30 and 31).
 TEST(ZipMethods, Deflate64FromSevenZipDecodes) {
     auto archive = Archive::open(ZIP_FIXTURES_DIR "/deflate64.zip");
     ASSERT_TRUE(archive) << archive.error().chain();
