@@ -14,7 +14,7 @@ public:
 private:
     ErrorOr<Step> step(std::string_view in, std::span<char> out, bool input_done) override {
         const std::size_t n = std::min(in.size(), out.size());
-        std::memcpy(out.data(), in.data(), n);
+        if (n > 0) std::memcpy(out.data(), in.data(), n);
         return Step{.consumed = n, .produced = n, .finished = input_done && n == in.size()};
     }
 };
