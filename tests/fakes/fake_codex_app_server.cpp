@@ -80,7 +80,10 @@ void produce(const Json& spec) {
     std::string batch;
     for (long i = 0; i < count; ++i) {
         batch += line;
-        if (batch.size() >= 65536) write_fd(STDOUT_FILENO, std::exchange(batch, {}));
+        if (batch.size() >= 65536) {
+            write_fd(STDOUT_FILENO, batch);
+            batch.clear();
+        }
     }
     write_fd(STDOUT_FILENO, batch);
 }

@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
+#include <tuple>
 
 #include <boost/asio/any_completion_handler.hpp>
 #include <boost/asio/any_io_executor.hpp>
@@ -41,6 +43,13 @@ public:
         return asio::async_initiate<CompletionToken, void(boost::system::error_code, std::string)>(
             [this](LineHandler handler) { start_read(std::move(handler)); }, token);
     }
+
+    // The next line if it can be had without waiting: taken by an earlier read (a read takes
+    // many lines at once) or in the pipe already; asio::error::eof when the input has ended
+    // and every line is out; nothing when the next line needs a wait. Not while a read is
+    // pending. A reader that also waits for other events takes only so many lines this way
+    // before it waits for them too: the child may write without end.
+    [[nodiscard]] std::optional<std::tuple<boost::system::error_code, std::string>> try_read_line();
 
     // Closes the pipe; a pending read completes with operation_aborted.
     void close();

@@ -22,6 +22,10 @@ constexpr std::string_view kNotUtf8Text = "stream did not contain valid UTF-8";
 
 error_code not_utf8() { return make_error_code(boost::system::errc::illegal_byte_sequence); }
 
+void check_utf8(error_code& ec, const std::string& line) {
+    if (!ec && !text::is_valid_utf8(line)) ec = not_utf8();
+}
+
 // Checks each line of the child's stdout for UTF-8 on its way to the caller.
 class ReadUtf8LineOp {
 public:
@@ -35,7 +39,7 @@ public:
 
     template <class Self>
     void operator()(Self& self, error_code ec, std::string line) {
-        if (!ec && !text::is_valid_utf8(line)) ec = not_utf8();
+        check_utf8(ec, line);
         self.complete(ec, std::move(line));
     }
 
@@ -106,6 +110,12 @@ asio::awaitable<ErrorOr<void>> AppServerProcess::write_message(const json::Value
 
 void AppServerProcess::start_read_line(LineHandler handler) {
     asio::async_compose<LineHandler, void(error_code, std::string)>(ReadUtf8LineOp(stdout_), handler);
+}
+
+std::optional<std::tuple<error_code, std::string>> AppServerProcess::try_read_line() {
+    auto read = stdout_.try_read_line();
+    if (read) check_utf8(std::get<0>(*read), std::get<1>(*read));
+    return read;
 }
 
 asio::awaitable<void> AppServerProcess::shutdown(std::chrono::milliseconds pump_wait) {

@@ -9,7 +9,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -71,6 +73,11 @@ public:
         return asio::async_initiate<CompletionToken, void(boost::system::error_code, std::string)>(
             [this](LineHandler handler) { start_read_line(std::move(handler)); }, token);
     }
+
+    // The next line if it can be had without waiting, as async_read_line gives it; nothing
+    // when the next line needs a wait. Taking the lines that are there this way before waiting
+    // saves a wait for each line (see PipeLineReader::try_read_line for the limits).
+    [[nodiscard]] std::optional<std::tuple<boost::system::error_code, std::string>> try_read_line();
 
     // Kills the child's process group (when the child is not reaped yet), reaps the child and
     // waits for the stderr pump to drain what is left, at most `pump_wait`. Errors of the

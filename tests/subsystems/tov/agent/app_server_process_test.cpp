@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,11 +46,25 @@ asio::awaitable<Read> read_line(AppServerProcess* process) {
     co_return Read{.line = std::move(line)};
 }
 
-// Every line up to the end of the output (or the first error, as the last entry).
-asio::awaitable<std::vector<Read>> read_to_end(AppServerProcess* process) {
+// A line that can be had without waiting, or nothing.
+std::optional<Read> try_read_line(AppServerProcess* process) {
+    auto read = process->try_read_line();
+    if (!read) return std::nullopt;
+    auto& [ec, line] = *read;
+    if (ec == asio::error::eof) return Read{.end = true};
+    if (ec) return Read{.error = app_server_io_error_text(ec)};
+    return Read{.line = std::move(line)};
+}
+
+// Every line up to the end of the output (or the first error, as the last entry); with
+// `ready_first`, the lines that can be had without waiting are taken before each wait.
+asio::awaitable<std::vector<Read>> read_to_end(AppServerProcess* process, bool ready_first = false) {
     std::vector<Read> reads;
     for (;;) {
-        Read read = co_await read_line(process);
+        std::optional<Read> ready;
+        if (ready_first) ready = try_read_line(process);
+        if (!ready) ready = co_await read_line(process);  // no co_await in a ?: with g++ 12
+        Read read = std::move(*ready);
         const bool last = read.end || !read.error.empty();
         reads.push_back(std::move(read));
         if (last) co_return reads;
@@ -129,29 +144,33 @@ TEST_F(AppServerProcessTest, AMessageLargerThanThePipeGoesThroughWhole) {
 TEST_F(AppServerProcessTest, CutsTheOutputIntoLines) {
     struct Case {
         const char* name;
-        const char* stdout_hex;
+        std::string stdout_hex;
         std::vector<std::string> lines;
         std::string error;  // the read that ends it, when not the end of the output
     };
     const std::vector<Case> cases = {
         {"crlf ends a line, a lone cr stays", "610d0a620d630a", {"a", "b\rc"}, ""},
         {"last line without a line feed", "610a62", {"a", "b"}, ""},
+        {"last line keeps its carriage return", "610a620d", {"a", "b\r"}, ""},
+        {"line longer than the buffer", std::string(2 * 20000, '7') + "0a", {std::string(20000, 'w')}, ""},
         {"empty lines", "0a0d0a610a", {"", "", "a"}, ""},
         {"utf-8 line", "c3a90a", {"\xc3\xa9"}, ""},
         {"invalid utf-8", "610aff0a620a", {"a"}, "stream did not contain valid UTF-8"},
         {"nothing at all", "", {}, ""},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        AppServerProcess process = start(std::string(R"({"start":[{"stdout_hex":")") + c.stdout_hex +
-                                         R"("},{"exit":0}]})");
-        const auto reads = runtime.block_on(read_to_end(&process));
-        std::vector<std::string> lines;
-        for (std::size_t i = 0; i + 1 < reads.size(); ++i) lines.push_back(reads[i].line);
-        EXPECT_EQ(lines, c.lines);
-        EXPECT_EQ(reads.back().error, c.error);
-        EXPECT_EQ(reads.back().end, c.error.empty());
-        runtime.block_on(process.shutdown());
+    for (const bool ready_first : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(fmt::format("{}, {}", c.name, ready_first ? "ready lines first" : "waiting for each"));
+            AppServerProcess process = start(std::string(R"({"start":[{"stdout_hex":")") + c.stdout_hex +
+                                             R"("},{"exit":0}]})");
+            const auto reads = runtime.block_on(read_to_end(&process, ready_first));
+            std::vector<std::string> lines;
+            for (std::size_t i = 0; i + 1 < reads.size(); ++i) lines.push_back(reads[i].line);
+            EXPECT_EQ(lines, c.lines);
+            EXPECT_EQ(reads.back().error, c.error);
+            EXPECT_EQ(reads.back().end, c.error.empty());
+            runtime.block_on(process.shutdown());
+        }
     }
 }
 
@@ -160,7 +179,16 @@ TEST_F(AppServerProcessTest, CutsTheOutputIntoLines) {
 asio::awaitable<std::vector<std::string>> read_racing_a_timer(AppServerProcess* process) {
     std::vector<std::string> lines;
     asio::steady_timer due(co_await asio::this_coro::executor);
-    for (;;) {
+    for (int turn = 0;; ++turn) {
+        // Now and then the lines that are there are taken without a wait, as a loop may.
+        if (turn % 3 == 0) {
+            if (auto ready = process->try_read_line()) {
+                auto& [ec, line] = *ready;
+                if (ec) co_return lines;
+                lines.push_back(std::move(line));
+                continue;
+            }
+        }
         due.expires_after(0ms);
         auto r = co_await rt::select(process->async_read_line(asio::deferred), due.async_wait(asio::deferred));
         auto& read = r.get<0>();
