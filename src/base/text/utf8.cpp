@@ -1,6 +1,7 @@
 #include "base/text/utf8.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace vantrel::text {
 
@@ -68,6 +69,14 @@ bool is_valid_utf8(std::string_view s) {
     const std::size_t n = s.size();
     std::size_t i = 0;
     while (i < n) {
+        // ASCII, the usual case, eight bytes at a time.
+        while (n - i >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, s.data() + i, sizeof word);
+            if (word & 0x8080808080808080u) break;
+            i += 8;
+        }
+        if (i == n) break;
         const std::uint8_t lead = byte(i);
         if (lead < 0x80) {
             ++i;

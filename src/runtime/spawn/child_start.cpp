@@ -1,12 +1,20 @@
 #include "runtime/spawn/child_start.h"
 
+#include <fcntl.h>
+#include <linux/close_range.h>
 #include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "base/fs/unique_fd.h"
 
 namespace vantrel::process::detail {
 
@@ -74,9 +82,78 @@ bool tries_next(int error) {
     }
 }
 
+[[noreturn]] void report_start_failure(int report, int error) {
+    while (::write(report, &error, sizeof error) < 0 && errno == EINTR) {
+    }
+    ::_exit(127);
+}
+
+// The forked child's way to its program. Tells the parent the errno of a failed start
+// through `report` and ends; on success exec closes `report` (it is CLOEXEC).
+[[noreturn]] void run_forked_child(const ChildSetup& setup, pid_t parent, const std::vector<char*>& candidates,
+                                   char* const* argv, char* const* envp, bool search, int report) {
+    const auto fail = [report](int error) { report_start_failure(report, error); };
+    struct sigaction by_default {};
+    by_default.sa_handler = SIG_DFL;
+    for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &by_default, nullptr);  // SIGKILL, SIGSTOP refuse
+    if (setup.new_process_group && ::setpgid(0, 0) < 0) fail(errno);
+    if (::prctl(PR_SET_PDEATHSIG, setup.parent_death_signal) < 0) fail(errno);
+    // The parent may have gone before the signal was asked for.
+    if (::getppid() != parent) ::_exit(127);
+    for (int target = 0; target < 3; ++target) {
+        if (setup.stdio[target] >= 0 && ::dup2(setup.stdio[target], target) < 0) fail(errno);
+    }
+    if (setup.cwd && ::chdir(setup.cwd) < 0) fail(errno);
+    // Everything above the standard streams goes at exec, `report` too.
+    if (::syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC) < 0) fail(errno);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    bool denied = false;
+    int error = ENOENT;
+    for (char* candidate : candidates) {
+        if (!candidate) break;
+        ::execve(candidate, argv, envp);
+        error = errno;
+        if (!search || !tries_next(error)) fail(error);
+        if (error == EACCES) denied = true;
+    }
+    report_start_failure(report, denied ? EACCES : error);
+}
+
+std::expected<pid_t, int> start_forked(ExecPlan& plan, const ChildSetup& setup) {
+    std::vector<std::string> candidates = plan.search == ExecPlan::Search::our_path
+                                              ? path_candidates(plan.candidates.front(), our_search_path())
+                                              : plan.candidates;
+    const bool search = plan.search != ExecPlan::Search::none;
+    std::vector<char*> candidate_texts = c_string_array(candidates);
+    std::vector<char*> argv = c_string_array(plan.argv);
+    std::vector<char*> envp = c_string_array(plan.env);
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) < 0) return std::unexpected(errno);
+    UniqueFd report_read(report[0]), report_write(report[1]);
+
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid < 0) return std::unexpected(errno);
+    if (pid == 0) run_forked_child(setup, parent, candidate_texts, argv.data(), envp.data(), search, report[1]);
+
+    report_write.reset();
+    int error = 0;
+    ssize_t n;
+    while ((n = ::read(report_read.get(), &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    if (n <= 0) return pid;  // exec closed the pipe
+    int status;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return std::unexpected(error);
+}
+
 }  // namespace
 
 std::expected<pid_t, int> start_child(ExecPlan& plan, const ChildSetup& setup) {
+    if (setup.parent_death_signal != 0) return start_forked(plan, setup);
     Attributes attributes;
     if (attributes.error()) return std::unexpected(attributes.error());
     if (int rc = set_attributes(attributes.get(), setup.new_process_group)) return std::unexpected(rc);

@@ -3,9 +3,9 @@
 // its own when asked, its standard streams, its working folder and no other descriptor of
 // the parent; the child runs no code of ours before its program.
 //
-// Every child of the spawn module starts this way: none needs code of its own between
-// the spawn and its program. A child that did (a parent-death signal, a pty as its
-// controlling terminal) would need fork and exec instead.
+// A child with a parent-death signal needs a call of its own between the spawn and its
+// program, which posix_spawn cannot make: it starts with fork and exec, and its code between
+// the two calls only async-signal-safe functions, as the parent may run other threads.
 #pragma once
 
 #include <sys/types.h>
@@ -20,6 +20,7 @@ struct ChildSetup {
     int stdio[3];         // descriptor (3 or above) to become fd 0, 1, 2; -1 keeps the parent's
     const char* cwd;      // nullptr: stay where the parent is
     bool new_process_group;
+    int parent_death_signal;  // 0: none
 };
 
 // Starts `plan`'s program; returns the child's pid, or the errno of the failed start (of

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -79,22 +80,6 @@ std::string child_search_path(const Variables& child_env) {
     return std::string(default_path);
 }
 
-std::vector<std::string> path_candidates(const std::string& program, std::string_view path) {
-    std::vector<std::string> candidates;
-    for (;;) {
-        const auto colon = path.find(':');
-        std::string_view dir = path.substr(0, colon);
-        if (dir.empty()) dir = ".";  // an empty PATH entry is the working folder
-        std::string candidate(dir);
-        if (candidate.back() != '/') candidate += '/';
-        candidate += program;
-        candidates.push_back(std::move(candidate));
-        if (colon == std::string_view::npos) break;
-        path.remove_prefix(colon + 1);
-    }
-    return candidates;
-}
-
 }  // namespace
 
 ErrorOr<ExecPlan> make_exec_plan(const SpawnSpec& what) {
@@ -122,6 +107,27 @@ ErrorOr<ExecPlan> make_exec_plan(const SpawnSpec& what) {
         plan.candidates.push_back(what.program);
     }
     return plan;
+}
+
+std::vector<std::string> path_candidates(const std::string& program, std::string_view path) {
+    std::vector<std::string> candidates;
+    for (;;) {
+        const auto colon = path.find(':');
+        std::string_view dir = path.substr(0, colon);
+        if (dir.empty()) dir = ".";  // an empty PATH entry is the working folder
+        std::string candidate(dir);
+        if (candidate.back() != '/') candidate += '/';
+        candidate += program;
+        candidates.push_back(std::move(candidate));
+        if (colon == std::string_view::npos) break;
+        path.remove_prefix(colon + 1);
+    }
+    return candidates;
+}
+
+std::string our_search_path() {
+    const char* path = std::getenv("PATH");
+    return path ? std::string(path) : std::string(default_path);
 }
 
 std::vector<char*> c_string_array(std::vector<std::string>& strings) {

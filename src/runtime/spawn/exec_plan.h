@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/error.h"
@@ -25,6 +26,12 @@ struct ExecPlan {
 };
 
 [[nodiscard]] ErrorOr<ExecPlan> make_exec_plan(const SpawnSpec& what);
+
+// The places to try for `program` along the colon-separated `path`, by the execvp rules (an
+// empty entry is the working folder).
+[[nodiscard]] std::vector<std::string> path_candidates(const std::string& program, std::string_view path);
+// The PATH that our own lookup uses: ours, or "/bin:/usr/bin" when we have none.
+[[nodiscard]] std::string our_search_path();
 
 // NULL-terminated views of `strings`, which must outlive (and not change under) them.
 [[nodiscard]] std::vector<char*> c_string_array(std::vector<std::string>& strings);

@@ -85,6 +85,7 @@ ErrorOr<Child> spawn(const SpawnSpec& what) {
         .stdio = {in.child.get(), out.child.get(), err.child.get()},
         .cwd = what.cwd ? cwd.c_str() : nullptr,
         .new_process_group = what.new_process_group,
+        .parent_death_signal = what.parent_death_signal,
     };
     const auto started = detail::start_child(plan, setup);
     if (!started) return make_error(Error::from_errno(started.error()));

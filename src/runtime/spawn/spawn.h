@@ -36,6 +36,11 @@ struct SpawnSpec {
     Stdio out = Stdio::null;
     Stdio err = Stdio::inherit;
     bool new_process_group = false;  // the child leads a new group (see Child::kill_group)
+    // When not 0, the child gets this signal once the thread that started it ends (Linux's
+    // parent-death signal), e.g. SIGKILL for a child that must not outlive the server. The
+    // thread counts, not the process: start such children from threads that live as long as
+    // the program (the runtime's workers), never from the blocking pool.
+    int parent_death_signal = 0;
 };
 
 // Starts the child. Returns once it has executed its program; when it could not (no

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "runtime/spawn/spawn.h"
+#include "runtime/join_within.h"
 #include "runtime/select.h"
 #include "runtime/task.h"
 #include "system/supervision/child_io_tasks.h"
@@ -158,17 +159,7 @@ private:
 
     // Each remaining task gets a moment to end by itself, then it is aborted.
     asio::awaitable<void> wind_down_tasks() {
-        for (auto& task : tasks_) {
-            asio::steady_timer limit(executor_);
-            limit.expires_after(task_wind_down);
-            auto ended = task.async_join(asio::deferred);
-            auto time_up = limit.async_wait(asio::deferred);
-            auto r = co_await rt::select(std::move(ended), std::move(time_up));
-            if (!r.get<0>()) {
-                task.abort();
-                co_await task.join();
-            }
-        }
+        for (auto& task : tasks_) co_await rt::join_within(&task, task_wind_down);
     }
 
     SupervisorHandoff h_;

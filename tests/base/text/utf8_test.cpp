@@ -49,6 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
         LossyCase{"largest code point", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
         LossyCase{"lone continuation", "a\x80" "b", "a" + replaced(1) + "b"},
+        LossyCase{"bad byte after long ascii runs", "0123456789abcdef" "0123456\xFF" "89abcdef\xC3\xA9",
+                  "0123456789abcdef" "0123456" + replaced(1) + "89abcdef\xC3\xA9"},
         LossyCase{"two continuations", "\x80\xBF", replaced(2)},
         LossyCase{"byte FF", "\xFF", replaced(1)},
         LossyCase{"byte F5", "\xF5\x80\x80\x80", replaced(4)},

@@ -33,30 +33,34 @@ TEST(ChildIsolation, InheritsNoOtherDescriptor) {
     UniqueFd pipe_read(raw[0]), pipe_write(raw[1]);
     ASSERT_TRUE(file && high);
 
-    auto child = spawn(SpawnSpec{.program = "/bin/ls", .args = {"-l", "/proc/self/fd"}, .out = Stdio::pipe,
-                                 .err = Stdio::null});
-    ASSERT_TRUE(child) << child.error().message;
-    const std::string listing = read_all(child->take_stdout().get());
-    ASSERT_TRUE(child->wait());
+    // Both ways of starting a child: posix_spawn, and fork and exec for a parent-death signal.
+    for (const int death_signal : {0, SIGKILL}) {
+        SCOPED_TRACE(death_signal);
+        auto child = spawn(SpawnSpec{.program = "/bin/ls", .args = {"-l", "/proc/self/fd"}, .out = Stdio::pipe,
+                                     .err = Stdio::null, .parent_death_signal = death_signal});
+        ASSERT_TRUE(child) << child.error().message;
+        const std::string listing = read_all(child->take_stdout().get());
+        ASSERT_TRUE(child->wait());
 
-    std::set<int> fds;
-    int pipes = 0;
-    std::istringstream lines(listing);
-    for (std::string line; std::getline(lines, line);) {
-        const auto arrow = line.find(" -> ");
-        if (arrow == std::string::npos) continue;
-        const std::string target = line.substr(arrow + 4);
-        const int fd = std::stoi(line.substr(line.rfind(' ', arrow - 1) + 1));
-        fds.insert(fd);
-        if (target.starts_with("pipe:")) ++pipes;
-        EXPECT_EQ(target.find("vantrel-marker"), std::string::npos) << line;
-        if (fd > 2) {
-            EXPECT_TRUE(target.starts_with("/proc/")) << "only ls's own listing may be open: " << line;
+        std::set<int> fds;
+        int pipes = 0;
+        std::istringstream lines(listing);
+        for (std::string line; std::getline(lines, line);) {
+            const auto arrow = line.find(" -> ");
+            if (arrow == std::string::npos) continue;
+            const std::string target = line.substr(arrow + 4);
+            const int fd = std::stoi(line.substr(line.rfind(' ', arrow - 1) + 1));
+            fds.insert(fd);
+            if (target.starts_with("pipe:")) ++pipes;
+            EXPECT_EQ(target.find("vantrel-marker"), std::string::npos) << line;
+            if (fd > 2) {
+                EXPECT_TRUE(target.starts_with("/proc/")) << "only ls's own listing may be open: " << line;
+            }
         }
+        EXPECT_TRUE(fds.contains(0) && fds.contains(1) && fds.contains(2)) << listing;
+        EXPECT_FALSE(fds.contains(100)) << listing;
+        EXPECT_EQ(pipes, 1) << "stdout only:\n" << listing;
     }
-    EXPECT_TRUE(fds.contains(0) && fds.contains(1) && fds.contains(2)) << listing;
-    EXPECT_FALSE(fds.contains(100)) << listing;
-    EXPECT_EQ(pipes, 1) << "stdout only:\n" << listing;
 }
 
 // The parent in the worst state a program can be in when it starts a child: signals
@@ -101,14 +105,18 @@ protected:
 };
 
 TEST_F(HostileSignalState, ChildStartsWithDefaultDispositionsAndAnEmptyMask) {
-    auto child = spawn(SpawnSpec{.program = "/bin/cat", .args = {"/proc/self/status"}, .out = Stdio::pipe});
-    ASSERT_TRUE(child) << child.error().message;
-    const std::string status = read_all(child->take_stdout().get());
-    ASSERT_TRUE(child->wait());
+    for (const int death_signal : {0, SIGKILL}) {
+        SCOPED_TRACE(death_signal);
+        auto child = spawn(SpawnSpec{.program = "/bin/cat", .args = {"/proc/self/status"}, .out = Stdio::pipe,
+                                     .parent_death_signal = death_signal});
+        ASSERT_TRUE(child) << child.error().message;
+        const std::string status = read_all(child->take_stdout().get());
+        ASSERT_TRUE(child->wait());
 
-    EXPECT_EQ(mask_field(status, "SigIgn:"), "0000000000000000") << "SIGPIPE and SIGHUP must not stay ignored";
-    EXPECT_EQ(mask_field(status, "SigBlk:"), "0000000000000000");
-    EXPECT_EQ(mask_field(status, "SigCgt:"), "0000000000000000");
+        EXPECT_EQ(mask_field(status, "SigIgn:"), "0000000000000000") << "SIGPIPE and SIGHUP must not stay ignored";
+        EXPECT_EQ(mask_field(status, "SigBlk:"), "0000000000000000");
+        EXPECT_EQ(mask_field(status, "SigCgt:"), "0000000000000000");
+    }
 
     // And the parent keeps its own mask.
     sigset_t now;

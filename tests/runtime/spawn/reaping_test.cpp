@@ -1,7 +1,9 @@
 // Every child gets reaped: waited for, dropped, detached, or leaving grandchildren
 // behind; and signals never outlive the reap.
 #include <csignal>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +113,33 @@ TEST(Reaping, KillGroupReachesTheWholeGroup) {
     ASSERT_TRUE(status);
     EXPECT_EQ(status->signal, SIGKILL);
     EXPECT_TRUE(eventually_dead(grandchild)) << "the grandchild shares the group";
+}
+
+TEST(Reaping, KillGroupReachesTheGroupOfAChildWithAParentDeathSignal) {
+    SpawnSpec what = shell("sleep 30 </dev/null >/dev/null & echo $!; wait");
+    what.out = Stdio::pipe;
+    what.new_process_group = true;
+    what.parent_death_signal = SIGKILL;
+    auto child = spawn(what);
+    ASSERT_TRUE(child) << child.error().message;
+    const int grandchild = std::stoi(read_line(child->take_stdout().get()));
+
+    ASSERT_TRUE(child->kill_group(SIGKILL));
+    auto status = child->wait();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->signal, SIGKILL);
+    EXPECT_TRUE(eventually_dead(grandchild));
+}
+
+TEST(Reaping, ParentDeathSignalArrivesWhenTheStartingThreadEnds) {
+    std::optional<ErrorOr<Child>> started;
+    std::thread starter([&] { started = spawn(SpawnSpec{.program = "/bin/sleep", .args = {"30"},
+                                                        .parent_death_signal = SIGKILL}); });
+    starter.join();
+    ASSERT_TRUE(started && *started) << (*started).error().message;
+    auto status = (*started)->wait();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->signal, SIGKILL);
 }
 
 TEST(Reaping, KillGroupNeedsAChildThatLeadsAGroup) {

@@ -4,12 +4,14 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "runtime/spawn/process_test_support.h"
@@ -127,11 +129,15 @@ TEST_F(SpawnFailure, ReportsTheOsErrorOfTheFailedStart) {
         {"working folder is a file", {.program = "/bin/true", .cwd = dir.path() / "not-executable"},
          "Not a directory (os error 20)"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto child = spawn(c.what);
-        ASSERT_FALSE(child);
-        EXPECT_EQ(child.error().message, c.error);
+    // A child with a parent-death signal starts another way (fork and exec); it fails alike.
+    for (const int death_signal : {0, SIGKILL}) {
+        for (auto c : cases) {
+            SCOPED_TRACE(fmt::format("{}, parent-death signal {}", c.name, death_signal));
+            c.what.parent_death_signal = death_signal;
+            auto child = spawn(c.what);
+            ASSERT_FALSE(child);
+            EXPECT_EQ(child.error().message, c.error);
+        }
     }
 }
 
