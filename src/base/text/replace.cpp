@@ -1,0 +1,12 @@
+#include "base/text/replace.h"
+
+namespace vantrel::text {
+
+std::string replace_every(std::string text, std::string_view from, std::string_view to) {
+    if (from.empty()) return text;
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+}  // namespace vantrel::text
