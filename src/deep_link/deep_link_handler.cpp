@@ -30,6 +30,10 @@ std::optional<std::vector<std::string>> notification_urls(std::string_view paylo
 
 void handle_deep_link(std::string_view url, const DeepLinkActions& actions) {
     if (actions.focus_main_window) actions.focus_main_window();
+    if (auto line = login_callback_line(url)) {
+        if (actions.send_to_tov) actions.send_to_tov(std::move(*line));
+        return;
+    }
     auto launch = parse_deep_link(url);
     if (!launch || !check_client_launch(*launch)) return;
     if (actions.launch) actions.launch(std::move(*launch));

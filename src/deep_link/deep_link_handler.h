@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "deep_link/platform_client_launch.h"
@@ -14,10 +15,14 @@ struct DeepLinkActions {
     std::function<void()> focus_main_window;
     // Starts the client off the caller's thread (submit_platform_client_launch) and does not wait.
     std::function<void(PlatformClientLaunch)> launch;
+    // Writes a command line to the running tov-subsystem's standard input, off the caller's
+    // thread, and does not wait.
+    std::function<void(std::string)> send_to_tov;
 };
 
-// Brings the main window forward for every link, then launches the client when the link
-// parses (parse_deep_link) and passes check_client_launch. Everything else is ignored silently.
+// Brings the main window forward for every link; hands a login callback link to tov-subsystem
+// (login_callback_line); launches the client when the link parses (parse_deep_link) and passes
+// check_client_launch. Everything else is ignored silently.
 void handle_deep_link(std::string_view url, const DeepLinkActions& actions);
 
 // The deep-link facility's new-URL notification: a JSON array of absolute URLs. Each URL, in

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/json/value.h"
 #include "base/text/base64.h"
 #include "base/text/utf8.h"
 
@@ -30,6 +31,16 @@ std::string decoded_payload(std::string_view payload) {
 }
 
 }  // namespace
+
+bool is_login_callback(std::string_view url) {
+    const auto rest = rest_after_prefix(url);
+    return rest && is_auth_route(*rest);
+}
+
+std::optional<std::string> login_callback_line(std::string_view url) {
+    if (!is_login_callback(url)) return std::nullopt;
+    return json::write(json::Value{{"event", "login"}, {"url", std::string(url)}}) + "\n";
+}
 
 std::optional<PlatformClientLaunch> parse_deep_link(std::string_view url) {
     const auto rest = rest_after_prefix(url);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "deep_link/platform_client_launch.h"
@@ -17,5 +18,13 @@ namespace vantrel::deep_link {
 // (or with an empty title) the title is the server. Neither text is judged here: see
 // check_client_launch.
 std::optional<PlatformClientLaunch> parse_deep_link(std::string_view url);
+
+// Whether a link is of the authentication route: the callback of an external login
+// (vantrel://auth/<provider>?client_uuid=<uuid>&...).
+bool is_login_callback(std::string_view url);
+
+// The command line that hands a login callback to tov-subsystem on its standard input,
+// {"event":"login","url":<the link>} with its line feed; none for any other link.
+std::optional<std::string> login_callback_line(std::string_view url);
 
 }  // namespace vantrel::deep_link

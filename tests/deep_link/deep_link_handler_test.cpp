@@ -18,8 +18,10 @@ namespace {
 struct Recorder {
     int focused = 0;
     std::vector<PlatformClientLaunch> launches;
+    std::vector<std::string> tov_lines;
     DeepLinkActions actions() {
-        return {[this] { ++focused; }, [this](PlatformClientLaunch launch) { launches.push_back(std::move(launch)); }};
+        return {[this] { ++focused; }, [this](PlatformClientLaunch launch) { launches.push_back(std::move(launch)); },
+                [this](std::string line) { tov_lines.push_back(std::move(line)); }};
     }
 };
 
@@ -180,6 +182,18 @@ TEST(FocusMainWindow, ARefusedShowSkipsTheRestAndOtherFailuresAreDropped) {
     EXPECT_EQ(minimised.calls, (std::vector<std::string>{"show", "unminimize", "set_focus"}));
 
     focus_main_window(nullptr);  // no main window: nothing happens
+}
+
+TEST(HandleDeepLink, HandsALoginCallbackToTovAndLaunchesNothing) {
+    Recorder recorder;
+    handle_deep_link("vantrel://auth/okta?client_uuid=u&code=1", recorder.actions());
+    EXPECT_EQ(recorder.focused, 1);
+    EXPECT_TRUE(recorder.launches.empty());
+    ASSERT_EQ(recorder.tov_lines.size(), 1u);
+    EXPECT_EQ(recorder.tov_lines[0], R"({"event":"login","url":"vantrel://auth/okta?client_uuid=u&code=1"})" "\n");
+
+    handle_deep_link("vantrel://authx", recorder.actions());
+    EXPECT_EQ(recorder.tov_lines.size(), 1u);
 }
 
 }  // namespace

@@ -81,5 +81,15 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"other_scheme", "https://x.test", std::nullopt},
         LinkCase{"empty", "", std::nullopt}));
 
+// A login callback becomes one command line for tov-subsystem, the link inside it as it came
+// (quotes and line breaks escaped, so one link is one line); every other link becomes none.
+TEST(LoginCallbackLine, CarriesTheAuthLinkWhole) {
+    EXPECT_EQ(login_callback_line("vantrel://auth/okta?client_uuid=u&code=1"),
+              "{\"event\":\"login\",\"url\":\"vantrel://auth/okta?client_uuid=u&code=1\"}\n");
+    EXPECT_EQ(login_callback_line("vantrel:auth/x\"\n{"), "{\"event\":\"login\",\"url\":\"vantrel:auth/x\\\"\\n{\"}\n");
+    for (const char* other : {"vantrel://authx", "vantrel://auth", "https://auth/x", "vantrel://aHR0cDovL3g=", ""})
+        EXPECT_EQ(login_callback_line(other), std::nullopt) << other;
+}
+
 }  // namespace
 }  // namespace vantrel::deep_link

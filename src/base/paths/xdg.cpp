@@ -20,22 +20,31 @@ std::filesystem::path absolute_env(const char* name) {
 
 }  // namespace
 
-std::filesystem::path home_dir() {
+std::optional<std::filesystem::path> find_home_dir() {
     const char* home = std::getenv("HOME");
-    if (home != nullptr && *home != '\0') return home;
+    if (home != nullptr && *home != '\0') return std::filesystem::path(home);
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
     passwd entry{};
     passwd* result = nullptr;
     if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result != nullptr &&
         result->pw_dir != nullptr)
-        return result->pw_dir;
-    return "/";
+        return std::filesystem::path(result->pw_dir);
+    return std::nullopt;
 }
+
+std::filesystem::path home_dir() { return find_home_dir().value_or("/"); }
 
 std::filesystem::path data_home() {
     auto p = absolute_env("XDG_DATA_HOME");
     return p.empty() ? home_dir() / ".local" / "share" : p;
+}
+
+std::filesystem::path data_home_or_temp() {
+    if (auto p = absolute_env("XDG_DATA_HOME"); !p.empty()) return p;
+    if (auto home = find_home_dir()) return *home / ".local" / "share";
+    auto temp = absolute_env("TMPDIR");
+    return temp.empty() ? std::filesystem::path("/tmp") : temp;
 }
 
 std::filesystem::path config_home() {

@@ -10,6 +10,7 @@
 #include "base/text/utf8.h"
 #include "bin/tov-subsystem/command_line.h"
 #include "bin/tov-subsystem/log_categories.h"
+#include "bin/tov-subsystem/login_command.h"
 #include "bin/tov-subsystem/protocol.h"
 #include "bin/tov-subsystem/stdin_lines.h"
 #include "runtime/blocking.h"
@@ -140,6 +141,11 @@ asio::awaitable<ErrorOr<void>> run_subsystem(std::vector<std::string> args, rt::
                     CO_TRY(emit_control_message(stopping_message()));
                     request_server_shutdown();
                     stopping = true;
+                    break;
+                }
+                if (command->event == "login") {
+                    deliver_login_callback(input.line);
+                    stdin_lines.request();
                     break;
                 }
                 log::debug(kShellLog, "ignored subsystem command", {{"event", command->event}});

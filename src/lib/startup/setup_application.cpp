@@ -6,6 +6,8 @@
 
 #include "base/log/log.h"
 #include "base/paths/xdg.h"
+#include "boot/boot_coordinator.h"
+#include "runtime/task.h"
 #include "deep_link/client_launch.h"
 #include "deep_link/deep_link_handler.h"
 #include "lib/login_items/autostart_login_items.h"
@@ -32,11 +34,29 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
+constexpr log::Category kDeepLinkLog{"vantrel::deep_link"};
+
+// Queues a command line for tov-subsystem's standard input once nobody starts or stops the
+// system; a line for a subsystem that is not running is dropped and logged.
+boost::asio::awaitable<void> send_line_to_tov(shell::AppHandle app, std::string line) {
+    auto coordinator = app.state<boot::BootCoordinator>();
+    if (!coordinator) co_return;
+    auto system = co_await coordinator->system_lock.lock();
+    auto sent = system::send_subsystem_line(*system.get(), std::string(tov_subsystem_id), std::move(line));
+    system.unlock();
+    if (!sent)
+        log::warn(kDeepLinkLog, "login callback not handed to the TOV subsystem",
+                  {{"error", system::format_subsystem_error(sent.error())}});
+}
+
 deep_link::DeepLinkActions deep_link_actions(const shell::AppHandle& app) {
     return deep_link::DeepLinkActions{
         .focus_main_window = [app] { focus_main_window(app); },
         .launch = [app](deep_link::PlatformClientLaunch launch) {
             deep_link::submit_platform_client_launch(app.runtime(), std::move(launch));
+        },
+        .send_to_tov = [app](std::string line) {
+            rt::spawn(app.runtime().executor(), send_line_to_tov(app, std::move(line)));
         },
     };
 }

@@ -48,6 +48,24 @@ SubsystemResult<void> register_subsystem(SubsystemManager& manager, SubsystemId 
     return {};
 }
 
+SubsystemResult<void> send_subsystem_line(SubsystemManager& manager, const SubsystemId& id, std::string line) {
+    const auto found = manager.subsystems.find(id);
+    if (found == manager.subsystems.end()) return std::unexpected(SubsystemError{SubsystemError::NotFound{id}});
+    const SubsystemEntry& entry = found->second;
+    if (entry.state != SubsystemState::Running || !entry.process_id)
+        return std::unexpected(SubsystemError{SubsystemError::InvalidState{entry.id, entry.state}});
+    const auto process = manager.process_manager.processes.find(*entry.process_id);
+    if (process == manager.process_manager.processes.end())
+        return std::unexpected(SubsystemError{SubsystemError::Process{ProcessManagerError::process_not_found(*entry.process_id)}});
+    switch (process->second.stdin.try_send(std::move(line))) {
+        case rt::TrySendResult::sent: return {};
+        case rt::TrySendResult::full:
+            return std::unexpected(SubsystemError{SubsystemError::Process{ProcessManagerError::io(Error("process stdin queue is full"))}});
+        case rt::TrySendResult::closed: break;
+    }
+    return std::unexpected(SubsystemError{SubsystemError::Process{ProcessManagerError::io(Error("process stdin is closed"))}});
+}
+
 asio::awaitable<SubsystemResult<std::uint64_t>> start_subsystem(SubsystemManager* manager, SubsystemId id) {
     const auto found = manager->subsystems.find(id);
     if (found == manager->subsystems.end()) co_return std::unexpected(SubsystemError{SubsystemError::NotFound{id}});

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -40,6 +41,12 @@ boost::asio::awaitable<SubsystemResult<std::uint64_t>> start_subsystem(Subsystem
 
 // Stops one subsystem's process and waits for it and its output task.
 boost::asio::awaitable<SubsystemResult<void>> stop_subsystem(SubsystemManager* manager, SubsystemId id);
+
+// Queues `line` (ending with its line feed) for the running subsystem's standard input, where the
+// stdin writer writes it whole, before the stop message when one follows. Fails with NotFound,
+// with InvalidState when the subsystem is not running, and with an Io error when the process's
+// stdin is closed or its queue is full. Does not wait.
+SubsystemResult<void> send_subsystem_line(SubsystemManager& manager, const SubsystemId& id, std::string line);
 
 // Starts every registered subsystem in id order and reports each step; on a failure it
 // stops what it started and yields the failure. The caller holds the system lock.

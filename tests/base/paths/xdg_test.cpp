@@ -36,6 +36,9 @@ TEST_P(DataHome, FollowsTheBaseDirectoryRules) {
     ScopedEnv home("HOME", "/home/tester");
     ScopedEnv data("XDG_DATA_HOME", GetParam().xdg_data_home);
     EXPECT_EQ(data_home(), std::filesystem::path(GetParam().expected));
+    // With a home folder, the temporary folder never stands in for it.
+    ScopedEnv temp("TMPDIR", "/var/tmp");
+    EXPECT_EQ(data_home_or_temp(), std::filesystem::path(GetParam().expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(

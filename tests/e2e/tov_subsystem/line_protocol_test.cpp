@@ -113,6 +113,25 @@ TEST(LineProtocol, InvalidAndOtherCommandsAreLoggedAndIgnored) {
     EXPECT_NE(log.find("message_type=restart"), std::string::npos);
 }
 
+// A login callback for a client that waits for no login is ignored; the link (which may carry
+// the login's secrets) stays out of the log.
+TEST(LineProtocol, ALoginCallbackWithoutAWaitingSessionIsIgnored) {
+    TovProcess tov;
+    ASSERT_TRUE(tov.wait_ready());
+    tov.write_stdin(R"({"event":"login","url":"vantrel://auth/okta?client_uuid=0b5e0f0e-8a9b-4c3d-9e8f-0123456789ab&code=secret-code"})"
+                    "\n");
+    tov.write_stdin(R"({"event":"login"})" "\n");
+    tov.write_stdin(R"({"event":"stop"})" "\n");
+    EXPECT_EQ(tov.next_line(), R"({"event":"stopping"})");
+    EXPECT_EQ(tov.next_line(), R"({"code":0,"event":"stopped"})");
+    EXPECT_EQ(tov.wait_exit()->code, 0);
+    const auto log = tov.log();
+    EXPECT_NE(log.find("ignored login callback; no external login is pending"), std::string::npos) << log;
+    EXPECT_NE(log.find("0b5e0f0e-8a9b-4c3d-9e8f-0123456789ab"), std::string::npos) << log;
+    EXPECT_NE(log.find("ignored login command without a login callback link"), std::string::npos) << log;
+    EXPECT_EQ(log.find("secret-code"), std::string::npos) << log;
+}
+
 TEST(LineProtocol, PortInUseEndsWithTheBindError) {
     int holder = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -90,6 +91,25 @@ TEST_F(SubsystemManagerTest, NothingRegisteredStartsAndStopsAtOnce) {
     EXPECT_TRUE(run(stop_system(&manager())));
     EXPECT_EQ(events->steps(), (Steps{"starting", "running", "stopping", "stopped"}));
     EXPECT_EQ(events->all().front()["subsystemCount"], 0);
+}
+
+// A line for a running subsystem reaches its standard input whole, before the stop message.
+TEST_F(SubsystemManagerTest, ALineReachesTheRunningSubsystemsStdin) {
+    SubsystemDefinition d = cooperative();
+    d.args = {"-c", "echo '{\"event\":\"ready\"}'; read line; echo \"got $line\"; read stop; echo bye; exit 0"};
+    const std::string line = R"({"event":"login","url":"vantrel://auth/p?client_uuid=u"})";
+    EXPECT_FALSE(send_subsystem_line(manager(), "tov", line + "\n")) << "not registered";
+    ASSERT_TRUE(register_subsystem(manager(), "tov", d));
+    auto early = send_subsystem_line(manager(), "tov", line + "\n");
+    ASSERT_FALSE(early);
+    EXPECT_TRUE(std::holds_alternative<SubsystemError::InvalidState>(early.error().value)) << "not running yet";
+
+    auto started = run(start_system_sequence(&manager()));
+    ASSERT_TRUE(started) << format_subsystem_error(started.error());
+    auto sent = send_subsystem_line(manager(), "tov", line + "\n");
+    ASSERT_TRUE(sent) << format_subsystem_error(sent.error());
+    ASSERT_TRUE(run(stop_system(&manager())));
+    EXPECT_EQ(events->output_of("tov"), (Steps{"ready", "got " + line, "bye"}));
 }
 
 TEST_F(SubsystemManagerTest, StartsInIdOrderForwardsOutputAndStopsInReverse) {

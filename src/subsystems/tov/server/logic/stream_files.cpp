@@ -5,7 +5,6 @@
 #include <functional>
 #include <system_error>
 
-#include "base/paths/xdg.h"
 #include "base/text/utf8.h"
 #include "net/http_client.h"
 #include "net/media_types.h"
@@ -13,6 +12,7 @@
 #include "net/status_reason.h"
 #include "runtime/blocking.h"
 #include "runtime/spawn/opener.h"
+#include "subsystems/tov/agent/session_record.h"
 #include "subsystems/tov/server/log_categories.h"
 #include "subsystems/tov/server/logic/file_fingerprint.h"
 #include "subsystems/tov/server/logic/request_path.h"
@@ -96,12 +96,12 @@ boost::asio::awaitable<ErrorOr<void>> download_stream_file(IfsDownload request) 
 boost::asio::awaitable<ErrorOr<ServerResponse>> open_remote_file(FileQuery query, RemoteFileHeaders headers) {
     const std::string host = choose_remote_host(query, headers);
     const std::string cookie = choose_remote_cookie(query, headers);
-    const fs::path data_home = paths::data_home();
-    if (data_home.empty() || !data_home.is_absolute()) co_return make_error("Could not find local data dir");
+    const fs::path data_folder = vantrel_data_folder();
+    if (!data_folder.is_absolute()) co_return make_error("Could not find local data dir");
     if (!query.file) co_return fail();
     const std::string& file = *query.file;
 
-    const fs::path folder = data_home / "Vantrel" / "Downloads";
+    const fs::path folder = data_folder / "Downloads";
     std::error_code ignored;
     fs::create_directories(folder, ignored);
     LocalCopy copy{folder / stream_file_local_name(file), std::string(stream_file_local_name(file))};

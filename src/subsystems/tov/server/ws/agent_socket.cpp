@@ -102,7 +102,7 @@ asio::awaitable<void> handle_agent_socket(WsStreamPtr ws, AgentRequestContext co
                {"server_url", context.server_url.value_or("")}});
     auto client_uuid = context.client_uuid;
     auto outcome = co_await start_agent_session(std::move(context), ws, std::move(state), std::move(shutdown_rx));
-    if (client_uuid) forget_session_folder(*client_uuid);
+    if (client_uuid) agent_session_dirs().remove(*client_uuid);
     if (!outcome) {
         log::error(kSocketLog, "agent websocket session failed",
                    {{"error", outcome.error().chain()}, {"conn_id", id_text}});

@@ -1,0 +1,142 @@
+#include "subsystems/tov/agent/session/bootstrap/login/login_selection.h"
+
+#include "base/log/log.h"
+#include "base/text/utf8.h"
+#include "subsystems/tov/agent/session/bootstrap/login/api_key.h"
+#include "subsystems/tov/agent/session/bootstrap/login/browser.h"
+#include "subsystems/tov/agent/session/bootstrap/login/login_bridge.h"
+#include "subsystems/tov/agent/session/bootstrap/login/login_state.h"
+#include "subsystems/tov/agent/session/connection.h"
+#include "subsystems/tov/server/ws/mcp_socket.h"
+
+namespace vantrel::tov {
+
+namespace asio = boost::asio;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr log::Category kLoginLog{"vantrel::tov::agent::login"};
+
+json::Value selection_error(std::string_view message) {
+    return json::Value{{"message", std::string(message)}, {"type", "error"}};
+}
+
+asio::awaitable<ErrorOr<void>> send(SessionConnection* connection, json::Value frame) {
+    const std::string text = json::write(frame);
+    co_return co_await connection->send_text(text);
+}
+
+// The state's size only: the state itself is a secret.
+std::string described_state(const std::string& state) { return std::to_string(state.size()) + " bytes"; }
+
+// What a login start decides: wait on, or end the selection with an outcome.
+using Decided = std::optional<std::optional<std::string>>;
+
+asio::awaitable<ErrorOr<Decided>> start_login(SessionConnection* connection, fs::path session_folder,
+                                              json::Value message, LoginSelectionOptions options) {
+    const std::string provider = login_start_provider(message);
+    if (provider == kApiKeySelector) {
+        CO_TRY(write_login_selector(session_folder, kApiKeySelector));
+        const auto key = CO_TRY(load_openai_api_key(session_folder));
+        auto snapshot = login_snapshot_frame(key.has_value(), provider, nullptr);
+        auto sent = co_await send(connection, std::move(snapshot));
+        if (!sent) co_return make_error(std::move(sent.error()));
+        co_return Decided{};
+    }
+    if (provider == kChatgptSelector) {
+        CO_TRY(write_login_selector(session_folder, kChatgptSelector));
+        const bool active = CO_TRY(chatgpt_login_active(session_folder));
+        auto snapshot = login_snapshot_frame(active, provider, chatgpt_login_value(session_folder));
+        auto sent = co_await send(connection, std::move(snapshot));
+        if (!sent) co_return make_error(std::move(sent.error()));
+        co_return Decided{std::optional<std::string>{}};
+    }
+
+    auto opened = co_await open_external_login(provider, session_folder, validate_mcp_authorization_url(message),
+                                               std::nullopt);
+    if (!opened) co_return make_error(std::move(opened.error()));
+    const auto client = session_client_uuid(session_folder);
+    if (!client) co_return make_error(std::string(kNoClientUuid));
+    auto state = co_await wait_for_external_login(connection, session_folder, *client, options.external_login_limit);
+    if (!state) {
+        json::Value frame{{"payload", {{"message", state.error().message}}}, {"type", "bridge/login/error"}};
+        auto sent = co_await send(connection, std::move(frame));
+        if (!sent) co_return make_error(std::move(sent.error()));
+        co_return make_error(std::move(state.error()));
+    }
+    log::info(kLoginLog, "external login completed",
+              {{"client_uuid", *client}, {"login_state", described_state(*state)}});
+    co_return Decided{};
+}
+
+// What one text frame of the page leads to: a frame to answer before waiting on, or the end of
+// the selection with its outcome.
+struct Step {
+    std::optional<json::Value> reply;
+    Decided decided;
+};
+
+asio::awaitable<ErrorOr<Step>> on_text(SessionConnection* connection, fs::path session_folder, std::string text,
+                                       LoginSelectionOptions options) {
+    if (auto message = bridge_message(text); message && (*message)["type"] == "bridge/login/start") {
+        auto decided = co_await start_login(connection, session_folder, std::move(*message), options);
+        if (!decided) co_return make_error(std::move(decided.error()));
+        co_return Step{std::nullopt, std::move(*decided)};
+    }
+    if (auto answer = CO_TRY(handle_login_bridge_message(text, session_folder))) co_return Step{std::move(*answer), {}};
+    const auto key = api_key_from_message(text);
+    if (!key) co_return Step{selection_error(kExpectedApiKeyMessage), {}};
+    const std::string_view trimmed = text::trim(*key);
+    if (trimmed.empty()) co_return Step{selection_error(kKeyMissing), {}};
+    CO_TRY(write_login_selector(session_folder, kApiKeySelector));
+    std::string stored = CO_TRY(write_openai_api_key_file(session_folder, trimmed));
+    co_return Step{std::nullopt, Decided{std::optional<std::string>(std::move(stored))}};
+}
+
+}  // namespace
+
+asio::awaitable<ErrorOr<std::optional<std::string>>> run_login_selection(SessionConnection* connection,
+                                                                          fs::path session_folder,
+                                                                          LoginSelectionOptions options) {
+    const auto selector = CO_TRY(read_login_selector(session_folder));
+    if (selector == kApiKeySelector) {
+        if (auto key = CO_TRY(load_openai_api_key(session_folder))) co_return std::move(key);
+    } else if (selector == kChatgptSelector) {
+        log::info(kLoginLog, "chatgpt login selected; continuing with app-server login flow",
+                  {{"session_dir", session_folder.string()}});
+        co_return std::optional<std::string>{};
+    } else if (!selector) {
+        log::info(kLoginLog, "no login selector selected; waiting for user choice",
+                  {{"session_dir", session_folder.string()}});
+        auto sent = co_await send(connection, selection_error(kKeyMissing));
+        if (!sent) co_return make_error(std::move(sent.error()));
+    }
+
+    for (;;) {
+        auto event = co_await connection->next();
+        if (std::holds_alternative<SignalEvent<Shutdown>>(event)) co_return make_error(std::string(kClosedBeforeApiKey));
+        auto& frame = std::get<IncomingFrame>(event);
+        using K = IncomingFrame::Kind;
+        if (frame.kind == K::close || frame.kind == K::stream_end) co_return make_error(std::string(kClosedBeforeApiKey));
+        if (frame.kind == K::receive_error)
+            co_return make_error(Error("failed to receive websocket api key message", Error(frame.data)));
+        if (frame.kind == K::ping || frame.kind == K::pong) continue;  // the WebSocket layer answers pings itself
+
+        std::optional<json::Value> reply;
+        if (frame.kind == K::binary) {
+            reply = selection_error(kBinaryFramesUnsupported);
+        } else {
+            auto step = co_await on_text(connection, session_folder, std::move(frame.data), options);
+            if (!step) co_return make_error(std::move(step.error()));
+            if (step->decided) co_return std::move(*step->decided);
+            reply = std::move(step->reply);
+        }
+        if (reply) {
+            auto sent = co_await send(connection, std::move(*reply));
+            if (!sent) co_return make_error(std::move(sent.error()));
+        }
+    }
+}
+
+}  // namespace vantrel::tov
