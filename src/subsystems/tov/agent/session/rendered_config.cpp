@@ -164,7 +164,8 @@ ErrorOr<stdfs::path> write_rendered_config(const AgentPaths& paths, const stdfs:
                                     .plandrel_command = plandrel_program(mcp_command, mcp_dir),
                                     .server_url = context.server_url,
                                     .cookie = context.cookie});
-    TRY(create_agent_home(session_folder));
+    if (auto made = create_agent_home(session_folder); !made)
+        return make_error(texts::failed(texts::create_home, agent_home_folder(session_folder), std::move(made).error()));
     auto rendered = parse_session_config_toml(rendered_text);
     if (!rendered)
         return make_error(texts::failed(texts::parse_rendered_config, paths.config_template, std::move(rendered).error()));

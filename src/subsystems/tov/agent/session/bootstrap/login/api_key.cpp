@@ -42,7 +42,7 @@ ErrorOr<std::string> read_openai_api_key_file(const fs::path& session_folder) {
 
 ErrorOr<std::string> write_openai_api_key_file(const fs::path& session_folder, std::string_view key) {
     if (auto made = create_agent_home(session_folder); !made)
-        return make_error(fmt::format("failed to create config directory {}: {}", agent_home_of(session_folder).string(),
+        return make_error(fmt::format("failed to create config directory {}: {}", agent_home_folder(session_folder).string(),
                                       made.error().message));
     const fs::path file = login_state_path(session_folder, kApiKeyFile);
     const std::string trimmed(text::trim(key));

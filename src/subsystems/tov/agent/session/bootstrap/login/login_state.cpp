@@ -43,7 +43,7 @@ ErrorOr<std::string> read_with_message(const fs::path& file, std::string_view wh
 ErrorOr<void> write_state_file(const fs::path& session_folder, std::string_view name, std::string_view text,
                                std::string_view what) {
     if (auto made = create_agent_home(session_folder); !made)
-        return make_error(Error(fmt::format("failed to create config directory {}", agent_home_of(session_folder).string()),
+        return make_error(Error(fmt::format("failed to create config directory {}", agent_home_folder(session_folder).string()),
                                 made.error()));
     const fs::path file = login_state_path(session_folder, name);
     if (auto written = write_secret_file(file, text); !written)
@@ -53,19 +53,8 @@ ErrorOr<void> write_state_file(const fs::path& session_folder, std::string_view 
 
 }  // namespace
 
-fs::path agent_home_of(const fs::path& session_folder) { return session_folder / ".codex"; }
-
 fs::path login_state_path(const fs::path& session_folder, std::string_view name) {
-    return agent_home_of(session_folder) / name;
-}
-
-ErrorOr<void> create_agent_home(const fs::path& session_folder) {
-    std::error_code ec;
-    fs::create_directories(session_folder, ec);
-    if (ec) return make_error(Error::from_errno(ec.value()));
-    if (::mkdir(agent_home_of(session_folder).c_str(), 0700) != 0 && errno != EEXIST)
-        return make_error(Error::from_errno(errno));
-    return {};
+    return agent_home_folder(session_folder) / name;
 }
 
 ErrorOr<void> write_secret_file(const fs::path& file, std::string_view text) {

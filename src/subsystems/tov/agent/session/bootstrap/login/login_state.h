@@ -16,6 +16,7 @@
 
 #include "base/error.h"
 #include "base/json/value.h"
+#include "subsystems/tov/agent/session/agent_home_folder.h"
 
 namespace vantrel::tov {
 
@@ -27,14 +28,9 @@ inline constexpr std::string_view kAuthFile = "auth.json";
 inline constexpr std::string_view kApiKeySelector = "apiKey";
 inline constexpr std::string_view kChatgptSelector = "chatgpt";
 
-// <session folder>/.codex
-std::filesystem::path agent_home_of(const std::filesystem::path& session_folder);
 // <session folder>/.codex/<name>
 std::filesystem::path login_state_path(const std::filesystem::path& session_folder, std::string_view name);
 
-// Creates the session folder with its parents and the agent home in it (0700 when it is made
-// here). Fails with the system error.
-ErrorOr<void> create_agent_home(const std::filesystem::path& session_folder);
 // Replaces a file of the agent home with `text`, mode 0600. Fails with the system error.
 ErrorOr<void> write_secret_file(const std::filesystem::path& file, std::string_view text);
 

@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LoginState, WritesAreSecretAndExact) {
     ASSERT_TRUE(write_login_selector(session(), "apiKey"));
-    EXPECT_EQ(mode_of(agent_home_of(session())), 0700u);
+    EXPECT_EQ(mode_of(agent_home_folder(session())), 0700u);
     EXPECT_EQ(mode_of(login_state_path(session(), kLoginFile)), 0600u);
     EXPECT_EQ(text_of(kLoginFile), "apiKey");
 
@@ -126,7 +126,7 @@ TEST_F(LoginState, AWriteIntoAFolderThatCannotBeMadeNamesTheFolder) {
     temp_.write("ai", "a file where the folders should be");
     const auto written = write_login_selector(session(), "chatgpt");
     ASSERT_FALSE(written);
-    EXPECT_EQ(written.error().message, "failed to create config directory " + agent_home_of(session()).string());
+    EXPECT_EQ(written.error().message, "failed to create config directory " + agent_home_folder(session()).string());
     ASSERT_NE(written.error().cause, nullptr);
 }
 
