@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/json/value.h"
+#include "subsystems/tov/agent/app_server_process.h"
 #include "subsystems/tov/agent/app_state.h"
 #include "subsystems/tov/connection/connection_tables.h"
 #include "subsystems/tov/connection/socket.h"
@@ -123,13 +124,13 @@ struct PendingCommandApproval {
     std::int64_t request_id = 0;
 };
 
-// The first id the running session gives its own requests to the agent program; the start-up
-// exchange uses the ones below it.
-inline constexpr std::uint64_t kFirstSessionRequestId = 5;
+// The first id the running session gives its own requests to the agent program: the start-up
+// exchange uses the fixed ids 1 to 5, so the session's own begin at 6 and never answer for one
+// of them.
+inline constexpr std::uint64_t kFirstSessionRequestId = 6;
 
 // What one running session holds. It belongs to the task of its "/agent" connection and is
-// used by no other task. The agent program's process is added by the session start that
-// spawns it.
+// used by no other task.
 struct AgentSession {
     WsStreamPtr socket;
     AgentRequestContext context;
@@ -140,6 +141,8 @@ struct AgentSession {
     std::filesystem::path history_folder;
     // The key the login selection returned.
     std::optional<std::string> api_key;
+    // The agent program, once spawned.
+    std::optional<AppServerProcess> process;
     std::atomic<std::uint64_t> next_request_id{kFirstSessionRequestId};
     std::optional<std::string> current_turn_id;
     // At most one of the two is set at any time.

@@ -78,8 +78,10 @@ TEST(AgentSession, RequestIdsStartAfterTheStartUpExchange) {
                          .context = {},
                          .paths = {},
                          .shutdown = rt::oneshot<Shutdown>().second};
-    EXPECT_EQ(session.take_request_id(), 5u);
+    // The start-up exchange uses the ids 1 to 5 ("account/read" is 5).
     EXPECT_EQ(session.take_request_id(), 6u);
+    EXPECT_EQ(session.take_request_id(), 7u);
+    EXPECT_FALSE(session.process.has_value());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "base/log/log.h"
 #include "base/text/utf8.h"
+#include "subsystems/tov/agent/protocol_log.h"
 #include "subsystems/tov/agent/session/bootstrap/login/api_key.h"
 #include "subsystems/tov/agent/session/bootstrap/login/browser.h"
 #include "subsystems/tov/agent/session/bootstrap/login/login_bridge.h"
@@ -127,6 +128,8 @@ asio::awaitable<ErrorOr<std::optional<std::string>>> run_login_selection(Session
         if (frame.kind == K::binary) {
             reply = selection_error(kBinaryFramesUnsupported);
         } else {
+            // The log names the message's type and id only, never its text (a key may be in it).
+            log_protocol_message("received", "agent-client", frame.data);
             auto step = co_await on_text(connection, session_folder, std::move(frame.data), options);
             if (!step) co_return make_error(std::move(step.error()));
             if (step->decided) co_return std::move(*step->decided);
