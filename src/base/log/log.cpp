@@ -19,7 +19,9 @@ namespace {
 // The filter in force. Filters are installed rarely (at start-up) and read on every log call,
 // so a reader only loads a pointer; installed filters are kept for the life of the process.
 std::atomic<const Filter*>& installed_filter() {
-    static std::atomic<const Filter*> filter{new Filter()};
+    // The first filter stays reachable from here after another one is installed.
+    static const Filter* const initial = new Filter();
+    static std::atomic<const Filter*> filter{initial};
     return filter;
 }
 
