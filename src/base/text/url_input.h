@@ -1,4 +1,4 @@
-// The first step of the URL Standard's (WHATWG) parser over its input.
+// URL text cleaned the way a browser cleans what it is given before it reads it as a URL.
 #pragma once
 
 #include <string>

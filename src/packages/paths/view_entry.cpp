@@ -4,7 +4,7 @@
 #include "packages/paths/file_checks.h"
 #include "packages/paths/package_file.h"
 #include "packages/paths/path_texts.h"
-#include "packages/paths/special_url.h"
+#include "packages/paths/browser_url.h"
 
 namespace vantrel::packages {
 

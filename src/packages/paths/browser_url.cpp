@@ -1,4 +1,4 @@
-#include "packages/paths/special_url.h"
+#include "packages/paths/browser_url.h"
 
 #include <arpa/inet.h>
 
@@ -97,7 +97,7 @@ bool forbidden_in_domain(unsigned char c) {
     return forbidden.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-// The host parser for special schemes.
+// The host of an http, https or file URL, as a browser accepts it.
 ErrorOr<std::string> parse_host(std::string_view input) {
     if (input.starts_with('[')) {
         if (!input.ends_with(']')) return make_error("invalid IPv6 address");
@@ -155,7 +155,7 @@ bool is_double_dot(std::string_view s) {
            equals_ignoring_case(s, "%2e%2e");
 }
 
-// The path state of a "file:" URL over `path` (query and fragment already cut off).
+// The segments of a "file:" URL's `path` (query and fragment already cut off).
 void read_file_path(std::string_view path, FileUrl& url) {
     for (;;) {
         const auto slash = path.find_first_of("/\\");

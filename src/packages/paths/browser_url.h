@@ -1,9 +1,9 @@
-// What the view entry rules need of the URL Standard (WHATWG): the scheme of an absolute URL,
-// the host of an "http(s):" URL, and the host and path of a "file:" URL, read as a browser
-// reads them (leading and trailing C0 controls and spaces dropped, tabs and line breaks
-// removed, "\" as "/", dot segments applied, "localhost" as no host). Hosts are checked for
-// forbidden code points, IPv4 and IPv6 forms and ports; non-ASCII domain labels are taken as
-// they are (no UTS #46 mapping), so only text that is not UTF-8 fails there.
+// URLs of view entries read the way the webview reads them: the scheme of an absolute URL, the
+// host of an "http(s):" URL, and the host and path of a "file:" URL (leading and trailing
+// control characters and spaces dropped, tabs and line breaks removed, "\" as "/", "." and
+// ".." segments applied, "localhost" as no host). Hosts are checked for characters a browser
+// refuses, IPv4 and IPv6 forms and ports; non-ASCII domain names are taken as they are (no
+// international-name mapping), so only text that is not UTF-8 fails there.
 #pragma once
 
 #include <optional>
