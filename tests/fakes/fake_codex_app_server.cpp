@@ -74,9 +74,9 @@ void send(const Json& message, std::string_view ending = "\n") {
     write_fd(STDOUT_FILENO, message.dump(-1, ' ', false, Json::error_handler_t::replace) + std::string(ending));
 }
 
-void produce(const Json& spec) {
-    const std::string line = spec.value("line", std::string("{}")) + "\n";
-    const long count = spec.value("count", 0L);
+void produce(const Json& stream) {
+    const std::string line = stream.value("line", std::string("{}")) + "\n";
+    const long count = stream.value("count", 0L);
     std::string batch;
     for (long i = 0; i < count; ++i) {
         batch += line;

@@ -4,6 +4,8 @@
 
 #include "base/paths/xdg.h"
 #include "base/text/utf8.h"
+#include "subsystems/tov/agent/session/agent_home_folder.h"
+#include "subsystems/tov/agent/session/config_file.h"
 
 namespace vantrel::tov {
 
@@ -26,7 +28,7 @@ fs::path vantrel_data_folder() { return paths::data_home_or_temp() / "Vantrel"; 
 fs::path agent_session_root() { return vantrel_data_folder() / "ai"; }
 
 fs::path session_artifacts_folder(const fs::path& session_folder) {
-    return session_folder / ".codex" / "artifacts";
+    return agent_home_folder(session_folder) / "artifacts";
 }
 
 std::string derive_session_slug(const std::optional<std::string>& server_url) {
@@ -54,8 +56,8 @@ std::string derive_session_slug(const std::optional<std::string>& server_url) {
 }
 
 AgentSessionWorkspace AgentSessionWorkspace::in(const fs::path& session_folder) {
-    const fs::path home = session_folder / ".codex";
-    return AgentSessionWorkspace{session_folder, home, home / "config.toml", home / "history",
+    const fs::path home = agent_home_folder(session_folder);
+    return AgentSessionWorkspace{session_folder, home, session_config_file(session_folder), home / "history",
                                  session_artifacts_folder(session_folder)};
 }
 

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "subsystems/tov/agent/session/agent_home_folder.h"
 #include "subsystems/tov/agent/session/config_cleanup.h"
 #include "subsystems/tov/agent/session/config_merge.h"
 #include "subsystems/tov/agent/session/config_text_file.h"
@@ -16,7 +17,7 @@ namespace vantrel::tov {
 namespace stdfs = std::filesystem;
 
 stdfs::path session_config_file(const stdfs::path& session_folder) {
-    return session_folder / ".codex" / "config.toml";
+    return agent_home_folder(session_folder) / "config.toml";
 }
 
 ErrorOr<json::Value> read_session_config(const stdfs::path& session_folder) {
