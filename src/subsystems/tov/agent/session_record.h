@@ -12,6 +12,7 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@
 #include "base/json/value.h"
 #include "subsystems/tov/agent/app_server_process.h"
 #include "subsystems/tov/agent/app_state.h"
+#include "subsystems/tov/agent/session/connection.h"
 #include "subsystems/tov/connection/connection_tables.h"
 #include "subsystems/tov/connection/socket.h"
 
@@ -132,10 +134,11 @@ inline constexpr std::uint64_t kFirstSessionRequestId = 6;
 // What one running session holds. It belongs to the task of its "/agent" connection and is
 // used by no other task.
 struct AgentSession {
-    WsStreamPtr socket;
+    // The page's side: the "/agent" socket with the server's shutdown signal. Every frame to and
+    // from the page goes through it.
+    std::unique_ptr<SessionConnection> connection;
     AgentRequestContext context;
     AgentAppState paths;
-    ShutdownReceiver shutdown;
     // Set once the workspace is ready.
     std::filesystem::path session_folder;
     std::filesystem::path history_folder;

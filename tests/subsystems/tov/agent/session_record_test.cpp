@@ -74,10 +74,7 @@ TEST(AgentSessionDirs, TwoPagesOfOneOriginShareTheFolderAndLeaveOneByOne) {
 }
 
 TEST(AgentSession, RequestIdsStartAfterTheStartUpExchange) {
-    AgentSession session{.socket = nullptr,
-                         .context = {},
-                         .paths = {},
-                         .shutdown = rt::oneshot<Shutdown>().second};
+    AgentSession session;
     // The start-up exchange uses the ids 1 to 5 ("account/read" is 5).
     EXPECT_EQ(session.take_request_id(), 6u);
     EXPECT_EQ(session.take_request_id(), 7u);
