@@ -27,6 +27,7 @@
 #include "subsystems/tov/agent/session/connection.h"
 #include "subsystems/tov/agent/session_record.h"
 #include "subsystems/tov/server/local_files_support.h"
+#include "subsystems/tov/agent/agent_socket_pair.h"
 #include "support/temp_dir.h"
 
 namespace vantrel::tov {
@@ -35,56 +36,15 @@ namespace {
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace fs = std::filesystem;
-using asio::ip::tcp;
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 
 constexpr auto kBound = std::chrono::seconds(30);
 using Outcome = ErrorOr<std::optional<std::string>>;
-
-struct Pair {
-    WsStreamPtr server;
-    WsStreamPtr client;
-};
-
-// The server's side: accepted on a strand of its own, as the HTTP session runs a socket.
-asio::awaitable<WsStreamPtr> accept_one(tcp::acceptor* acceptor, asio::any_io_executor executor) {
-    auto socket = co_await acceptor->async_accept(asio::make_strand(executor), asio::use_awaitable);
-    auto ws = std::make_shared<WsStream>(beast::tcp_stream(std::move(socket)));
-    co_await ws->async_accept(asio::use_awaitable);
-    co_return ws;
-}
-
-asio::awaitable<Pair> connect_pair(asio::any_io_executor executor) {
-    tcp::acceptor acceptor(executor, tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), 0));
-    auto accepting = rt::spawn(executor, accept_one(&acceptor, executor));
-    auto client = std::make_shared<WsStream>(asio::make_strand(executor));
-    beast::get_lowest_layer(*client).expires_after(kBound);
-    co_await beast::get_lowest_layer(*client).async_connect(acceptor.local_endpoint(), asio::use_awaitable);
-    co_await client->async_handshake("127.0.0.1", "/agent", asio::use_awaitable);
-    beast::get_lowest_layer(*client).expires_never();
-    auto server = co_await accepting.join();
-    co_return Pair{server ? *server : nullptr, client};
-}
-
-asio::awaitable<std::optional<std::string>> read_frame(WsStreamPtr ws) {
-    beast::get_lowest_layer(*ws).expires_after(kBound);
-    beast::flat_buffer buffer;
-    auto [ec, n] = co_await ws->async_read(buffer, asio::as_tuple(asio::use_awaitable));
-    if (ec) co_return std::nullopt;
-    co_return beast::buffers_to_string(buffer.data());
-}
-
-asio::awaitable<bool> write_frame(WsStreamPtr ws, std::string text, bool binary) {
-    ws->binary(binary);
-    auto [ec, n] = co_await ws->async_write(asio::buffer(text), asio::as_tuple(asio::use_awaitable));
-    co_return !ec;
-}
-
-asio::awaitable<void> drop(WsStreamPtr ws) {
-    co_await asio::post(ws->get_executor(), asio::use_awaitable);
-    beast::get_lowest_layer(*ws).close();
-}
+using agent_testing::connect_pair;
+using agent_testing::drop;
+using agent_testing::read_frame;
+using agent_testing::write_frame;
 
 asio::awaitable<Outcome> join(rt::TaskHandle<Outcome> task) {
     auto ended = co_await task.join();
