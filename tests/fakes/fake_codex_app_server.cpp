@@ -27,6 +27,9 @@
 //   {"stderr_hex": "ff0a"}         write these bytes on stderr
 //   {"stderr_flood": n}            write n lines on stderr from a thread of their own
 //   {"produce": {"count": n, "line": "text"}}   write the line n times, as fast as it can
+//   {"timed": {"count": n, "interval_us": u}}   write n notifications {"method": "fake/tick",
+//                                  "params": {"seq": i, "sentNs": CLOCK_MONOTONIC in ns at the
+//                                  write}}, u microseconds apart (for relay latency figures)
 //   {"grandchild": "group" | "session"}  start a process that sleeps for a long time, holding
 //                                  stdout and stderr open, in this process's group or in a new
 //                                  session; announced as {"method": "fake/grandchild",
@@ -36,6 +39,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -88,6 +93,18 @@ void produce(const Json& stream) {
     write_fd(STDOUT_FILENO, batch);
 }
 
+void timed(const Json& stream) {
+    const long count = stream.value("count", 0L);
+    const auto interval = std::chrono::microseconds(stream.value("interval_us", 0L));
+    for (long i = 0; i < count; ++i) {
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        const long long ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+        send({{"method", "fake/tick"}, {"params", {{"seq", i}, {"sentNs", ns}}}});
+        if (interval.count() > 0) std::this_thread::sleep_for(interval);
+    }
+}
+
 void start_grandchild(const std::string& where) {
     int ready[2];
     if (::pipe(ready) != 0) std::_Exit(4);
@@ -127,6 +144,7 @@ void run(const Json& actions) {
             });
         }
         if (action.contains("produce")) produce(action["produce"]);
+        if (action.contains("timed")) timed(action["timed"]);
         if (action.contains("grandchild")) start_grandchild(action["grandchild"].get<std::string>());
         if (action.contains("exit")) {
             for (auto& flood : floods) flood.join();
