@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include "base/text/percent_encoding.h"
@@ -87,11 +88,16 @@ TEST_F(ClientWindow, WithoutALocalServerShowsTheMainWindowAtOnceTitledAsGivenAnd
     EXPECT_TRUE(poll_until(kEventLimit, [&] { return window_viewable(title) && !window_viewable(kClientWindowTitle); }))
         << client->output() << client->error_output();
     ASSERT_TRUE(wait_for_request(server, "/app", "127.0.0.1"));
-    // The navigation line, then one line on the failed connection.
-    EXPECT_TRUE(poll_until(kEventLimit, [&] { return client->output().starts_with(navigation_line(url)) &&
-                                                     client->output().size() > navigation_line(url).size(); }));
-    const std::string diagnostic = client->output().substr(navigation_line(url).size());
-    EXPECT_EQ(std::count(diagnostic.begin(), diagnostic.end(), '\n'), 1) << diagnostic;
+    // The navigation line and one line on the failed connection, in either order: the wait
+    // may run before the set-up step has written its line.
+    const std::string navigation = navigation_line(url);
+    EXPECT_TRUE(poll_until(kEventLimit, [&] { return std::ranges::count(client->output(), '\n') >= 2; }))
+        << client->output();
+    std::string others = client->output();
+    const auto at = others.find(navigation);
+    ASSERT_NE(at, std::string::npos) << others;
+    others.erase(at, navigation.size());
+    EXPECT_EQ(std::ranges::count(others, '\n'), 1) << client->output();
 
     client->signal(SIGTERM);
     expect_exit_code_zero(*client);
