@@ -8,6 +8,7 @@ template <>
 struct vantrel::json::Record<vantrel::client::Config> {
     using Config = client::Config;
     static constexpr std::string_view name = "Config";
+    static constexpr bool array_form = false;
     static constexpr auto fields =
         std::make_tuple(required("url", &Config::url), defaulted("title", &Config::title),
                         defaulted("version", &Config::version), required("maximized", &Config::maximized));

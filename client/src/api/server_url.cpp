@@ -45,9 +45,12 @@ std::optional<std::string> server_origin(std::string_view url) {
     if (scheme != "http" && scheme != "https") return std::nullopt;
     if (!parsed->has_authority() || parsed->encoded_host().empty()) return std::nullopt;
     std::string origin = scheme + "://" + lower(parsed->encoded_host());
+    if (!parsed->has_port()) return origin;
+    // A port is digits: "http://javascript:alert(1)" names none.
     const std::string_view port = parsed->port();
+    if (port.empty() || port.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
     const bool default_port = (scheme == "http" && port == "80") || (scheme == "https" && port == "443");
-    if (parsed->has_port() && !port.empty() && !default_port) origin += ":" + std::string(port);
+    if (!default_port) origin += ":" + std::string(port);
     return origin;
 }
 

@@ -1,6 +1,7 @@
 #include "main/client_context.h"
 
 #include "main/app_menu.h"
+#include "main/client_pages.h"
 #include "shell/app_scheme.h"
 #include "vantrel_client_ui_asset_table.h"
 
@@ -43,7 +44,7 @@ shell::AppConfig generated_client_context() {
     config.version = std::string(client_version);
     config.windows = {main_window(), splash_window()};
     config.menu = {view_menu()};
-    config.assets = shell::asset_table_lookup(vantrel_client_ui_asset_table());
+    config.assets = client_page_lookup(shell::asset_table_lookup(vantrel_client_ui_asset_table()));
     return config;
 }
 
