@@ -2,6 +2,8 @@
 //   bare_webkit_window --page-bytes N
 //       loads a generated page of about N bytes (markup, style and script) and shows the
 //       window once the load has finished; runs until SIGTERM.
+//   bare_webkit_window --url URL
+//       loads URL and shows the window once the load has finished; runs until SIGTERM.
 //   bare_webkit_window --automation
 //       an empty page in a shown window with one script message handler with reply ("bare"),
 //       whose view a WebDriver session drives (WEBKIT_INSPECTOR_SERVER names the automation
@@ -64,11 +66,12 @@ gboolean on_terminate(gpointer) {
 
 int main(int argc, char** argv) {
     const bool automation = argc == 2 && std::strcmp(argv[1], "--automation") == 0;
-    if (!automation && (argc != 3 || std::strcmp(argv[1], "--page-bytes") != 0)) {
-        std::fprintf(stderr, "usage: %s --page-bytes N | --automation\n", argv[0]);
+    const bool url = argc == 3 && std::strcmp(argv[1], "--url") == 0;
+    if (!automation && !url && (argc != 3 || std::strcmp(argv[1], "--page-bytes") != 0)) {
+        std::fprintf(stderr, "usage: %s --page-bytes N | --url URL | --automation\n", argv[0]);
         return 2;
     }
-    const long number = automation ? 0 : std::strtol(argv[2], nullptr, 10);
+    const long number = automation || url ? 0 : std::strtol(argv[2], nullptr, 10);
     gtk_init(&argc, &argv);
     g_unix_signal_add(SIGTERM, on_terminate, nullptr);
 
@@ -94,9 +97,12 @@ int main(int argc, char** argv) {
         gtk_widget_show_all(window);
     } else {
         g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), window);
-        page = generated_page(static_cast<std::size_t>(number));
+        if (!url) page = generated_page(static_cast<std::size_t>(number));
     }
-    webkit_web_view_load_html(view, page.c_str(), "bare://localhost/");
+    if (url)
+        webkit_web_view_load_uri(view, argv[2]);
+    else
+        webkit_web_view_load_html(view, page.c_str(), "bare://localhost/");
     gtk_main();
     return 0;
 }

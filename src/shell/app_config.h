@@ -32,6 +32,7 @@ struct WebviewConfig {
     // exists by then; empty, or gone: a process of its own. Scripts, user content and the
     // bridge's caller label stay this webview's own either way.
     std::string share_web_process_with;
+    bool devtools = false;  // its developer tools can be opened
 };
 
 struct WindowConfig {
@@ -50,6 +51,23 @@ struct WindowConfig {
     bool drag_drop = true;
     std::string share_web_process_with;  // as WebviewConfig's, for its webview
     bool create = true;  // created when the loop starts
+    bool menu_bar = false;  // shows the application menu above its webviews
+    bool devtools = false;  // its webview's developer tools can be opened
+};
+
+// An entry of the application menu. Its accelerator (GTK's notation, "<Primary><Alt>i") works
+// in every window, whether or not the window shows the menu.
+struct AppMenuItem {
+    std::string id;  // handed to the menu-event handlers when chosen
+    std::string text;
+    std::string accelerator;  // empty: none
+    bool enabled = true;
+};
+
+struct AppSubmenu {
+    std::string text;
+    std::vector<AppMenuItem> items;
+    bool enabled = true;
 };
 
 // One asset of the app scheme: its bytes and the MIME type it is served with.
@@ -65,6 +83,8 @@ struct AppConfig {
     std::string version;
     std::vector<WindowConfig> windows;
     AssetLookup assets;  // empty: the app scheme answers 404 to everything
+    // Shown by the windows with a menu bar; empty: no menu and no accelerators.
+    std::vector<AppSubmenu> menu;
     // The webview that a WebDriver session drives; absent: the webview with the lowest label.
     std::string automation_webview;
 };

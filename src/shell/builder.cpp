@@ -32,6 +32,11 @@ Builder& Builder::on_window_event(WindowEventHandler handler) {
     return *this;
 }
 
+Builder& Builder::on_menu_event(MenuEventHandler handler) {
+    menu_event_handlers_.push_back(std::move(handler));
+    return *this;
+}
+
 Builder& Builder::register_asynchronous_uri_scheme(std::string scheme, SchemeHandler handler) {
     schemes_.emplace_back(std::move(scheme), std::move(handler));
     return *this;
@@ -74,6 +79,7 @@ ErrorOr<App> Builder::build(AppConfig config) && {
     setup.setup = std::move(setup_);
     setup.invoke_handler = std::move(invoke_handler_);
     setup.window_event_handlers = std::move(window_event_handlers_);
+    setup.menu_event_handlers = std::move(menu_event_handlers_);
     setup.plugins = std::move(plugins_);
     setup.access = std::move(access_);
     setup.automation = automation_;

@@ -31,6 +31,8 @@ class Window;
 using SetupStep = std::function<ErrorOr<void>(AppHandle)>;
 using WindowEventHandler = std::function<void(const Window&, WindowEvent&)>;
 using RunEventCallback = std::function<void(const AppHandle&, RunEvent&)>;
+// An item of the application menu (AppConfig::menu) was chosen; main thread.
+using MenuEventHandler = std::function<void(const AppHandle&, const std::string& id)>;
 
 class App;
 
@@ -47,6 +49,7 @@ public:
     Builder& setup(SetupStep step);
     Builder& invoke_handler(InvokeHandler handler);
     Builder& on_window_event(WindowEventHandler handler);
+    Builder& on_menu_event(MenuEventHandler handler);
     Builder& register_asynchronous_uri_scheme(std::string scheme, SchemeHandler handler);
     Builder& plugin(std::shared_ptr<Plugin> plugin);
     // Asked before every shell command; without it every shell command is refused.
@@ -69,6 +72,7 @@ private:
     SetupStep setup_;
     InvokeHandler invoke_handler_;
     std::vector<WindowEventHandler> window_event_handlers_;
+    std::vector<MenuEventHandler> menu_event_handlers_;
     std::vector<std::pair<std::string, SchemeHandler>> schemes_;
     std::vector<std::shared_ptr<Plugin>> plugins_;
     std::shared_ptr<const CommandAccess> access_;

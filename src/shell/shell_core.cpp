@@ -21,6 +21,7 @@ void Core::wire(CoreSetup& made) {
     services = std::move(made.services);
     setup = std::move(made.setup);
     window_event_handlers = std::move(made.window_event_handlers);
+    menu_event_handlers = std::move(made.menu_event_handlers);
     plugins = std::move(made.plugins);
     runtime = std::make_unique<rt::Runtime>(made.worker_threads);
     context = webkit_web_context_new();
@@ -44,7 +45,12 @@ void Core::wire(CoreSetup& made) {
             if (auto core = weak.lock()) work();
         });
     };
-    windows = std::make_unique<Windows>(context, made.key, plugins, made.automation, std::move(window_hooks));
+    window_hooks.menu_item = [this](const std::string& id) {
+        const AppHandle app = handle();
+        for (const auto& handler : menu_event_handlers) handler(app, id);
+    };
+    windows = std::make_unique<Windows>(context, made.key, plugins, made.automation, std::move(window_hooks),
+                                        config.menu);
     events = std::make_unique<Events>(*windows);
 
     ExitHooks exit_hooks;

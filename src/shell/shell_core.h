@@ -33,6 +33,7 @@ struct CoreSetup {
     SetupStep setup;
     InvokeHandler invoke_handler;
     std::vector<WindowEventHandler> window_event_handlers;
+    std::vector<MenuEventHandler> menu_event_handlers;
     std::vector<std::shared_ptr<Plugin>> plugins;
     std::shared_ptr<const CommandAccess> access;
     bool automation = false;
@@ -49,6 +50,7 @@ struct Core : std::enable_shared_from_this<Core> {
     std::shared_ptr<ManagedServices> services;
     SetupStep setup;
     std::vector<WindowEventHandler> window_event_handlers;
+    std::vector<MenuEventHandler> menu_event_handlers;
     std::vector<std::shared_ptr<Plugin>> plugins;
     std::unique_ptr<rt::Runtime> runtime;
     std::shared_ptr<MainThread> main = std::make_shared<MainThread>();

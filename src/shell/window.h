@@ -2,6 +2,7 @@
 // gone answers texts::window_not_found.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,13 @@
 #include "shell/app_handle.h"
 
 namespace vantrel::shell {
+
+// A size in physical pixels (logical points times the scale factor).
+struct PhysicalSize {
+    unsigned width = 0;
+    unsigned height = 0;
+    friend bool operator==(const PhysicalSize&, const PhysicalSize&) = default;
+};
 
 class Window {
 public:
@@ -26,6 +34,20 @@ public:
     ErrorOr<void> start_dragging() const;
     // Like the close button: CloseRequested first, which a handler may prevent.
     ErrorOr<void> close() const;
+    ErrorOr<void> maximize() const;
+    ErrorOr<void> set_title(std::string title) const;
+    // Sizes and places in physical pixels; the window manager has the last word.
+    ErrorOr<void> set_inner_size(PhysicalSize size) const;
+    ErrorOr<void> set_outer_position(int x, int y) const;
+    // Centred on its monitor when it is shown next.
+    ErrorOr<void> center() const;
+
+    // Physical pixels per logical point.
+    [[nodiscard]] ErrorOr<double> scale_factor() const;
+    [[nodiscard]] ErrorOr<PhysicalSize> inner_size() const;
+    // The size of the monitor that holds the window (or would, once shown); nothing when the
+    // display names no monitor for it.
+    [[nodiscard]] ErrorOr<std::optional<PhysicalSize>> current_monitor_size() const;
 
     [[nodiscard]] ErrorOr<bool> is_visible() const;
     [[nodiscard]] ErrorOr<bool> is_focused() const;

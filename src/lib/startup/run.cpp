@@ -1,7 +1,5 @@
 #include "lib/startup/run.h"
 
-#include <pthread.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,17 +11,18 @@
 #include "boot/exit_handling.h"
 #include "lib/capabilities/capability_access.h"
 #include "lib/capabilities/capability_tables.h"
+#include "lib/shell_dispatch/native_command_bridge.h"
 #include "lib/startup/application_schemes.h"
 #include "lib/startup/built_in_configuration.h"
 #include "lib/startup/command_services.h"
 #include "lib/startup/desktop_services.h"
 #include "lib/startup/main_window_focus.h"
-#include "lib/startup/native_command_bridge.h"
 #include "lib/startup/setup_application.h"
 #include "lib/startup/shell_host_application.h"
 #include "packages/registry/application_package_registry.h"
 #include "runtime/blocking.h"
 #include "shell/builder.h"
+#include "shell/config_thread.h"
 #include "shell/desktop/deep_links.h"
 #include "shell/desktop/single_instance.h"
 #include "shell/window.h"
@@ -55,35 +54,6 @@ void keep_splash_while_main_is_hidden(const shell::Window& window, shell::Window
     if (!main) return;
     auto visible = main->is_visible();
     if (visible && !*visible) event.prevent_close();
-}
-
-// The built-in configuration, built on a thread with an 8 MiB stack.
-shell::AppConfig configuration_on_its_own_thread() {
-    struct Job {
-        shell::AppConfig config;
-        bool done = false;
-    } job;
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, 8 * 1024 * 1024);
-    pthread_t thread;
-    const int failed = pthread_create(
-        &thread, &attributes,
-        [](void* argument) -> void* {
-            auto* job = static_cast<Job*>(argument);
-            job->config = built_in_configuration();
-            job->done = true;
-            return nullptr;
-        },
-        &job);
-    pthread_attr_destroy(&attributes);
-    if (failed) stop_start_up(std::string("unable to create thread with 8MiB stack: ") + std::strerror(failed));
-    pthread_join(thread, nullptr);
-    if (!job.done) {
-        std::fprintf(stderr, "building the built-in configuration failed\n");
-        std::exit(101);
-    }
-    return std::move(job.config);
 }
 
 // The application handle once the application exists: the single-instance callback can
@@ -144,7 +114,7 @@ int run(int argc, const char* const* argv) {
     auto commands = boot::vantrel_commands();
     if (!commands) stop_start_up("building the command table failed: " + commands.error().message);
     auto table = std::make_shared<const dispatch::CommandTable>(std::move(*commands));
-    builder->invoke_handler([table](shell::Invocation& call) { return dispatch_invocation(*table, call); });
+    builder->invoke_handler([table](shell::Invocation& call) { return dispatch::dispatch_invocation(*table, call); });
     builder->on_window_event(hide_main_window_on_close);
     builder->on_window_event(keep_splash_while_main_is_hidden);
     auto tables = capabilities::built_in_capability_tables();
@@ -152,7 +122,10 @@ int run(int argc, const char* const* argv) {
     builder->command_access(std::make_shared<capabilities::CapabilityAccess>(std::move(*tables)));
     builder->automation(shell::automation_requested(argc, argv));
 
-    auto app = std::move(*builder).build(configuration_on_its_own_thread());
+    auto config = shell::build_configuration_on_its_own_thread(built_in_configuration,
+                                                               "building the built-in configuration failed");
+    if (!config) stop_start_up(config.error().message);
+    auto app = std::move(*builder).build(std::move(*config));
     if (!app) stop_start_up("building the application failed: " + app.error().message);
 
     auto code = app->run([](const shell::AppHandle& handle, shell::RunEvent& event) {

@@ -1,4 +1,5 @@
-# Runs the web UI's build (cmake -P): UI_DIR, OUT_DIR, NPM and STAMP are given by the caller.
+# Runs the web UI's build (cmake -P): UI_DIR, OUT_DIR (vantrel's pages), CLIENT_OUT_DIR
+# (vantrel-client's pages), NPM and STAMP are given by the caller.
 if(NOT NPM OR NOT EXISTS "${NPM}")
   message(FATAL_ERROR "npm was not found. Run ./scripts/setup, which installs what the build needs, "
                       "then configure again.")
@@ -11,6 +12,7 @@ if("${UI_DIR}/package-lock.json" IS_NEWER_THAN "${UI_DIR}/node_modules/.package-
   message(WARNING "ui/package-lock.json is newer than ui/node_modules: run ./scripts/setup to update them.")
 endif()
 set(ENV{VANTREL_UI_OUT_DIR} "${OUT_DIR}")
+set(ENV{VANTREL_CLIENT_UI_OUT_DIR} "${CLIENT_OUT_DIR}")
 execute_process(COMMAND "${NPM}" --prefix "${UI_DIR}" run --silent build RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "the web UI's build failed (${result})")

@@ -5,6 +5,7 @@
 #include "shell/app_url.h"
 #include "shell/page_interface_script.h"
 #include "shell/shell_texts.h"
+#include "shell/windows/window_menu.h"
 #include "shell/windows/windows.h"
 
 namespace vantrel::shell::detail {
@@ -69,6 +70,15 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
     return TRUE;
 }
 
+void on_size_allocate(GtkWidget*, GtkAllocation* allocation, SignalTarget* target) {
+    target->windows->webview_resized(target->label, allocation);
+}
+
+gboolean on_inspector_closed(WebKitWebInspector*, SignalTarget* target) {
+    target->windows->devtools_closed(target->label);
+    return FALSE;
+}
+
 int at_least_one(int value) { return std::max(value, 1); }
 
 void add_user_scripts(WebKitUserContentManager* content, const std::string& source) {
@@ -83,9 +93,9 @@ void add_user_scripts(WebKitUserContentManager* content, const std::string& sour
 }  // namespace
 
 Windows::Windows(WebKitWebContext* context, std::string key, std::vector<std::shared_ptr<Plugin>> plugins,
-                 bool automation, WindowHooks hooks)
+                 bool automation, WindowHooks hooks, std::vector<AppSubmenu> menu)
     : context(context), key(std::move(key)), plugins(std::move(plugins)), automation(automation),
-      hooks_(std::move(hooks)) {}
+      hooks_(std::move(hooks)), menu_(std::move(menu)) {}
 
 WindowEntry* Windows::find_window(const std::string& label) {
     const auto found = windows.find(label);
@@ -148,7 +158,20 @@ ErrorOr<void> Windows::create_window(const WindowConfig& config, const std::vect
     GtkWidget* overlay = gtk_overlay_new();
     // A window that cannot be resized takes its children's size: ask for the configured one.
     if (!config.resizable) gtk_widget_set_size_request(overlay, width, height);
-    gtk_container_add(GTK_CONTAINER(window), overlay);
+    if (!menu_.empty()) {
+        auto chosen = [this](const std::string& id) { menu_item_chosen(id); };
+        GtkAccelGroup* accelerators = build_accelerators(menu_, chosen);
+        gtk_window_add_accel_group(window, accelerators);
+        if (config.menu_bar) {
+            GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+            gtk_box_pack_start(GTK_BOX(column), build_menu_bar(menu_, accelerators, chosen), FALSE, FALSE, 0);
+            gtk_box_pack_start(GTK_BOX(column), overlay, TRUE, TRUE, 0);
+            gtk_container_add(GTK_CONTAINER(window), column);
+            gtk_widget_show(column);
+        }
+        g_object_unref(accelerators);
+    }
+    if (!gtk_widget_get_parent(overlay)) gtk_container_add(GTK_CONTAINER(window), overlay);
     gtk_widget_show(overlay);
 
     WindowEntry entry;
@@ -173,6 +196,7 @@ ErrorOr<void> Windows::create_window(const WindowConfig& config, const std::vect
         only.page = config.page;
         only.drag_drop = config.drag_drop;
         only.share_web_process_with = config.share_web_process_with;
+        only.devtools = config.devtools;
         if (auto added = add_webview(config.label, only); !added) {
             gtk_widget_destroy(widget);
             return added;
@@ -237,6 +261,8 @@ ErrorOr<void> Windows::add_webview(const std::string& window_label, const Webvie
     if (fills && !window->has_main_child) {
         gtk_container_add(GTK_CONTAINER(window->overlay), widget);
         window->has_main_child = true;
+        window->main_webview = config.label;
+        connect(widget, "size-allocate", on_size_allocate, this, config.label);
     } else {
         gtk_widget_set_halign(widget, place.width ? GTK_ALIGN_START : GTK_ALIGN_FILL);
         gtk_widget_set_valign(widget, place.height ? GTK_ALIGN_START : GTK_ALIGN_FILL);
@@ -256,6 +282,10 @@ ErrorOr<void> Windows::add_webview(const std::string& window_label, const Webvie
     window->webviews.push_back(config.label);
     connect(view, "load-changed", on_load_changed, this, config.label);
     connect(view, "close", on_webview_close, this, config.label);
+    if (config.devtools) {
+        webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(view), TRUE);
+        connect(webkit_web_view_get_inspector(view), "closed", on_inspector_closed, this, config.label);
+    }
 
     webkit_web_view_load_uri(view, page_url(config.page).c_str());
     return {};
@@ -274,6 +304,27 @@ void Windows::page_asked_to_close(const std::string& webview_label) {
 
 void Windows::script_message(const std::string& webview_label, JSCValue* value, WebKitScriptMessageReply* reply) {
     hooks_.script_message(webview_label, value, reply);
+}
+
+void Windows::webview_resized(const std::string& webview_label, GtkAllocation* allocation) {
+    WebviewEntry* webview = find_webview(webview_label);
+    if (!webview) return;
+    // GTK allocates again on many occasions; only a new size is a resize.
+    if (webview->size.width == allocation->width && webview->size.height == allocation->height) return;
+    webview->size = *allocation;
+    const std::string window = webview->window_label;
+    const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(webview->view));
+    WindowEvent event = WindowEvent::resize(static_cast<unsigned>(std::max(allocation->width, 0) * scale),
+                                            static_cast<unsigned>(std::max(allocation->height, 0) * scale));
+    emit_window_event(window, event);
+}
+
+void Windows::devtools_closed(const std::string& webview_label) {
+    if (auto* webview = find_webview(webview_label)) webview->devtools_open = false;
+}
+
+void Windows::menu_item_chosen(const std::string& id) {
+    if (hooks_.menu_item) hooks_.menu_item(id);
 }
 
 bool Windows::request_close(const std::string& label) {

@@ -25,6 +25,8 @@ struct WebviewEntry {
     std::string label;
     std::string window_label;
     WebKitWebView* view = nullptr;  // owned by its window's widget tree
+    bool devtools_open = false;
+    GtkAllocation size{0, 0, -1, -1};  // the last size told as a resize
 };
 
 struct WindowEntry {
@@ -32,6 +34,7 @@ struct WindowEntry {
     GtkWindow* window = nullptr;
     GtkOverlay* overlay = nullptr;
     bool has_main_child = false;
+    std::string main_webview;  // the webview that fills the window; its size is the window's resize
     std::vector<std::string> webviews;
     bool minimized = false;
     bool maximized = false;
@@ -51,6 +54,8 @@ struct WindowHooks {
     std::function<void()> last_window_gone;
     // Runs `work` later on the main loop.
     std::function<void(std::function<void()> work)> defer;
+    // An item of the application menu was chosen (by the menu or its accelerator).
+    std::function<void(const std::string& id)> menu_item;
 };
 
 class Windows {
@@ -58,7 +63,7 @@ public:
     // What every webview is made with: the shared web context, the page-call key and the plugins'
     // page scripts; under automation, webviews say they are controlled by it.
     Windows(WebKitWebContext* context, std::string key, std::vector<std::shared_ptr<Plugin>> plugins,
-            bool automation, WindowHooks hooks);
+            bool automation, WindowHooks hooks, std::vector<AppSubmenu> menu = {});
     Windows(const Windows&) = delete;
     Windows& operator=(const Windows&) = delete;
 
@@ -86,6 +91,9 @@ public:
     void page_committed(const std::string& webview_label);
     void page_asked_to_close(const std::string& webview_label);
     void script_message(const std::string& webview_label, JSCValue* value, WebKitScriptMessageReply* reply);
+    void webview_resized(const std::string& webview_label, GtkAllocation* allocation);
+    void devtools_closed(const std::string& webview_label);
+    void menu_item_chosen(const std::string& id);
 
 private:
     WebKitWebContext* context;
@@ -93,6 +101,7 @@ private:
     std::vector<std::shared_ptr<Plugin>> plugins;
     bool automation;
     WindowHooks hooks_;
+    std::vector<AppSubmenu> menu_;
 
     std::map<std::string, WindowEntry> windows;
     std::map<std::string, WebviewEntry> webviews;

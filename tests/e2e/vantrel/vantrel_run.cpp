@@ -73,35 +73,43 @@ bool screenshot(const UserFolders& folders, const std::string& name) {
 
 std::unique_ptr<VantrelProcess> VantrelProcess::start(const UserFolders& folders, VantrelOptions options) {
     process::SpawnSpec spec;
-    spec.program = vantrel_path();
+    spec.program = options.program.empty() ? vantrel_path() : std::move(options.program);
     spec.args = std::move(options.args);
     spec.env_set = folders.environment();
     // Without compositing WebKit paints into the X window, so screenshots show the pages.
     spec.env_set.emplace_back("WEBKIT_DISABLE_COMPOSITING_MODE", "1");
     spec.env_set.emplace_back("NO_AT_BRIDGE", "1");
     if (options.inspector_port != 0) {
-        spec.args.insert(spec.args.begin(), "--automation");
+        spec.args.insert(spec.args.begin(), options.automation_args.begin(), options.automation_args.end());
         spec.env_set.emplace_back("WEBKIT_INSPECTOR_SERVER", "127.0.0.1:" + std::to_string(options.inspector_port));
     }
     for (auto& entry : options.env) spec.env_set.push_back(std::move(entry));
     spec.env_unset = std::move(options.env_unset);
+    spec.out = process::Stdio::pipe;
     spec.err = process::Stdio::pipe;
     auto child = process::spawn(spec);
     if (!child) return nullptr;
     return std::unique_ptr<VantrelProcess>(new VantrelProcess(std::move(*child)));
 }
 
-VantrelProcess::VantrelProcess(process::Child child) : child_(std::move(child)) {
-    std::thread([output = error_output_, err = child_.take_stderr()] {
+VantrelProcess::VantrelProcess(process::Child child)
+    : child_(std::move(child)),
+      output_(read_in_background(child_.take_stdout())),
+      error_output_(read_in_background(child_.take_stderr())) {}
+
+std::shared_ptr<VantrelProcess::Output> VantrelProcess::read_in_background(UniqueFd pipe) {
+    auto output = std::make_shared<Output>();
+    std::thread([output, pipe = std::move(pipe)] {
         char buffer[4096];
         for (;;) {
-            const ssize_t got = ::read(err.get(), buffer, sizeof buffer);
+            const ssize_t got = ::read(pipe.get(), buffer, sizeof buffer);
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) return;
             std::lock_guard lock(output->mutex);
             output->text.append(buffer, static_cast<std::size_t>(got));
         }
     }).detach();
+    return output;
 }
 
 VantrelProcess::~VantrelProcess() {
@@ -112,6 +120,11 @@ VantrelProcess::~VantrelProcess() {
 }
 
 int VantrelProcess::pid() const { return child_.pid(); }
+
+std::string VantrelProcess::output() const {
+    std::lock_guard lock(output_->mutex);
+    return output_->text;
+}
 
 std::string VantrelProcess::error_output() const {
     std::lock_guard lock(error_output_->mutex);

@@ -74,16 +74,22 @@ struct VantrelOptions {
     std::vector<std::string> env_unset;
     // Accept a WebDriver session on 127.0.0.1:<inspector_port> (0: no automation).
     int inspector_port = 0;
+    // The program started: vantrel when empty; vantrel-client's tests start the client.
+    std::string program;
+    // Put in front of `args` when `inspector_port` is set.
+    std::vector<std::string> automation_args{"--automation"};
 };
 
-// `vantrel` started for one test; killed (SIGKILL) if it still runs when the object goes.
+// `vantrel` (or the `program` of its options) started for one test; killed (SIGKILL) if it
+// still runs when the object goes.
 class VantrelProcess {
 public:
     static std::unique_ptr<VantrelProcess> start(const UserFolders& folders, VantrelOptions options);
     ~VantrelProcess();
 
     [[nodiscard]] int pid() const;
-    // Everything written to standard error so far.
+    // Everything written to standard output, and to standard error, so far.
+    [[nodiscard]] std::string output() const;
     [[nodiscard]] std::string error_output() const;
     void signal(int number);
     // The exit status once the program has ended within `limit`.
@@ -93,13 +99,15 @@ private:
     explicit VantrelProcess(process::Child child);
     process::Child child_;
     std::optional<process::ExitStatus> status_;
-    // Shared with the reader thread, which may outlive this object while a child of vantrel
-    // still holds the pipe.
+    // Shared with its reader thread, which may outlive this object while a child of the
+    // program still holds the pipe.
     struct Output {
         std::mutex mutex;
         std::string text;
     };
-    std::shared_ptr<Output> error_output_ = std::make_shared<Output>();
+    static std::shared_ptr<Output> read_in_background(UniqueFd pipe);
+    std::shared_ptr<Output> output_;
+    std::shared_ptr<Output> error_output_;
 };
 
 // The built programs, as CMake gives them.

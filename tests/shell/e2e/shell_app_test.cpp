@@ -21,6 +21,8 @@
 #include "shell/builder.h"
 #include "shell/e2e/test_assets.h"
 #include "shell/schemes/asset_protocol.h"
+#include "shell/shell_core.h"
+#include "shell/webview.h"
 #include "shell/window.h"
 #include "support/child_processes.h"
 #include "support/event_wait.h"
@@ -496,6 +498,76 @@ const answer = async (url) => { const r = await fetch(url); return { status: r.s
 
     EXPECT_EQ(report, json::parse(R"({"allowed":{"status":200,"body":"allowed note"},)"
                                   R"("outside":{"status":404,"body":"asset not found"},"imported":"imported"})"));
+}
+
+// The application menu: a menu bar in the windows that ask for one, and its accelerators in every
+// window. The main webview's size (below the bar) comes as a resize of its window; its developer
+// tools open and close.
+TEST(ShellApp, TheApplicationMenuAndTheMainWebviewsSize) {
+    auto builder = Builder::create();
+    ASSERT_TRUE(builder);
+    std::vector<std::string> chosen;
+    builder->on_menu_event([&](const AppHandle&, const std::string& id) { chosen.push_back(id); });
+    std::optional<WindowEvent> resize;
+    builder->on_window_event([&](const Window& window, WindowEvent& event) {
+        if (window.label() != "main" || event.kind() != WindowEvent::Kind::resized || event.width() != 700) return;
+        resize = event;
+        window.app_handle().exit(0);
+    });
+    AppConfig config = config_with({window_config("main", "blank.html", false), window_config("other", "blank.html", true)},
+                                   nullptr);
+    config.windows[0].menu_bar = true;
+    config.windows[0].devtools = true;
+    config.menu = {AppSubmenu{"View", {AppMenuItem{"toggle", "Toggle", "<Primary><Alt>i"},
+                                       AppMenuItem{"off", "Off", "<Primary>k", false}}}};
+    auto app = std::move(*builder).build(std::move(config));
+    ASSERT_TRUE(app);
+    Deadline deadline(app->handle());
+
+    std::vector<std::string> bar_labels;
+    bool other_has_bar = true;
+    std::optional<ErrorOr<bool>> open_after_open, open_after_close;
+    auto code = app->run([&](const AppHandle& handle, RunEvent& event) {
+        if (event.kind() != RunEvent::Kind::ready) return;
+        auto& windows = *handle.core()->windows;
+        for (const char* label : {"main", "other"}) {
+            GtkWindow* window = windows.find_window(label)->window;
+            gtk_accel_groups_activate(G_OBJECT(window), GDK_KEY_i, GdkModifierType(GDK_CONTROL_MASK | GDK_MOD1_MASK));
+            gtk_accel_groups_activate(G_OBJECT(window), GDK_KEY_k, GDK_CONTROL_MASK);
+        }
+        GtkWidget* main_child = gtk_bin_get_child(GTK_BIN(windows.find_window("main")->window));
+        if (GTK_IS_BOX(main_child)) {
+            GList* children = gtk_container_get_children(GTK_CONTAINER(main_child));
+            if (children && GTK_IS_MENU_BAR(children->data)) {
+                GList* menus = gtk_container_get_children(GTK_CONTAINER(children->data));
+                for (GList* m = menus; m; m = m->next) bar_labels.emplace_back(gtk_menu_item_get_label(GTK_MENU_ITEM(m->data)));
+                g_list_free(menus);
+            }
+            g_list_free(children);
+        }
+        other_has_bar = GTK_IS_BOX(gtk_bin_get_child(GTK_BIN(windows.find_window("other")->window)));
+        std::thread([&, handle] {
+            const Webview main(handle, "main");
+            (void)main.open_devtools();
+            open_after_open = main.is_devtools_open();
+            (void)main.close_devtools();
+            open_after_close = main.is_devtools_open();
+            auto window = handle.get_webview_window("main");
+            (void)window->set_inner_size(PhysicalSize{700, 500});
+            (void)window->show();
+        }).detach();
+    });
+    ASSERT_TRUE(code) << code.error().chain();
+    EXPECT_EQ(chosen, (std::vector<std::string>{"toggle", "toggle"}));
+    EXPECT_EQ(bar_labels, (std::vector<std::string>{"View"}));
+    EXPECT_FALSE(other_has_bar);
+    ASSERT_TRUE(open_after_open && *open_after_open);
+    EXPECT_TRUE(**open_after_open);
+    ASSERT_TRUE(open_after_close && *open_after_close);
+    EXPECT_FALSE(**open_after_close);
+    ASSERT_TRUE(resize);
+    EXPECT_GT(resize->height(), 0u);
+    EXPECT_LT(resize->height(), 500u);  // the bar takes its share of the window
 }
 
 TEST(ShellApp, FailingSetupEndsTheRunWithItsText) {

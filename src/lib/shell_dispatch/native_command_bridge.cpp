@@ -1,13 +1,13 @@
-#include "lib/startup/native_command_bridge.h"
+#include "lib/shell_dispatch/native_command_bridge.h"
 
 #include "lib/dispatch/dispatcher.h"
 #include "runtime/runtime.h"
 
-namespace vantrel::startup {
+namespace vantrel::dispatch {
 
 namespace {
 
-class ShellResponder final : public dispatch::CallResponder {
+class ShellResponder final : public CallResponder {
 public:
     explicit ShellResponder(shell::Responder responder) : responder_(std::move(responder)) {}
     void resolve(json::OrderedValue value) override { responder_.resolve(std::move(value)); }
@@ -19,8 +19,8 @@ private:
 
 }  // namespace
 
-bool dispatch_invocation(const dispatch::CommandTable& table, shell::Invocation& invocation) {
-    dispatch::NativeCall call{
+bool dispatch_invocation(const CommandTable& table, shell::Invocation& invocation) {
+    NativeCall call{
         .command = invocation.command,  // the shell's not-found reply still names it
         .arguments = std::move(invocation.args),
         .webview_label = invocation.webview_label,
@@ -28,9 +28,9 @@ bool dispatch_invocation(const dispatch::CommandTable& table, shell::Invocation&
         .sole_webview_of_window = invocation.webview_label == invocation.window_label,
         .responder = std::make_shared<ShellResponder>(invocation.responder),
     };
-    const dispatch::CommandEnvironment environment{invocation.app.managed_services(),
+    const CommandEnvironment environment{invocation.app.managed_services(),
                                                    invocation.app.runtime().executor()};
-    return dispatch::dispatch_native_command(table, std::move(call), environment);
+    return dispatch_native_command(table, std::move(call), environment);
 }
 
-}  // namespace vantrel::startup
+}  // namespace vantrel::dispatch

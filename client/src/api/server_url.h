@@ -1,0 +1,29 @@
+// The server address on its way from the command line to the main window: kept in its JSON
+// string form, unwrapped when it came wrapped in quotation marks, percent-decoded, given a
+// scheme; then loaded only when it is an http or https address, whose origin the local server
+// is told about.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vantrel::client {
+
+// The value as the body of a JSON string: quotation marks, reverse solidus and control
+// characters escaped ("a\"b"), everything else as it is (invalid UTF-8 replaced).
+std::string server_value_text(std::string_view value);
+
+// A value that was itself wrapped in quotation marks (its text starts with \" and ends with \")
+// loses them and is percent-decoded (left as it is when the decoded bytes are not UTF-8); a
+// text that does not begin with "http" gets "http://" in front. "" gives "http://".
+std::string normalize_server_url(std::string url);
+
+// True for an absolute http or https address with a host: the only addresses the main window
+// loads.
+bool is_loadable_server_url(std::string_view url);
+
+// "scheme://host[:port]" of a loadable address, in lower case, the default port left out.
+std::optional<std::string> server_origin(std::string_view url);
+
+}  // namespace vantrel::client

@@ -1,0 +1,41 @@
+#include "shell/config_thread.h"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace vantrel::shell {
+
+ErrorOr<AppConfig> build_configuration_on_its_own_thread(AppConfig (*build)(), std::string_view failure_line) {
+    struct Job {
+        AppConfig (*build)();
+        AppConfig config;
+        bool done = false;
+    } job{build, {}, false};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 8 * 1024 * 1024);
+    pthread_t thread;
+    const int failed = pthread_create(
+        &thread, &attributes,
+        [](void* argument) -> void* {
+            auto* job = static_cast<Job*>(argument);
+            job->config = job->build();
+            job->done = true;
+            return nullptr;
+        },
+        &job);
+    pthread_attr_destroy(&attributes);
+    if (failed) return make_error(std::string("unable to create thread with 8MiB stack: ") + std::strerror(failed));
+    pthread_join(thread, nullptr);
+    if (!job.done) {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(failure_line.size()), failure_line.data());
+        std::exit(101);
+    }
+    return std::move(job.config);
+}
+
+}  // namespace vantrel::shell

@@ -1,0 +1,3 @@
+import { fillBottomBar } from "./bottom_bar";
+
+void fillBottomBar(document);

@@ -1,0 +1,5 @@
+// The splash window never shows a context menu.
+document.addEventListener("contextmenu", (event) => {
+  event.preventDefault();
+  event.stopPropagation();
+});

@@ -1,0 +1,3 @@
+import { showRefusedAddress } from "./unsupported_server";
+
+void showRefusedAddress(document);
