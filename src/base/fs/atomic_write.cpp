@@ -39,8 +39,12 @@ std::string temporary_name(const std::string& name) {
 
 }  // namespace
 
-ErrorOr<void> write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
-                                    AtomicWriteOptions options) {
+std::expected<void, AtomicWriteFailure> write_file_atomically_by_steps(const std::filesystem::path& target,
+                                                                       std::string_view bytes,
+                                                                       AtomicWriteOptions options) {
+    const auto failed = [](AtomicWriteStep step, Error error) {
+        return std::unexpected(AtomicWriteFailure{step, std::move(error)});
+    };
     auto folder = target.parent_path();
     if (folder.empty()) folder = ".";
     mode_t mode = options.mode;
@@ -53,15 +57,17 @@ ErrorOr<void> write_file_atomically(const std::filesystem::path& target, std::st
     if (temp.fd < 0) {
         int err = errno;
         temp.path.clear();
-        return make_error(Error::from_errno(err));
+        return failed(AtomicWriteStep::write, Error::from_errno(err));
     }
-    if (::fchmod(temp.fd, mode) != 0) return make_error(Error::from_errno(errno));
-    TRY(write_all(temp.fd, bytes));
-    if (::fsync(temp.fd) != 0) return make_error(Error::from_errno(errno));
+    if (::fchmod(temp.fd, mode) != 0) return failed(AtomicWriteStep::write, Error::from_errno(errno));
+    if (auto written = write_all(temp.fd, bytes); !written)
+        return failed(AtomicWriteStep::write, std::move(written.error()));
+    if (::fsync(temp.fd) != 0) return failed(AtomicWriteStep::write, Error::from_errno(errno));
     int fd = temp.fd;
     temp.fd = -1;
-    if (::close(fd) != 0) return make_error(Error::from_errno(errno));
-    if (::rename(temp.path.c_str(), target.c_str()) != 0) return make_error(Error::from_errno(errno));
+    if (::close(fd) != 0) return failed(AtomicWriteStep::write, Error::from_errno(errno));
+    if (::rename(temp.path.c_str(), target.c_str()) != 0)
+        return failed(AtomicWriteStep::install, Error::from_errno(errno));
     temp.committed = true;
     // Make the rename itself durable.
     int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -69,6 +75,13 @@ ErrorOr<void> write_file_atomically(const std::filesystem::path& target, std::st
         ::fsync(dir);
         ::close(dir);
     }
+    return {};
+}
+
+ErrorOr<void> write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
+                                    AtomicWriteOptions options) {
+    auto written = write_file_atomically_by_steps(target, bytes, options);
+    if (!written) return make_error(std::move(written.error().error));
     return {};
 }
 

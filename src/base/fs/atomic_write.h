@@ -3,6 +3,7 @@
 // any step leaves the old file as it was and removes the temporary file.
 #pragma once
 
+#include <expected>
 #include <filesystem>
 #include <string_view>
 #include <sys/types.h>
@@ -18,5 +19,20 @@ struct AtomicWriteOptions {
 
 ErrorOr<void> write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
                                     AtomicWriteOptions options = {});
+
+// Which step of a replacement failed, for callers that word the two differently.
+enum class AtomicWriteStep {
+    write,    // making, filling or flushing the temporary file
+    install,  // renaming it over the target
+};
+struct AtomicWriteFailure {
+    AtomicWriteStep step;
+    Error error;
+};
+
+// write_file_atomically, telling which step failed.
+std::expected<void, AtomicWriteFailure> write_file_atomically_by_steps(const std::filesystem::path& target,
+                                                                       std::string_view bytes,
+                                                                       AtomicWriteOptions options = {});
 
 }  // namespace vantrel::fs

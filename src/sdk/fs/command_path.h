@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "base/error.h"
 #include "lib/dispatch/command_call.h"
@@ -11,5 +12,9 @@ namespace vantrel::sdk::fs {
 
 // The request's path expanded for the calling application (see path_expansion.h).
 ErrorOr<std::string> command_path(const dispatch::CommandCall& call, const handlers::FileCommand& args);
+
+// Any path text of a request expanded for that application.
+ErrorOr<std::string> command_path(const dispatch::CommandCall& call, std::string_view application_id,
+                                  std::string_view text);
 
 }  // namespace vantrel::sdk::fs

@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include "sdk/blocking_task.h"
 #include "sdk/fs/command_path.h"
 #include "sdk/fs/fs_texts.h"
@@ -10,11 +8,8 @@ namespace vantrel::sdk::fs::handlers {
 
 boost::asio::awaitable<dispatch::Reply> exists(dispatch::CommandCall call, FileCommand args) {
     const std::string path = CO_TRY(command_path(call, args));
-    // Any failure to get the status (nothing there, a dangling link, no search right) is "no".
     std::function<ErrorOr<json::Value>()> work = [path]() -> ErrorOr<json::Value> {
-        const auto checked = system_path(path);
-        struct stat status {};
-        return json::Value(checked && ::stat(*checked, &status) == 0);
+        return json::Value(path_exists(path));
     };
     co_return co_await run_blocking_task(texts::exists_task_failed, std::move(work));
 }

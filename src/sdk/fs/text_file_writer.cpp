@@ -10,58 +10,13 @@
 #include "base/fs/unique_fd.h"
 #include "base/fs/write_all.h"
 #include "base/text/uuid.h"
+#include "sdk/fs/folder_creation.h"
 #include "sdk/fs/fs_texts.h"
 #include "sdk/fs/system_path.h"
 
 namespace vantrel::sdk::fs {
 
 namespace {
-
-// Drops trailing separators and "." components, keeping a lone root.
-std::string_view trim_end(std::string_view path) {
-    for (;;) {
-        if (path.size() > 1 && path.ends_with('/')) {
-            path.remove_suffix(1);
-        } else if (path.ends_with("/.")) {
-            path.remove_suffix(1);
-        } else {
-            return path;
-        }
-    }
-}
-
-// The path without its last component; nothing when only the root is left.
-std::optional<std::string> parent_folder(std::string_view path) {
-    const std::string_view trimmed = trim_end(path);
-    if (trimmed.empty() || trimmed == "/") return std::nullopt;
-    const std::size_t slash = trimmed.rfind('/');
-    if (slash == std::string_view::npos) return std::string();
-    return std::string(trim_end(trimmed.substr(0, slash + 1)));
-}
-
-bool is_folder(const char* path) {
-    struct stat status {};
-    return ::stat(path, &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-// Makes the folder and every missing one above it; an existing folder is fine.
-ErrorOr<void> create_folders(const std::string& folder) {
-    if (folder.empty()) return {};
-    const char* path = TRY(system_path(folder));
-    if (::mkdir(path, 0777) == 0) return {};
-    if (errno != ENOENT) {
-        const int error = errno;
-        if (is_folder(path)) return {};
-        return make_error(Error::from_errno(error));
-    }
-    const auto parent = parent_folder(folder);
-    if (!parent) return make_error("failed to create whole tree");
-    TRY(create_folders(*parent));
-    if (::mkdir(path, 0777) == 0) return {};
-    const int error = errno;
-    if (is_folder(path)) return {};
-    return make_error(Error::from_errno(error));
-}
 
 // The permission bits that the new file takes over: those of a regular file at the target.
 std::optional<mode_t> replaced_mode(const std::string& target) {

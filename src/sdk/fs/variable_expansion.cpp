@@ -8,6 +8,7 @@
 #include "base/text/unicode.h"
 #include "base/text/utf8.h"
 #include "sdk/fs/fs_texts.h"
+#include "sdk/fs/quoted_text.h"
 
 namespace vantrel::sdk::fs {
 
@@ -35,36 +36,6 @@ std::size_t unicode_name_length(std::string_view text, std::size_t at) {
         end += length;
     }
     return end - at;
-}
-
-// The value in double quotes: UTF-8 characters as they are, `"`, `\` and control characters
-// escaped, each byte outside a valid sequence as \xNN.
-std::string quoted(std::string_view value) {
-    std::string out = "\"";
-    for (std::size_t at = 0; at < value.size();) {
-        char32_t cp = 0;
-        const std::size_t length = text::decode_utf8(value, at, cp);
-        if (length == 0) {
-            out += fmt::format("\\x{:02X}", static_cast<unsigned char>(value[at]));
-            ++at;
-            continue;
-        }
-        switch (cp) {
-            case U'"': out += "\\\""; break;
-            case U'\\': out += "\\\\"; break;
-            case U'\n': out += "\\n"; break;
-            case U'\r': out += "\\r"; break;
-            case U'\t': out += "\\t"; break;
-            case U'\0': out += "\\0"; break;
-            default:
-                if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0))
-                    out += fmt::format("\\u{{{:x}}}", static_cast<unsigned>(cp));
-                else
-                    out.append(value.substr(at, length));
-        }
-        at += length;
-    }
-    return out + "\"";
 }
 
 // The strict pass's value of a variable, or its failure.

@@ -97,6 +97,23 @@ TEST_F(AtomicWrite, AFailedRenameOntoAFolderLeavesItAndNoTemporaryFile) {
     EXPECT_EQ(entries(), (std::set<std::string>{"target"}));
 }
 
+TEST_F(AtomicWrite, TellsWhetherTheTemporaryFileOrTheRenameFailed) {
+    stdfs::create_directory(folder_ / "target");
+    const auto at_rename = write_file_atomically_by_steps(folder_ / "target", "bytes");
+    ASSERT_FALSE(at_rename);
+    EXPECT_EQ(at_rename.error().step, AtomicWriteStep::install);
+    EXPECT_EQ(at_rename.error().error.message, "Is a directory (os error 21)");
+
+    const auto before_rename = write_file_atomically_by_steps(folder_ / "missing" / "file", "bytes");
+    ASSERT_FALSE(before_rename);
+    EXPECT_EQ(before_rename.error().step, AtomicWriteStep::write);
+    EXPECT_EQ(before_rename.error().error.message, "No such file or directory (os error 2)");
+
+    ASSERT_TRUE(write_file_atomically_by_steps(folder_ / "file", "bytes"));
+    EXPECT_EQ(content(folder_ / "file"), "bytes");
+    EXPECT_EQ(entries(), (std::set<std::string>{"target", "file"}));
+}
+
 TEST_F(AtomicWrite, AMissingFolderFailsWithoutCreatingAnything) {
     const auto result = write_file_atomically(folder_ / "missing" / "file", "bytes");
     ASSERT_FALSE(result);

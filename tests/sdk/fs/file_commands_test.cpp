@@ -12,99 +12,19 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/dispatch/dispatcher.h"
-#include "packages/registry/application_package_registry.h"
-#include "runtime/blocking.h"
-#include "runtime/runtime.h"
-#include "sdk/fs/commands.h"
+#include "sdk/fs/file_commands_fixture.h"
 #include "sdk/fs/folder_listing.h"
-#include "support/event_wait.h"
 #include "support/file_contents.h"
-#include "support/temp_dir.h"
 
 namespace vantrel::sdk::fs {
 namespace {
 
-using Json = nlohmann::ordered_json;  // replies keep the order their members were written in
 using namespace std::string_literals;
-namespace stdfs = std::filesystem;
 
-// The reply of one call: the value it resolved with, or the text it was refused with.
-struct Reply {
-    std::optional<Json> value;
-    std::optional<std::string> refusal;
-};
-
-class PromisedReply final : public dispatch::CallResponder {
-public:
-    void resolve(Json value) override { promise.set_value(Reply{std::move(value), std::nullopt}); }
-    void reject(std::string text) override { promise.set_value(Reply{std::nullopt, std::move(text)}); }
-    std::promise<Reply> promise;
-};
-
-mode_t mode_of(const stdfs::path& path) {
-    struct stat status {};
-    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
-    return status.st_mode & 07777;
-}
-
-// The names in a folder that look like the write command's temporary files.
-std::vector<std::string> temporary_files(const stdfs::path& folder) {
-    std::vector<std::string> found;
-    for (const auto& entry : stdfs::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (name.starts_with(".vantrel-") && name.ends_with(".tmp")) found.push_back(name);
-    }
-    return found;
-}
-
-class FileCommands : public ::testing::Test {
-protected:
-    FileCommands() : old_umask(::umask(022)) {
-        rt::set_blocking_executor(runtime.blocking_executor());
-        packages::RegistryTable table;
-        table.emplace("app.one", packages::RegisteredApplication{"One", root.path(), root.path(), {"fs:readWrite"}});
-        table.emplace("app.none", packages::RegisteredApplication{"None", root.path(), root.path(), {}});
-        EXPECT_TRUE(registry->replace(std::move(table)));
-        services->manage(registry);
-        services->manage(std::shared_ptr<packages::PermissionCheck>(registry));
-    }
-    ~FileCommands() override { ::umask(old_umask); }
-
-    Reply call(std::string command, std::string_view arguments) {
-        auto responder = std::make_shared<PromisedReply>();
-        auto reply = responder->promise.get_future();
-        dispatch::NativeCall native{std::move(command), *json::parse(arguments), "main", "main", true, responder};
-        EXPECT_TRUE(dispatch::dispatch_native_command(table, std::move(native), {services, runtime.executor()}));
-        if (reply.wait_for(test_support::kEventLimit) != std::future_status::ready) return Reply{{}, "<no reply>"};
-        return reply.get();
-    }
-    // The call for app.one with that request.
-    Reply request(std::string command, std::string_view request_json) {
-        return call(std::move(command), R"({"applicationId":"app.one","request":)" + std::string(request_json) + "}");
-    }
-    std::string refusal(std::string command, std::string_view request_json) {
-        return request(std::move(command), request_json).refusal.value_or("<resolved>");
-    }
-    Json value(std::string command, std::string_view request_json) {
-        auto reply = request(std::move(command), request_json);
-        EXPECT_FALSE(reply.refusal) << *reply.refusal;
-        return reply.value.value_or(Json());
-    }
-    static std::string path_request(const std::string& path) { return Json{{"path", path}}.dump(); }
-
-    const mode_t old_umask;
-    rt::Runtime runtime{1};
-    const vantrel::testing::TempDir root{"sdk-fs"};
-    const std::string root_text = root.path().string();
-    std::shared_ptr<packages::ApplicationPackageRegistry> registry =
-        std::make_shared<packages::ApplicationPackageRegistry>();
-    std::shared_ptr<shell::ManagedServices> services = std::make_shared<shell::ManagedServices>();
-    const dispatch::CommandTable table = *dispatch::CommandTable::create({commands()}, {});
-};
-
-constexpr const char* kPathCommands[] = {"application_fs_read_text", "application_fs_write_text",
-                                         "application_fs_exists", "application_fs_read_dir"};
+constexpr const char* kPathCommands[] = {
+    "application_fs_read_text", "application_fs_write_text", "application_fs_exists",
+    "application_fs_read_dir",  "application_fs_mkdir",      "application_fs_remove_dir",
+    "application_fs_open",      "application_fs_open_in_code"};
 
 TEST_F(FileCommands, ArgumentsComeFirstThenThePermissionThenThePath) {
     for (const std::string command : kPathCommands) {

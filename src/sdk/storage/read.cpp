@@ -1,0 +1,16 @@
+#include "sdk/blocking_task.h"
+#include "sdk/storage/handlers.h"
+#include "sdk/storage/storage_file.h"
+#include "sdk/storage/storage_texts.h"
+#include "sdk/storage/stored_value.h"
+
+namespace vantrel::sdk::storage::handlers {
+
+boost::asio::awaitable<dispatch::Reply> read(dispatch::CommandCall, ReadCommand args) {
+    CO_TRY(check_storage_key(args.key));
+    const auto file = CO_TRY(application_storage_file(args.application_id, args.key));
+    std::function<ErrorOr<json::Value>()> work = [file] { return read_stored_value(file); };
+    co_return co_await run_blocking_task(texts::task_failed, std::move(work));
+}
+
+}  // namespace vantrel::sdk::storage::handlers

@@ -1,0 +1,183 @@
+// Per-application storage through the command table: the order of its checks, the round trip,
+// the file's form on disk, and a file that is always whole.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "lib/temp_home.h"
+#include "sdk/command_caller.h"
+#include "sdk/storage/commands.h"
+#include "sdk/storage/stored_value.h"
+#include "support/event_wait.h"
+#include "support/file_contents.h"
+#include "support/temp_dir.h"
+
+namespace vantrel::sdk::storage {
+namespace {
+
+using test::Json;
+using test::Reply;
+namespace stdfs = std::filesystem;
+
+void put(const stdfs::path& file, std::string_view text) { std::ofstream(file, std::ios::binary) << text; }
+
+class StorageCommands : public ::testing::Test {
+protected:
+    Reply read(std::string_view application, std::string_view key) {
+        return caller.call("application_storage_read", Json{{"applicationId", application}, {"key", key}}.dump());
+    }
+    Reply write(std::string_view application, std::string_view key, const Json& value) {
+        return caller.call("application_storage_write",
+                           Json{{"applicationId", application}, {"key", key}, {"value", value}}.dump());
+    }
+    [[nodiscard]] stdfs::path folder(std::string_view application = "app.one") const {
+        return home.data() / "Vantrel" / "application-data" / application;
+    }
+
+    const test_support::TempHome home;
+    const vantrel::testing::TempDir root{"sdk-storage"};
+    test::CommandCaller caller{commands(), {
+        {"app.one", packages::RegisteredApplication{"One", root.path(), root.path(), {"storage:readWrite"}}},
+        {"app.none", packages::RegisteredApplication{"None", root.path(), root.path(), {"fs:readWrite"}}},
+    }};
+};
+
+TEST_F(StorageCommands, ArgumentsComeFirstThenThePermissionThenTheKey) {
+    struct Case {
+        const char* command;
+        const char* arguments;
+        std::string refusal;
+    };
+    const std::vector<Case> cases = {
+        {"application_storage_read", R"({"applicationId":"app.one"})",
+         "command application_storage_read missing required key key"},
+        {"application_storage_write", R"({"applicationId":"app.one","key":"k"})",
+         "command application_storage_write missing required key value"},
+        {"application_storage_read", R"({"applicationId":"app.one","key":5})",
+         "invalid args `key` for command `application_storage_read`: invalid type: integer `5`, expected a string at line 1 column 34"},
+        {"application_storage_read", R"({"applicationId":"app.none","key":"bad key"})",
+         "application app.none does not have permission storage:readWrite"},
+        {"application_storage_write", R"({"applicationId":"app.unknown","key":"","value":1})",
+         "application app.unknown does not have permission storage:readWrite"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(caller.call(c.command, c.arguments).refusal, c.refusal) << c.arguments;
+    EXPECT_FALSE(stdfs::exists(home.data() / "Vantrel"));
+}
+
+TEST_F(StorageCommands, KeysAreOneToEightyLettersDigitsUnderscoresOrHyphens) {
+    const std::string longest(80, 'k');
+    for (const std::string& key : {longest, std::string("a"), std::string("Az09_-")}) {
+        EXPECT_EQ(write("app.one", key, 1).value, (Json{{"written", true}})) << key;
+        EXPECT_EQ(read("app.one", key).value, Json(1)) << key;
+    }
+    for (const std::string& key : {longest + "k", std::string(), std::string("a.b"), std::string("a b"),
+                                   std::string("a/b"), std::string("..") , std::string("caf\xC3\xA9")}) {
+        EXPECT_EQ(read("app.one", key).refusal, "invalid application storage key") << key;
+        EXPECT_EQ(write("app.one", key, 1).refusal, "invalid application storage key") << key;
+    }
+}
+
+TEST_F(StorageCommands, ValuesComeBackAndAreStoredInThePrettyForm) {
+    // Reading a key never written gives null and makes the application's folder.
+    EXPECT_EQ(read("app.one", "never").value, Json());
+    EXPECT_TRUE(stdfs::is_directory(folder()));
+
+    struct Case {
+        Json value;
+        std::string stored;
+    };
+    const std::vector<Case> cases = {
+        {Json(), "null"},
+        {Json("t\u00e9/\x01"), "\"t\u00e9/\\u0001\""},
+        {Json::array(), "[]"},
+        {Json::object(), "{}"},
+        {Json::parse(R"({"b":{"z":1,"a":[true,null]},"a":2.5})"),
+         "{\n  \"a\": 2.5,\n  \"b\": {\n    \"a\": [\n      true,\n      null\n    ],\n    \"z\": 1\n  }\n}"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(write("app.one", "item", c.value).value, (Json{{"written", true}})) << c.stored;
+        EXPECT_EQ(test_support::read_file(folder() / "item.json"), c.stored);
+        // Objects come back with their members sorted.
+        EXPECT_EQ(read("app.one", "item").value->dump(), json::Value(c.value).dump()) << c.stored;
+    }
+    // Only the storage file is left: no temporary file.
+    std::vector<std::string> names;
+    for (const auto& entry : stdfs::directory_iterator(folder())) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{"item.json"}));
+}
+
+TEST_F(StorageCommands, FilesThatCannotBeReadOrReplacedAreReported) {
+    stdfs::create_directories(folder() / "folder.json");
+    EXPECT_EQ(read("app.one", "folder").value, Json());
+    EXPECT_EQ(write("app.one", "folder", 1).refusal, "could not install application storage: Is a directory (os error 21)");
+    EXPECT_TRUE(stdfs::is_directory(folder() / "folder.json"));
+
+    put(folder() / "edited.json", "{\"a\":");
+    EXPECT_EQ(read("app.one", "edited").refusal,
+              "invalid application storage JSON: EOF while parsing a value at line 1 column 5");
+    EXPECT_EQ(write("app.one", "edited", "fixed").value, (Json{{"written", true}}));
+    EXPECT_EQ(read("app.one", "edited").value, Json("fixed"));
+
+    // A folder that takes no new file: the temporary file cannot be made, the old value stays.
+    if (::geteuid() != 0) {
+        stdfs::permissions(folder(), stdfs::perms::owner_read | stdfs::perms::owner_exec);
+        EXPECT_EQ(write("app.one", "edited", "lost").refusal,
+                  "could not write application storage: Permission denied (os error 13)");
+        stdfs::permissions(folder(), stdfs::perms::owner_all);
+        EXPECT_EQ(read("app.one", "edited").value, Json("fixed"));
+    }
+
+    // A file where the application's folder belongs.
+    stdfs::remove_all(folder());
+    put(folder(), "");
+    EXPECT_EQ(read("app.one", "edited").refusal, "could not create application storage: File exists (os error 17)");
+}
+
+// A writer killed at any moment, and a reader at any moment, find the old or the new file
+// whole, never a part of one.
+TEST(StoredValue, IsAlwaysTheOldOrTheNewWholeFile) {
+    const vantrel::testing::TempDir folder{"sdk-storage-crash"};
+    const stdfs::path file = folder / "item.json";
+    const json::Value first = std::string(256 * 1024, 'a');
+    const json::Value second = json::Value{{"items", std::vector<std::string>(8 * 1024, std::string(30, 'b'))}};
+    const std::string first_text = stored_text(first);
+    const std::string second_text = stored_text(second);
+    ASSERT_TRUE(write_stored_value(file, first));
+
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        for (bool turn = false;; turn = !turn)
+            if (!write_stored_value(file, turn ? first : second)) ::_exit(1);
+    }
+    // Reads while the writer replaces the file, until it has done so a few times.
+    std::vector<ino_t> versions;
+    bool whole = true;
+    const bool replaced = test_support::poll_until(test_support::kEventLimit, [&] {
+        struct stat status {};
+        if (::stat(file.c_str(), &status) == 0 && (versions.empty() || versions.back() != status.st_ino))
+            versions.push_back(status.st_ino);
+        const std::string text = test_support::read_file(file);
+        whole = whole && (text == first_text || text == second_text);
+        return versions.size() >= 6;
+    });
+    ::kill(writer, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    EXPECT_TRUE(WIFSIGNALED(status)) << "the writer failed on its own";
+    EXPECT_TRUE(replaced);
+    EXPECT_TRUE(whole);
+    const std::string left = test_support::read_file(file);
+    EXPECT_TRUE(left == first_text || left == second_text) << left.size();
+}
+
+}  // namespace
+}  // namespace vantrel::sdk::storage
