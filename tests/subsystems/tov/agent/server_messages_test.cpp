@@ -324,6 +324,24 @@ TEST_F(ServerMessages, ResolvedClearsThePendingCommandApprovalButNotAnElicitatio
     EXPECT_EQ(session.pending_command_approval->request_id, 13);
 }
 
+TEST_F(ServerMessages, AFailedWriteOfAnAnswerIsTheCallersError) {
+    start_agent_program(AppServerCommand{.program = "/bin/true", .args = {}, .working_folder = session.session_folder});
+    EXPECT_EQ(read_agent_line(), std::nullopt) << "the child has ended, its stdin with it";
+    receive(command_request(1));
+    (void)read_page();
+    const auto answered = run(answer_pending_approval(session, "session"));
+    ASSERT_FALSE(answered);
+    EXPECT_EQ(answered.error().message, "Broken pipe (os error 32)");
+    EXPECT_FALSE(session.pending_command_approval);
+
+    // The next one is answered from the remembered decision, and that write fails too.
+    ASSERT_TRUE(run(handle_app_server_message(session, command_request(2))));
+    EXPECT_EQ(read_page_json()["params"]["_bridge"]["alreadyAnswered"], true);
+    const auto processed = run(auto_answer_stored_approval(session));
+    ASSERT_FALSE(processed);
+    EXPECT_EQ(processed.error().message, "Broken pipe (os error 32)");
+}
+
 TEST_F(ServerMessages, ARequestWithAnUnusableIdIsAnOrdinaryMessage) {
     for (const std::string id : {R"("7")", "7.0", "9223372036854775808", "null"}) {
         SCOPED_TRACE(id);
