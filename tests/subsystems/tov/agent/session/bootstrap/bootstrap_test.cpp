@@ -1,9 +1,8 @@
 // The start-up exchange against the fake agent program, with the page on a real loopback "/agent"
 // socket: the requests and their order, each road of the login, the ChatGPT login check and what it
-// forgets, the places of the thread id, and how each phase reports the agent program's end.
+// forgets, the places of the thread id, approval requests that come meanwhile, and how each phase
+// reports the agent program's end.
 #include "subsystems/tov/agent/session/bootstrap/bootstrap.h"
-
-#include <signal.h>
 
 #include <algorithm>
 #include <fstream>
@@ -16,10 +15,9 @@
 #include <gtest/gtest.h>
 
 #include "runtime/blocking.h"
-#include "runtime/runtime.h"
-#include "runtime/task.h"
-#include "subsystems/tov/agent/agent_socket_pair.h"
+#include "subsystems/tov/agent/agent_session_fixture.h"
 #include "subsystems/tov/agent/log_capture.h"
+#include "subsystems/tov/agent/message_approvals/scope_key.h"
 #include "subsystems/tov/agent/session/bootstrap/chatgpt_validation.h"
 #include "subsystems/tov/agent/session/bootstrap/login/browser.h"
 #include "subsystems/tov/agent/session/bootstrap/login/login_state.h"
@@ -39,9 +37,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
-using agent_testing::connect_pair;
-using agent_testing::drop;
-using agent_testing::read_frame;
 
 using Outcome = ErrorOr<std::string>;
 
@@ -60,12 +55,6 @@ const std::string kThreadStartLine =
 constexpr std::string_view kAcceptedKey =
     R"("account/login/start": {"result": {"type": "apiKey"},
         "actions": [{"send": {"method": "account/login/completed", "params": {"success": true}}}]})";
-
-asio::awaitable<Outcome> join(rt::TaskHandle<Outcome> task) {
-    auto ended = co_await task.join();
-    if (!ended) co_return make_error("the bootstrap task ended: " + ended.error().description);
-    co_return std::move(*ended);
-}
 
 asio::awaitable<ErrorOr<void>> send_end_marker(SessionConnection* connection) {
     co_return co_await connection->send_text(kEndOfFrames);
@@ -89,110 +78,69 @@ void expect_outcome(const Outcome& outcome, const Expected& expected) {
     }
 }
 
-class Bootstrap : public ::testing::Test {
+class Bootstrap : public agent_testing::AgentSessionFixture {
 protected:
     void SetUp() override {
-        // As the server does: a write to an agent program that has gone is an error, not the end.
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &saved_pipe_), 0);
-        rt::set_blocking_executor(runtime_.blocking_executor());
-        auto pair = runtime_.block_on(connect_pair(runtime_.executor()));
-        server_ = pair.server;
-        client_ = pair.client;
-        ASSERT_NE(server_, nullptr);
-        auto [tx, rx] = rt::oneshot<Shutdown>();
-        shutdown_.emplace(std::move(tx));
-        session_.connection = std::make_unique<SessionConnection>(server_, std::move(rx));
-        session_.session_folder = folder_;
-        session_.context.client_uuid = kClientUuid;
+        AgentSessionFixture::SetUp();
+        rt::set_blocking_executor(runtime.blocking_executor());
+        session.context.client_uuid = kClientUuid;
     }
-    // The page goes away first, so the session's frame reader ends by itself before the runtime.
     void TearDown() override {
-        stop_agent();
-        if (client_) runtime_.block_on(drop(client_));
-        session_.connection.reset();
-        server_.reset();
-        client_.reset();
+        AgentSessionFixture::TearDown();
         rt::set_blocking_executor({});
-        ::sigaction(SIGPIPE, &saved_pipe_, nullptr);
     }
 
     // Starts the fake agent program with `methods` (the members of its script's "methods") and
     // runs the bootstrap on the session's strand to its end.
-    Outcome run(std::string_view methods = "") {
+    Outcome bootstrap(std::string_view methods = "") {
         json::Value script = json::Value::parse("{\"methods\": {" + std::string(methods) + "}}");
-        script["received"] = (temp_ / "received.log").string();
-        const AppServerCommand command{
-            .program = VANTREL_FAKE_CODEX_APP_SERVER,
-            .args = {"--listen", "stdio://"},
-            .working_folder = temp_.path(),
-            .env = {{"FAKE_CODEX_SCRIPT", temp_.write("script.json", json::write(script)).string()}}};
-        auto process = AppServerProcess::spawn(server_->get_executor(), command);
-        if (!process) return make_error(Error("the fake agent program did not start", process.error()));
-        session_.process.emplace(std::move(*process));
-        auto task = rt::spawn_on(rt::strand_of(server_->get_executor()), bootstrap_app_server(session_));
-        return runtime_.block_on(join(std::move(task)));
+        script["received"] = (temp / "received.log").string();
+        start_fake_agent_program(json::write(script));
+        if (!session.process) return make_error("the fake agent program did not start");
+        return run(bootstrap_app_server(session));
     }
 
     // Ends the agent program of the last run, so that the next run starts its own.
     void stop_agent() {
-        if (session_.process) runtime_.block_on(session_.process->shutdown());
-        session_.process.reset();
-        fs::remove(temp_ / "received.log");
+        if (session.process) run(session.process->shutdown());
+        session.process.reset();
+        fs::remove(temp / "received.log");
     }
 
     // The lines the agent program received, in order. Complete up to the last request it answered.
     std::vector<std::string> received() const {
         std::vector<std::string> lines;
-        std::ifstream in(temp_ / "received.log");
+        std::ifstream in(temp / "received.log");
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
     }
 
     // Every frame the page got, in order.
     std::vector<std::string> frames() {
-        auto marked = runtime_.block_on(
-            join_marker(rt::spawn_on(rt::strand_of(server_->get_executor()), send_end_marker(session_.connection.get()))));
-        EXPECT_TRUE(marked);
+        EXPECT_TRUE(run(send_end_marker(session.connection.get())));
         std::vector<std::string> texts;
         for (;;) {
-            auto frame = runtime_.block_on(read_frame(client_));
+            auto frame = read_page();
             if (!frame || *frame == kEndOfFrames) return texts;
             texts.push_back(std::move(*frame));
         }
     }
 
     void put(std::string_view name, std::string_view text) {
-        temp_.write(fs::path("ai") / "host" / ".codex" / name, text);
+        temp.write(fs::relative(login_state_path(session.session_folder, name), temp.path()), text);
     }
     std::optional<std::string> stored(std::string_view name) const {
-        const auto file = login_state_path(folder_, name);
+        const auto file = login_state_path(session.session_folder, name);
         if (!fs::exists(file)) return std::nullopt;
         return test_support::read_file(file);
-    }
-
-    rt::Runtime runtime_{2};
-    vantrel::testing::TempDir temp_{"tov-bootstrap"};
-    fs::path folder_ = temp_ / "ai" / "host";
-    WsStreamPtr server_;
-    WsStreamPtr client_;
-    std::optional<ShutdownSender> shutdown_;
-    AgentSession session_;
-    struct sigaction saved_pipe_ {};
-
-private:
-    static asio::awaitable<bool> join_marker(rt::TaskHandle<ErrorOr<void>> task) {
-        auto ended = co_await task.join();
-        co_return ended && *ended;
     }
 };
 
 TEST_F(Bootstrap, AnApiKeyLoginIntroducesLogsInThenAsksForTheThread) {
     put(kLoginFile, "apiKey");
-    session_.api_key = "sk-test";
+    session.api_key = "sk-test";
 
-    expect_outcome(run(kAcceptedKey), thread_id("thread-fake"));
+    expect_outcome(bootstrap(kAcceptedKey), thread_id("thread-fake"));
 
     EXPECT_THAT(received(),
                 ElementsAre(kInitializeLine, kInitializedLine,
@@ -208,11 +156,11 @@ TEST_F(Bootstrap, AnApiKeyLoginIntroducesLogsInThenAsksForTheThread) {
     EXPECT_EQ(texts.back(), R"({"id":4,"result":{"thread":{"id":"thread-fake"}}})");
 }
 
-TEST_F(Bootstrap, WithoutALoginSelectorNothingIsStarted) {
-    expect_outcome(run(), failure(std::string(kLoginProviderNotSelected)));
+TEST_F(Bootstrap, AMissingOrBlankLoginSelectorFails) {
+    expect_outcome(bootstrap(), failure(std::string(kLoginProviderNotSelected)));
     put(kLoginFile, " \n");
     stop_agent();
-    expect_outcome(run(), failure(std::string(kLoginProviderNotSelected)));
+    expect_outcome(bootstrap(), failure(std::string(kLoginProviderNotSelected)));
     EXPECT_THAT(frames(), Not(Contains(kReadyFrame)));
 }
 
@@ -279,8 +227,8 @@ TEST_F(Bootstrap, TheLoginStartAndItsCompletion) {
         SCOPED_TRACE(c.name);
         stop_agent();
         put(kLoginFile, c.selector);
-        session_.api_key = c.api_key;
-        const auto outcome = run(c.methods);
+        session.api_key = c.api_key;
+        const auto outcome = bootstrap(c.methods);
         expect_outcome(outcome, c.expected);
         // Only a completed login stores the selector again; a failed one leaves it as it was.
         EXPECT_EQ(stored(kLoginFile), c.selector);
@@ -322,11 +270,11 @@ TEST_F(Bootstrap, TheThreadIdAndItsPlaces) {
          thread_id("t-2")},
     };
     put(kLoginFile, "apiKey");
-    session_.api_key = "sk-1";
+    session.api_key = "sk-1";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         stop_agent();
-        expect_outcome(run(std::string(kAcceptedKey) + R"(, "thread/start": )" + c.thread_start), c.expected);
+        expect_outcome(bootstrap(std::string(kAcceptedKey) + R"(, "thread/start": )" + c.thread_start), c.expected);
     }
 }
 
@@ -357,13 +305,13 @@ TEST_F(Bootstrap, TheAgentProgramEndingInEachPhase) {
          std::string(kAcceptedKey) + R"(, "thread/start": {"actions": [{"stdout_hex": "ff0a"}]})",
          "failed reading app-server bootstrap output", "stream did not contain valid UTF-8"},
     };
-    session_.api_key = "sk-1";
+    session.api_key = "sk-1";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         stop_agent();
         put(kLoginFile, c.selector);
         put(kChatgptFile, std::string_view(c.selector) == kChatgptSelector ? chatgpt_state : "");
-        const auto outcome = run(c.methods);
+        const auto outcome = bootstrap(c.methods);
         ASSERT_FALSE(outcome);
         EXPECT_EQ(outcome.error().message, c.message);
         if (c.cause.empty()) {
@@ -375,13 +323,39 @@ TEST_F(Bootstrap, TheAgentProgramEndingInEachPhase) {
     }
 }
 
+TEST_F(Bootstrap, ApprovalRequestsDuringTheStartAreHandledAsInTheRunningSession) {
+    const json::Value remembered = json::Value::parse(
+        R"({"id": 90, "method": "item/commandExecution/requestApproval", "params": {"command": "ls", "cwd": "/w"}})");
+    const json::Value asked = json::Value::parse(
+        R"({"id": 91, "method": "item/commandExecution/requestApproval", "params": {"command": "rm", "cwd": "/w"}})");
+    session.stored_answers.commands.push_back(
+        {approval_scope_key(ApprovalKind::command, remembered), json::Value("acceptForSession")});
+    put(kLoginFile, "apiKey");
+    session.api_key = "sk-1";
+
+    expect_outcome(bootstrap(R"("account/login/start": {"result": {"type": "apiKey"}, "actions": [
+                                   {"send": )" + json::write(remembered) + R"(}, {"send": )" + json::write(asked) +
+                            R"(}, {"send": {"method": "account/login/completed", "params": {"success": true}}}]})"),
+                   thread_id("thread-fake"));
+
+    // The remembered one is answered at once; the other is shown to the page and still waits.
+    EXPECT_THAT(received(), Contains(R"({"id":90,"jsonrpc":"2.0","result":{"decision":"acceptForSession"}})"));
+    ASSERT_TRUE(session.pending_command_approval);
+    EXPECT_EQ(session.pending_command_approval->request_id, 91);
+    const auto texts = frames();
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                            [](const std::string& text) { return text.find(R"("id":91,)") != std::string::npos; }),
+              1);
+    EXPECT_THAT(texts, Contains(kReadyFrame));
+}
+
 const std::string kChatgptState = R"({"method":"account/login/completed","params":{"loginId":"l-0","success":true}})";
 
 TEST_F(Bootstrap, AStoredChatgptLoginThatChecksOutIsKept) {
     put(kLoginFile, "chatgpt");
     put(kChatgptFile, kChatgptState);
     // A completion notification during the check is no answer to it.
-    expect_outcome(run(R"("account/read": {"actions": [
+    expect_outcome(bootstrap(R"("account/read": {"actions": [
                               {"send": {"method": "account/login/completed", "params": {"success": false}}},
                               {"send": {"id": 5, "result": {"account": {"type": "chatgpt", "email": "a@b.c"}}}}]})"),
                    thread_id("thread-fake"));
@@ -415,7 +389,7 @@ TEST_F(Bootstrap, AStoredChatgptLoginThatFailsItsCheckIsForgotten) {
         stop_agent();
         put(kLoginFile, "chatgpt");
         put(kChatgptFile, kChatgptState);
-        expect_outcome(run(c.methods), failure(c.message));
+        expect_outcome(bootstrap(c.methods), failure(c.message));
         EXPECT_EQ(stored(kLoginFile), "");
         EXPECT_EQ(stored(kChatgptFile), "");
     }
@@ -429,14 +403,14 @@ protected:
         SKIP_WITHOUT_FAKE_OPENER();
         Bootstrap::SetUp();
     }
-    tov::testing::FakeOpener opener_{temp_ / "opened.log"};
+    tov::testing::FakeOpener opener_{temp / "opened.log"};
     test_support::ScopedEnv template_{"VANTREL_LOGIN_URL", "https://login.example/?cb={callback}"};
 };
 
 TEST_F(BrowserLogin, AChatgptLoginOpensItsPageAndStoresTheCompletedLogin) {
     tov::testing::LogCapture capture;
     put(kLoginFile, "chatgpt");
-    expect_outcome(run(R"("account/login/start": {
+    expect_outcome(bootstrap(R"("account/login/start": {
                               "result": {"type": "chatgpt", "loginId": "l-1", "authUrl": "http://127.0.0.1:1/auth"},
                               "actions": [{"send": {"method": "account/login/completed",
                                                     "params": {"loginId": "l-1", "success": true}}}]})"),
@@ -455,7 +429,7 @@ TEST_F(BrowserLogin, AnotherProviderLogsInWithTheLoginTypeTheAgentProgramGave) {
     put(kLoginFile, "okta");
     const std::string start = R"("account/login/start": {"result": {}, "actions": [{"send":
                                    {"method": "account/login/completed", "params": {"success": )";
-    expect_outcome(run(start + "true}}}]}"), thread_id("thread-fake"));
+    expect_outcome(bootstrap(start + "true}}}]}"), thread_id("thread-fake"));
     // An answer without a type is the login type "unknown", and the callback names it.
     EXPECT_THAT(opener_.targets(),
                 ElementsAre("https://login.example/?cb=vantrel%3A%2F%2Fauth%2Funknown%3Fclient_uuid%3D" + kClientUuid));
@@ -464,14 +438,14 @@ TEST_F(BrowserLogin, AnotherProviderLogsInWithTheLoginTypeTheAgentProgramGave) {
 
     // The selector is cleared while the browser login runs; one that fails leaves it cleared.
     stop_agent();
-    expect_outcome(run(start + "false}}}]}"), failure("okta login failed"));
+    expect_outcome(bootstrap(start + "false}}}]}"), failure("okta login failed"));
     EXPECT_EQ(stored(kLoginFile), "");
 }
 
 TEST_F(BrowserLogin, WithoutAClientUuidThePageIsToldAndNothingOpens) {
-    session_.context.client_uuid.reset();
+    session.context.client_uuid.reset();
     put(kLoginFile, "chatgpt");
-    expect_outcome(run(), failure(std::string(kNoClientUuid)));
+    expect_outcome(bootstrap(), failure(std::string(kNoClientUuid)));
     EXPECT_THAT(opener_.targets(), IsEmpty());
     const auto texts = frames();
     EXPECT_THAT(texts, Contains(R"({"payload":{"message":"external login requested but no client_uuid was available"},)"
@@ -483,7 +457,7 @@ TEST_F(BrowserLogin, WithoutAClientUuidThePageIsToldAndNothingOpens) {
 TEST_F(BrowserLogin, AFailingOpenerFailsTheBootstrap) {
     test_support::ScopedEnv failing("FAKE_OPENER_EXIT", "3");
     put(kLoginFile, "chatgpt");
-    const auto outcome = run();
+    const auto outcome = bootstrap();
     ASSERT_FALSE(outcome);
     EXPECT_THAT(outcome.error().message, ::testing::StartsWith("failed to open browser for external login"));
     EXPECT_EQ(stored(kLoginFile), "chatgpt");
