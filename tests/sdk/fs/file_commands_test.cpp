@@ -5,20 +5,18 @@
 
 #include <chrono>
 #include <filesystem>
-#include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "lib/dispatch/dispatcher.h"
 #include "packages/registry/application_package_registry.h"
 #include "runtime/blocking.h"
 #include "runtime/runtime.h"
 #include "sdk/fs/commands.h"
 #include "sdk/fs/folder_listing.h"
-#include "support/event_wait.h"
+#include "sdk/page_call.h"
 #include "support/file_contents.h"
 #include "support/temp_dir.h"
 
@@ -29,18 +27,7 @@ using Json = nlohmann::ordered_json;  // replies keep the order their members we
 using namespace std::string_literals;
 namespace stdfs = std::filesystem;
 
-// The reply of one call: the value it resolved with, or the text it was refused with.
-struct Reply {
-    std::optional<Json> value;
-    std::optional<std::string> refusal;
-};
-
-class PromisedReply final : public dispatch::CallResponder {
-public:
-    void resolve(Json value) override { promise.set_value(Reply{std::move(value), std::nullopt}); }
-    void reject(std::string text) override { promise.set_value(Reply{std::nullopt, std::move(text)}); }
-    std::promise<Reply> promise;
-};
+using Reply = test_support::PageReply;
 
 mode_t mode_of(const stdfs::path& path) {
     struct stat status {};
@@ -72,12 +59,7 @@ protected:
     ~FileCommands() override { ::umask(old_umask); }
 
     Reply call(std::string command, std::string_view arguments) {
-        auto responder = std::make_shared<PromisedReply>();
-        auto reply = responder->promise.get_future();
-        dispatch::NativeCall native{std::move(command), *json::parse(arguments), "main", "main", true, responder};
-        EXPECT_TRUE(dispatch::dispatch_native_command(table, std::move(native), {services, runtime.executor()}));
-        if (reply.wait_for(test_support::kEventLimit) != std::future_status::ready) return Reply{{}, "<no reply>"};
-        return reply.get();
+        return test_support::call_from_main_page(table, {services, runtime.executor()}, std::move(command), arguments);
     }
     // The call for app.one with that request.
     Reply request(std::string command, std::string_view request_json) {
