@@ -7,6 +7,7 @@
 #include "sdk/fs/commands.h"
 #include "sdk/notification/commands.h"
 #include "sdk/os/commands.h"
+#include "sdk/secrets/commands.h"
 
 namespace vantrel::boot {
 
@@ -18,6 +19,7 @@ ErrorOr<dispatch::CommandTable> vantrel_commands() {
             sdk::os::commands(),
             sdk::notification::commands(),
             sdk::fs::commands(),
+            sdk::secrets::commands(),
         },
         {{sdk::command_prefix, sdk::callers}, {"", own_pages}});
 }
