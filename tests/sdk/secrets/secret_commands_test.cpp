@@ -2,6 +2,7 @@
 // the Secret Service of a private session bus (run-with-secret-service): the order of their
 // checks, what they keep and give back, and who may read the shared mount credentials.
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -188,6 +189,21 @@ TEST_F(SecretCommands, EachApplicationHasItsOwnItemOfAKey) {
     remove("app.one", "token");
     EXPECT_EQ(revealed("app.one", "token", "keychain:v1:token"), Json(nullptr));
     EXPECT_EQ(revealed("app.two", "token", "keychain:v1:token"), Json("two's"));
+}
+
+TEST_F(SecretCommands, ProtectsOfOneKeyAtOnceAllSucceedAndRemoveLeavesNoneBehind) {
+    std::vector<std::future<Reply>> replies;
+    for (int i = 0; i < 8; ++i) {
+        replies.push_back(std::async(std::launch::async, [this, i] {
+            return call(kProtect, {{"applicationId", "app.one"}, {"key", "shared"}, {"value", std::to_string(i)}});
+        }));
+    }
+    for (auto& reply : replies) EXPECT_EQ(reply.get().value, Json("keychain:v1:shared"));
+    const Json kept = revealed("app.one", "shared", "keychain:v1:shared");
+    ASSERT_TRUE(kept.is_string());
+    EXPECT_EQ(kept.get<std::string>().size(), 1u) << kept;
+    EXPECT_EQ(remove("app.one", "shared"), Json(nullptr));
+    EXPECT_EQ(revealed("app.one", "shared", "keychain:v1:shared"), Json(nullptr));
 }
 
 TEST_F(SecretCommands, AStoredSecretThatIsNotUtf8IsRefused) {
