@@ -2,7 +2,6 @@
 // the applications of a registry, and waits for each reply.
 #pragma once
 
-#include <future>
 #include <memory>
 #include <optional>
 #include <span>
@@ -15,24 +14,12 @@
 #include "packages/registry/application_package_registry.h"
 #include "runtime/blocking.h"
 #include "runtime/runtime.h"
-#include "support/event_wait.h"
+#include "sdk/page_call.h"
 
 namespace vantrel::sdk::test {
 
 using Json = nlohmann::ordered_json;  // replies keep the order their members were written in
-
-// The reply of one call: the value it resolved with, or the text it was refused with.
-struct Reply {
-    std::optional<Json> value;
-    std::optional<std::string> refusal;
-};
-
-class PromisedReply final : public dispatch::CallResponder {
-public:
-    void resolve(Json value) override { promise.set_value(Reply{std::move(value), std::nullopt}); }
-    void reject(std::string text) override { promise.set_value(Reply{std::nullopt, std::move(text)}); }
-    std::promise<Reply> promise;
-};
+using Reply = test_support::PageReply;
 
 class CommandCaller {
 public:
@@ -46,12 +33,8 @@ public:
 
     // The command called from the main window's page with these arguments (JSON text).
     Reply call(std::string command, std::string_view arguments) {
-        auto responder = std::make_shared<PromisedReply>();
-        auto reply = responder->promise.get_future();
-        dispatch::NativeCall native{std::move(command), *json::parse(arguments), "main", "main", true, responder};
-        EXPECT_TRUE(dispatch::dispatch_native_command(table_, std::move(native), {services_, runtime_.executor()}));
-        if (reply.wait_for(test_support::kEventLimit) != std::future_status::ready) return Reply{{}, "<no reply>"};
-        return reply.get();
+        return test_support::call_from_main_page(table_, {services_, runtime_.executor()}, std::move(command),
+                                                 arguments);
     }
 
 private:

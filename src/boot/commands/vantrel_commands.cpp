@@ -7,6 +7,7 @@
 #include "sdk/fs/commands.h"
 #include "sdk/notification/commands.h"
 #include "sdk/os/commands.h"
+#include "sdk/secrets/commands.h"
 #include "sdk/storage/commands.h"
 
 namespace vantrel::boot {
@@ -20,6 +21,7 @@ ErrorOr<dispatch::CommandTable> vantrel_commands() {
             sdk::notification::commands(),
             sdk::fs::commands(),
             sdk::storage::commands(),
+            sdk::secrets::commands(),
         },
         {{sdk::command_prefix, sdk::callers}, {"", own_pages}});
 }

@@ -1,0 +1,19 @@
+#include "sdk/blocking_task.h"
+#include "sdk/secrets/handlers.h"
+#include "sdk/secrets/protected_reference.h"
+#include "sdk/secrets/secret_key.h"
+#include "sdk/secrets/secret_store.h"
+#include "sdk/secrets/secrets_texts.h"
+
+namespace vantrel::sdk::secrets::handlers {
+
+boost::asio::awaitable<dispatch::Reply> protect(dispatch::CommandCall, ProtectSecret args) {
+    CO_TRY(validate_secret_key(args.key));
+    std::function<ErrorOr<json::Value>()> work = [args = std::move(args)]() -> ErrorOr<json::Value> {
+        TRY(store_secret({args.application_id, args.key}, args.value));
+        return json::Value(own_item_reference(args.key));
+    };
+    co_return co_await run_blocking_task(texts::protect_task_failed, std::move(work));
+}
+
+}  // namespace vantrel::sdk::secrets::handlers
