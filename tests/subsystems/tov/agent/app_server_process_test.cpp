@@ -304,6 +304,9 @@ asio::awaitable<std::string> write_after_the_end(AppServerProcess* process) {
 
 TEST_F(AppServerProcessTest, AWriteToAChildThatHasGoneIsAnError) {
     AppServerProcess process = start(R"({"start":[{"exit":0}]})");
+    // The end of its output can be seen while the exiting child still holds its stdin: the
+    // kernel releases a dying process's files in no set order. Once it is a zombie it holds none.
+    ASSERT_TRUE(process::testing::eventually_dead(process.pid()));
     EXPECT_EQ(runtime.block_on(write_after_the_end(&process)), "Broken pipe (os error 32)");
     runtime.block_on(process.shutdown());
 }
