@@ -16,8 +16,11 @@
 //
 // FAKE_CODEX_SCRIPT names a JSON file that changes this:
 //   {"start": [actions], "methods": {"<method>": {"result": v} | {"error": v} |
-//                                               {"actions": [actions]} | both}}
+//                                               {"actions": [actions]} | both},
+//    "received": "<path>"}
 // A method's "actions" run after its answer; without "result" or "error" no answer is sent.
+// With "received", every line read from stdin is appended to that file, as it came (without its
+// line ending), before it is answered.
 // Actions, in order:
 //   {"send": value}                write the value as one line (e.g. an approval request)
 //   {"send_crlf": value}           the same, ending in CR LF
@@ -32,6 +35,7 @@
 //                                  session; announced as {"method": "fake/grandchild",
 //                                  "params": {"pid": n}}
 //   {"exit": code}                 exit at once with the code
+#include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -189,10 +193,15 @@ int main() {
     const Json script = load_script();
     run(script.value("start", Json::array()));
     const Json methods = script.value("methods", Json::object());
+    const std::string received_path = script.value("received", std::string());
+    const int received =
+        received_path.empty() ? -1 : ::open(received_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (!received_path.empty() && received < 0) std::_Exit(6);
     int turns = 0;
     std::string line;
     while (std::getline(std::cin, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (received >= 0) write_fd(received, line + "\n");
         const Json message = Json::parse(line, nullptr, false);
         if (message.is_discarded() || !message.is_object()) {
             write_fd(STDERR_FILENO, "fake-codex-app-server: not a JSON object: " + line + "\n");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include <boost/asio/awaitable.hpp>
 
@@ -11,6 +12,8 @@
 #include "subsystems/tov/agent/session_record.h"
 
 namespace vantrel::tov {
+
+inline constexpr std::string_view kLoginProviderNotSelected = "login provider not selected";
 
 // Runs on the session's task with `session.process` started and the login selection done (the
 // session folder, the client uuid and the API key are read from the session). Returns the id of

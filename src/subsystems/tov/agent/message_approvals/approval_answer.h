@@ -1,0 +1,21 @@
+// The answer written to the agent program for one of its approval requests, and what of it the
+// session remembers.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "base/json/value.h"
+
+namespace vantrel::tov {
+
+template <class Remembered>
+struct ApprovalAnswer {
+    json::Value response;                 // {"id", "jsonrpc": "2.0", "result"}
+    std::optional<Remembered> remember;   // kept for the rest of the session
+};
+
+// {"id": id, "jsonrpc": "2.0", "result": result}
+[[nodiscard]] json::Value approval_response(std::int64_t id, json::Value result);
+
+}  // namespace vantrel::tov

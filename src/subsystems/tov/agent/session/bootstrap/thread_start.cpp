@@ -1,0 +1,29 @@
+#include "subsystems/tov/agent/session/bootstrap/thread_start.h"
+
+#include "subsystems/tov/agent/session/bootstrap/bootstrap_read.h"
+#include "subsystems/tov/agent/session/bootstrap/bootstrap_requests.h"
+
+namespace vantrel::tov {
+
+namespace asio = boost::asio;
+
+ErrorOr<std::string> thread_id_from_answer(const json::Value& answer) {
+    if (answer.contains("error")) return make_error(std::string(kThreadStartFailed) + json::write(answer["error"]));
+    for (const char* place : {"/result/thread/id", "/result/threadId", "/result/id"}) {
+        const json::Value::json_pointer pointer(place);
+        if (answer.contains(pointer) && answer.at(pointer).is_string()) return answer.at(pointer).get<std::string>();
+    }
+    return make_error(std::string(kNoThreadId) + json::write(answer));
+}
+
+asio::awaitable<ErrorOr<std::string>> request_thread(AgentSession& session) {
+    auto read_written = co_await session.process->write_message(account_read_request());
+    if (!read_written) co_return make_error(std::move(read_written.error()));
+    auto start_written = co_await session.process->write_message(thread_start_request());
+    if (!start_written) co_return make_error(std::move(start_written.error()));
+    auto answer = co_await wait_for_answer(session, kThreadStartId, kBootstrapPhase);
+    if (!answer) co_return make_error(std::move(answer.error()));
+    co_return thread_id_from_answer(*answer);
+}
+
+}  // namespace vantrel::tov
