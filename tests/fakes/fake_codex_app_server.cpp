@@ -15,10 +15,11 @@
 // Notifications (no "id") and answers to its own requests get no answer.
 //
 // FAKE_CODEX_SCRIPT names a JSON file that changes this:
-//   {"start": [actions], "methods": {"<method>": {"result": v} | {"error": v} |
+//   {"start": [actions], "methods": {"<method>": {"result": v} | {"error": v} | {"echo": true} |
 //                                               {"actions": [actions]} | both},
 //    "received": "<path>"}
-// A method's "actions" run after its answer; without "result" or "error" no answer is sent.
+// "echo" answers as "fake/echo" does, so a test sees the request as it arrived. A method's
+// "actions" run after its answer; without "result", "error" or "echo" no answer is sent.
 // With "received", every line read from stdin is appended to that file, as it came (without its
 // line ending), before it is answered.
 // Actions, in order:
@@ -216,6 +217,7 @@ int main() {
             Json answer;
             if (scripted->contains("result")) answer = {{"result", (*scripted)["result"]}};
             if (scripted->contains("error")) answer = {{"error", (*scripted)["error"]}};
+            if (scripted->value("echo", false)) answer = default_answer("fake/echo", params, line, turns);
             if (request && !answer.is_null()) {
                 answer["id"] = message["id"];
                 send(answer);

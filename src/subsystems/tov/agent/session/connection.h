@@ -58,6 +58,21 @@ public:
     boost::asio::awaitable<Watched<T>> receive_watched(rt::OneshotReceiver<T>& value,
                                                        std::chrono::steady_clock::duration limit);
 
+    // What a race of the next event against one more operation got: one of them or both.
+    template <class R>
+    struct Raced {
+        std::optional<Event> event;
+        std::optional<R> other;  // the operation's completion arguments
+        bool other_first = false;  // both came and the race drew the operation first
+    };
+
+    // The next event, taken as next() takes it, raced against `op`, an operation whose
+    // cancellation loses nothing (such as the agent program's line read). Events kept by an
+    // earlier wait come at once, without starting `op`. When both complete, both are given, in
+    // the order the race drew, so neither side is favoured and nothing is lost.
+    template <class Op>
+    boost::asio::awaitable<Raced<rt::detail::OpResult<Op>>> next_or(Op op);
+
     // Sends one text frame; the socket's error when the send fails.
     boost::asio::awaitable<ErrorOr<void>> send_text(std::string_view text);
 
@@ -117,6 +132,34 @@ boost::asio::awaitable<typename SessionConnection::Watched<T>> SessionConnection
         if (outcome) co_return std::move(*outcome);
         if (result.template get<1>()) co_return Watched<T>{End::time_limit, std::nullopt};
     }
+}
+
+template <class Op>
+boost::asio::awaitable<SessionConnection::Raced<rt::detail::OpResult<Op>>> SessionConnection::next_or(Op op) {
+    namespace asio = boost::asio;
+    Raced<rt::detail::OpResult<Op>> raced;
+    if (shutdown_seen_ || frames_ended_ || !kept_.empty()) {
+        raced.event.emplace(co_await next());
+        co_return raced;
+    }
+    auto result = co_await rt::select(shutdown_.async_receive(asio::deferred), frames_.async_receive(asio::deferred),
+                                      std::move(op));
+    std::optional<IncomingFrame> frame;
+    if (auto& r = result.template get<1>()) {
+        auto& [ec, value] = *r;
+        frame.emplace(received(ec, std::move(value)));
+    }
+    if (auto& r = result.template get<0>()) {
+        auto& [ec, value] = *r;
+        shutdown_seen_ = true;
+        if (frame) kept_.push_back(std::move(*frame));
+        raced.event.emplace(SignalEvent<Shutdown>{ec ? std::nullopt : std::move(value)});
+    } else if (frame) {
+        raced.event.emplace(std::move(*frame));
+    }
+    raced.other = std::move(result.template get<2>());
+    raced.other_first = raced.event && raced.other && result.ready.front() == 2;
+    co_return raced;
 }
 
 }  // namespace vantrel::tov

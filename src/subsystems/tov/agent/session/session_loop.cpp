@@ -1,9 +1,105 @@
 #include "subsystems/tov/agent/session/session_loop.h"
 
+#include <string>
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/deferred.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
+
+#include "base/log/log.h"
+#include "subsystems/tov/agent/client_messages/bridge_requests.h"
+#include "subsystems/tov/agent/client_messages/early_stages.h"
+#include "subsystems/tov/agent/client_messages/later_stages.h"
+#include "subsystems/tov/agent/message_approvals.h"
+#include "subsystems/tov/agent/protocol_log.h"
+#include "subsystems/tov/agent/server_messages.h"
+
 namespace vantrel::tov {
 
-boost::asio::awaitable<ErrorOr<void>> run_agent_session_loop(AgentSession&) {
-    co_return make_error("codex-app-server exited and closed stdout");
+namespace asio = boost::asio;
+
+namespace {
+
+constexpr log::Category kSessionLoopLog{"vantrel::tov::agent::session_loop"};
+constexpr std::string_view kBinaryFramesUnsupported =
+    "Binary websocket frames are not supported. Send text frames instead.";
+
+enum class Next { carry_on, end };
+
+asio::awaitable<ErrorOr<void>> on_text(AgentSession& session, std::string text) {
+    log_protocol_message(kReceived, kClientPeer, text);
+    auto claimed = co_await answer_bridge_request(session, text);
+    if (!claimed) co_return make_error(std::move(claimed.error()));
+    if (*claimed) co_return ErrorOr<void>{};
+    auto handled = co_await handle_turn_text(session, std::move(text));
+    if (!handled) co_return handled;
+    co_return co_await auto_answer_stored_approval(session);
+}
+
+asio::awaitable<ErrorOr<Next>> on_frame(AgentSession& session, IncomingFrame frame) {
+    using K = IncomingFrame::Kind;
+    switch (frame.kind) {
+    case K::close:
+    case K::stream_end:
+        co_return Next::end;
+    case K::receive_error:
+        co_return make_error(Error("failed to receive websocket message", Error(std::move(frame.data))));
+    case K::ping:  // the WebSocket layer has answered it with a pong of the same payload
+    case K::pong:
+        co_return Next::carry_on;
+    case K::binary:
+        if (auto sent = co_await session.connection->send_text(json::write(bridge_error_frame(kBinaryFramesUnsupported)));
+            !sent)
+            co_return make_error(std::move(sent.error()));
+        co_return Next::carry_on;
+    case K::text:
+        break;
+    }
+    auto handled = co_await on_text(session, std::move(frame.data));
+    if (!handled) co_return make_error(std::move(handled.error()));
+    co_return Next::carry_on;
+}
+
+asio::awaitable<ErrorOr<Next>> on_event(AgentSession& session, SessionConnection::Event event) {
+    if (auto* frame = std::get_if<IncomingFrame>(&event)) co_return co_await on_frame(session, std::move(*frame));
+    // The server shuts down: the page is told with a close frame, whether or not it hears it.
+    auto& socket = session.connection->socket();
+    co_await socket.async_close(boost::beast::websocket::close_reason{}, asio::as_tuple(asio::use_awaitable));
+    co_return Next::end;
+}
+
+asio::awaitable<ErrorOr<void>> on_line(AgentSession& session, boost::system::error_code ec, std::string line) {
+    if (ec == asio::error::eof) co_return make_error("codex-app-server exited and closed stdout");
+    if (ec) co_return make_error(Error("failed reading app-server stdout", Error(app_server_io_error_text(ec))));
+    log::debug(kSessionLoopLog, "app-server stdout", {{"line", line}});
+    auto handled = co_await handle_app_server_message(session, std::move(line));
+    if (!handled) co_return handled;
+    co_return co_await auto_answer_stored_approval(session);
+}
+
+}  // namespace
+
+asio::awaitable<ErrorOr<void>> run_agent_session_loop(AgentSession& session) {
+    for (;;) {
+        auto raced = co_await session.connection->next_or(session.process->async_read_line(asio::deferred));
+        if (raced.other && raced.other_first) {
+            auto& [ec, line] = *raced.other;
+            auto handled = co_await on_line(session, ec, std::move(line));
+            if (!handled) co_return handled;
+            raced.other.reset();
+        }
+        if (raced.event) {
+            auto next = co_await on_event(session, std::move(*raced.event));
+            if (!next) co_return make_error(std::move(next.error()));
+            if (*next == Next::end) co_return ErrorOr<void>{};
+        }
+        if (raced.other) {
+            auto& [ec, line] = *raced.other;
+            auto handled = co_await on_line(session, ec, std::move(line));
+            if (!handled) co_return handled;
+        }
+    }
 }
 
 }  // namespace vantrel::tov

@@ -1,0 +1,34 @@
+// The page's requests that the running session answers itself, told apart before anything else
+// looks at a text frame: MCP authorisation, the OpenAI API key and the configuration. (Login
+// requests are recognised by the login bridge.)
+#pragma once
+
+#include <string_view>
+
+#include "base/json/value.h"
+
+namespace vantrel::tov {
+
+enum class BridgeRequestKind {
+    mcp_oauth_open,  // "bridge/mcp/oauth/open"
+    api_key_get,     // "bridge/openai-api-key/get"
+    api_key_update,  // "bridge/openai-api-key/update"
+    api_key,         // {"type": "api-key", "key"}: a key handed over as at the login
+    config,          // "bridge/config/get" and "bridge/config/update"
+    other,
+};
+
+struct BridgeRequest {
+    BridgeRequestKind kind = BridgeRequestKind::other;
+    json::Value message;  // the parsed object, for every kind but `other`
+};
+
+// The request a frame's text carries, by the object's "type" (exact). An MCP authorisation is
+// the text as it came parsed as an object; the others are the trimmed text, when it starts with
+// "{", parsed as an object.
+BridgeRequest bridge_request_of(std::string_view text);
+
+// {"message": message, "type": "bridge/error"}
+json::Value bridge_error_frame(std::string_view message);
+
+}  // namespace vantrel::tov
