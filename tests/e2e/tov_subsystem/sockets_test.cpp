@@ -361,14 +361,11 @@ TEST_F(Sockets, AgentForAKnownPageReportsTheSessionErrorAndCloses) {
         SCOPED_TRACE(given);
         WsClient agent("/agent?uuid=" + given);
         ASSERT_TRUE(agent.connected()) << agent.refusal().result_int() << ' ' << agent.refusal().body();
+        ASSERT_TRUE(agent.send_text(R"({"type":"hello"})"));
         std::vector<std::string> messages;
         EXPECT_TRUE(agent.wait_closed(test_support::kEventLimit, &messages));
-        ASSERT_EQ(messages.size(), 1u);
-        auto frame = nlohmann::json::parse(messages[0], nullptr, false);
-        ASSERT_TRUE(frame.is_object()) << messages[0];
-        auto message = frame["payload"].value("message", std::string());
-        EXPECT_FALSE(message.empty()) << messages[0];
-        EXPECT_EQ(messages[0], R"({"payload":{"message":)" + json_text(message) + R"(},"type":"bridge/error"})");
+        EXPECT_EQ(messages, std::vector<std::string>{R"({"payload":{"message":"expected first agent websocket message )"
+                                                     R"(to be type=init"},"type":"bridge/error"})"});
     }
     ASSERT_TRUE(tov_.log_count_reaches("AGENT_HANDLER: request context resolved", 2));
     for (const auto& line : lines_with(tov_.log(), "AGENT_HANDLER: request context resolved"))

@@ -55,4 +55,14 @@ asio::awaitable<ErrorOr<void>> SessionConnection::send_text(std::string_view tex
     co_return ErrorOr<void>{};
 }
 
+asio::awaitable<void> SessionConnection::send_close() {
+    namespace websocket = boost::beast::websocket;
+    // The closing handshake's wait is bounded by the handshake time-out.
+    websocket::stream_base::timeout limits{};
+    ws_->get_option(limits);
+    limits.handshake_timeout = kCloseAnswerLimit;
+    ws_->set_option(limits);
+    [[maybe_unused]] auto [ec] = co_await ws_->async_close(websocket::close_reason{}, asio::as_tuple(asio::use_awaitable));
+}
+
 }  // namespace vantrel::tov

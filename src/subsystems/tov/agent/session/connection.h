@@ -76,6 +76,12 @@ public:
     // Sends one text frame; the socket's error when the send fails.
     boost::asio::awaitable<ErrorOr<void>> send_text(std::string_view text);
 
+    // Sends a close frame without code or reason and waits for the page's answer, at most
+    // kCloseAnswerLimit (a page that never answers must not hold up the server's stop). Errors
+    // are ignored; the socket sends nothing more afterwards.
+    static constexpr std::chrono::seconds kCloseAnswerLimit{2};
+    boost::asio::awaitable<void> send_close();
+
     WsStream& socket() { return *ws_; }
 
 private:
