@@ -2,10 +2,7 @@
 
 #include <string>
 
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/deferred.hpp>
-#include <boost/asio/use_awaitable.hpp>
-#include <boost/beast/websocket/rfc6455.hpp>
 
 #include "base/log/log.h"
 #include "subsystems/tov/agent/client_messages/bridge_requests.h"
@@ -64,8 +61,7 @@ asio::awaitable<ErrorOr<Next>> on_frame(AgentSession& session, IncomingFrame fra
 asio::awaitable<ErrorOr<Next>> on_event(AgentSession& session, SessionConnection::Event event) {
     if (auto* frame = std::get_if<IncomingFrame>(&event)) co_return co_await on_frame(session, std::move(*frame));
     // The server shuts down: the page is told with a close frame, whether or not it hears it.
-    auto& socket = session.connection->socket();
-    co_await socket.async_close(boost::beast::websocket::close_reason{}, asio::as_tuple(asio::use_awaitable));
+    co_await session.connection->send_close();
     co_return Next::end;
 }
 
