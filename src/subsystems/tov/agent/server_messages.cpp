@@ -85,6 +85,12 @@ void follow_notification(AgentSession& session, const std::string& method, const
     }
 }
 
+// Logs a message about to go to the page, summarised from the value, and gives its text.
+std::string logged_for_sending(const json::Value& message) {
+    summarize_protocol_message(kSent, kClientPeer, message);
+    return json::write(message);
+}
+
 }  // namespace
 
 asio::awaitable<ErrorOr<void>> handle_app_server_message(AgentSession& session, std::string line) {
@@ -103,17 +109,17 @@ asio::awaitable<ErrorOr<void>> handle_app_server_message(AgentSession& session, 
             register_approval_request(session, approval_record(*request, std::move(message), session.stored_answers));
     } else {
         if (auto frame = auth_status(message, method)) {
-            auto sent = co_await forward_server_message_to_client(session, json::write(*frame));
+            auto sent = co_await forward_server_message_to_client(session, std::move(*frame));
             if (!sent) co_return make_error(std::move(sent.error()));
         }
         to_forward = std::move(message);
     }
     if (!to_forward) co_return ErrorOr<void>{};
-    auto sent = co_await forward_server_message_to_client(session, json::write(*to_forward));
+    auto sent = co_await session.connection->send_text(logged_for_sending(*to_forward));
     if (!sent) co_return make_error(std::move(sent.error()));
 
     if (method == "mcpServer/startupStatus/updated") {
-        auto status = co_await forward_server_message_to_client(session, json::write(mcp_server_status(*to_forward)));
+        auto status = co_await forward_server_message_to_client(session, mcp_server_status(*to_forward));
         if (!status) co_return make_error(std::move(status.error()));
     }
     follow_notification(session, method, *to_forward);
@@ -123,6 +129,10 @@ asio::awaitable<ErrorOr<void>> handle_app_server_message(AgentSession& session, 
 asio::awaitable<ErrorOr<void>> forward_server_message_to_client(AgentSession& session, std::string text) {
     log_protocol_message(kSent, kClientPeer, text);
     co_return co_await session.connection->send_text(text);
+}
+
+asio::awaitable<ErrorOr<void>> forward_server_message_to_client(AgentSession& session, json::Value message) {
+    co_return co_await session.connection->send_text(logged_for_sending(message));
 }
 
 }  // namespace vantrel::tov

@@ -9,6 +9,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "base/error.h"
+#include "base/json/value.h"
 #include "subsystems/tov/agent/session_record.h"
 
 namespace vantrel::tov {
@@ -21,5 +22,8 @@ boost::asio::awaitable<ErrorOr<void>> handle_app_server_message(AgentSession& se
 // error when the send fails. Every frame the session builds for the page goes through here,
 // except the pong, the binary-frame error and the close frame.
 boost::asio::awaitable<ErrorOr<void>> forward_server_message_to_client(AgentSession& session, std::string text);
+// The same for a message at hand as a value: written compactly, and summarised for the log from
+// the value rather than from the text read back.
+boost::asio::awaitable<ErrorOr<void>> forward_server_message_to_client(AgentSession& session, json::Value message);
 
 }  // namespace vantrel::tov

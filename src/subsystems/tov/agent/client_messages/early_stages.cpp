@@ -49,7 +49,7 @@ asio::awaitable<ErrorOr<bool>> answer_bridge_request(AgentSession& session, std:
     auto answer = co_await answer_of(session, text);
     if (!answer) co_return make_error(std::move(answer.error()));
     if (!*answer) co_return false;
-    auto sent = co_await forward_server_message_to_client(session, json::write(**answer));
+    auto sent = co_await forward_server_message_to_client(session, std::move(**answer));
     if (!sent) co_return make_error(std::move(sent.error()));
     co_return true;
 }

@@ -15,7 +15,7 @@ namespace {
 
 asio::awaitable<ErrorOr<void>> interrupt_turn(AgentSession& session) {
     if (auto request = build_turn_interrupt_request(session)) co_return co_await session.process->write_message(*request);
-    co_return co_await forward_server_message_to_client(session, json::write(bridge_error_frame(kNoActiveTurn)));
+    co_return co_await forward_server_message_to_client(session, bridge_error_frame(kNoActiveTurn));
 }
 
 }  // namespace

@@ -37,8 +37,8 @@ asio::awaitable<ErrorOr<std::string>> bootstrap_app_server(AgentSession& session
 
     auto login = co_await settle_login(session);
     if (!login) co_return make_error(std::move(login.error()));
-    const json::Value ready{{"payload", {{"ready", true}}}, {"type", "bridge/login/ready"}};
-    auto sent = co_await forward_server_message_to_client(session, json::write(ready));
+    json::Value ready{{"payload", {{"ready", true}}}, {"type", "bridge/login/ready"}};
+    auto sent = co_await forward_server_message_to_client(session, std::move(ready));
     if (!sent) co_return make_error(std::move(sent.error()));
 
     co_return co_await request_thread(session);

@@ -35,8 +35,8 @@ asio::awaitable<ErrorOr<void>> open_login_page(AgentSession& session, const Logi
     log::info(kBootstrapLoginLog, "external login required", {{"details", external.details}});
     const auto client = session.context.client_uuid;
     if (!client) {
-        const json::Value frame{{"payload", {{"message", std::string(kNoClientUuid)}}}, {"type", "bridge/login/error"}};
-        auto sent = co_await forward_server_message_to_client(session, json::write(frame));
+        json::Value frame{{"payload", {{"message", std::string(kNoClientUuid)}}}, {"type", "bridge/login/error"}};
+        auto sent = co_await forward_server_message_to_client(session, std::move(frame));
         if (!sent) co_return make_error(std::move(sent.error()));
         co_return make_error(std::string(kNoClientUuid));
     }
