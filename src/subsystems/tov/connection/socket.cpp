@@ -39,9 +39,7 @@ asio::awaitable<void> read_frames(WsStreamPtr ws, rt::Sender<IncomingFrame> out)
         auto [ec, n] = co_await ws->async_read(buffer, asio::as_tuple(asio::use_awaitable));
         if (ec) {
             // Named first: g++ 12 destroys an aggregate temporary inside a co_await expression twice.
-            // A receive error carries the socket's error text.
-            const auto kind = end_kind(ec);
-            IncomingFrame last{kind, kind == IncomingFrame::Kind::receive_error ? ec.message() : std::string()};
+            IncomingFrame last{end_kind(ec), {}};
             co_await out.async_send(std::move(last), asio::as_tuple(asio::use_awaitable));
             break;
         }

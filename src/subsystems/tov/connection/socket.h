@@ -23,7 +23,7 @@ using WsStreamPtr = std::shared_ptr<WsStream>;
 struct IncomingFrame {
     enum class Kind { text, binary, ping, pong, close, receive_error, stream_end };
     Kind kind;
-    std::string data;  // the payload; the error text of a receive error
+    std::string data;
 };
 
 // Reads frames into `out` until a close frame, an error or the end of the stream, which it
