@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/target_triple.h"
 #include "deep_link/platform_client_launch.h"
 
 namespace vantrel::rt {
@@ -18,7 +19,6 @@ class Runtime;
 namespace vantrel::deep_link {
 
 inline constexpr std::string_view kClientProgram = "vantrel-client";
-inline constexpr std::string_view kTargetTriple = "x86_64-unknown-linux-gnu";
 
 // The arguments the client is started with.
 std::vector<std::string> client_arguments(const PlatformClientLaunch& launch);

@@ -8,6 +8,7 @@
 #include "sdk/notification/commands.h"
 #include "sdk/os/commands.h"
 #include "sdk/secrets/commands.h"
+#include "sdk/shortcut/commands.h"
 #include "sdk/storage/commands.h"
 
 namespace vantrel::boot {
@@ -22,6 +23,7 @@ ErrorOr<dispatch::CommandTable> vantrel_commands() {
             sdk::fs::commands(),
             sdk::storage::commands(),
             sdk::secrets::commands(),
+            sdk::shortcut::commands(),
         },
         {{sdk::command_prefix, sdk::callers}, {"", own_pages}});
 }

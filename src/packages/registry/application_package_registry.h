@@ -33,8 +33,8 @@ public:
     // Replaces the whole table: readers see the old table or the new one, never a mixture.
     ErrorOr<void> replace(RegistryTable table);
 
-private:
-    // Runs `read` on the entry of `application_id` (nullptr when unknown) under the read lock.
+    // Runs `read` on the entry of `application_id` (nullptr when unknown) under the read lock,
+    // held for the whole of `read`: a replacement of the table waits until it is done.
     template <class Read>
     auto with_entry(std::string_view application_id, Read read) const {
         std::shared_lock lock(mutex_);
@@ -42,6 +42,7 @@ private:
         return read(found == table_.end() ? nullptr : &found->second);
     }
 
+private:
     mutable std::shared_mutex mutex_;
     RegistryTable table_;
 };

@@ -4,6 +4,7 @@
 
 #include <system_error>
 
+#include "base/target_triple.h"
 #include "base/text/replace.h"
 #include "base/text/utf8.h"
 #include "subsystems/tov/agent/session/agent_home_folder.h"
@@ -19,14 +20,6 @@ namespace {
 
 namespace stdfs = std::filesystem;
 namespace texts = agent_home_texts;
-
-#if defined(__x86_64__)
-constexpr std::string_view kArchitecture = "x86_64";
-#elif defined(__aarch64__)
-constexpr std::string_view kArchitecture = "aarch64";
-#else
-#error "name the processor architecture of the plandrel-mcp program built for this one"
-#endif
 
 bool names_regular_file(const stdfs::path& path) {
     struct stat info {};
@@ -102,7 +95,7 @@ stdfs::path plandrel_program(const stdfs::path& mcp_command, const stdfs::path& 
     const stdfs::path folder = mcp_command.has_parent_path() ? mcp_command.parent_path() : mcp_dir;
     const stdfs::path plain = folder / "plandrel-mcp";
     if (names_regular_file(plain)) return plain;
-    stdfs::path targeted = folder / ("plandrel-mcp-" + std::string(kArchitecture) + "-unknown-linux-gnu");
+    stdfs::path targeted = folder / ("plandrel-mcp-" + std::string(kTargetTriple));
     if (names_regular_file(targeted)) return targeted;
     return plain;
 }

@@ -1,0 +1,12 @@
+// The SDK's desktop shortcut command.
+#pragma once
+
+#include <span>
+
+#include "lib/dispatch/command_row.h"
+
+namespace vantrel::sdk::shortcut {
+
+std::span<const dispatch::CommandRow> commands();
+
+}  // namespace vantrel::sdk::shortcut
