@@ -26,6 +26,16 @@ bool names_regular_file(const std::filesystem::path& path) {
     return !holds_nul(path) && ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
+bool steps_up(std::string_view path) {
+    while (!path.empty()) {
+        const auto slash = path.find('/');
+        if (path.substr(0, slash) == "..") return true;
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return false;
+}
+
 bool lies_within(const std::filesystem::path& path, const std::filesystem::path& folder) {
     auto inner = path.begin();
     for (auto part = folder.begin(); part != folder.end(); ++part, ++inner) {

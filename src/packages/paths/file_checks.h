@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 
 #include "base/error.h"
 
@@ -13,6 +14,8 @@ namespace vantrel::packages {
 ErrorOr<std::filesystem::path> canonical_path(const std::filesystem::path& path);
 // Whether the path names a regular file, symbolic links followed.
 bool names_regular_file(const std::filesystem::path& path);
+// Whether a "/"-separated path has a ".." part (which would step out of where it starts).
+bool steps_up(std::string_view path);
 // Whether `path` is `folder` or lies below it, compared part by part (both canonical).
 bool lies_within(const std::filesystem::path& path, const std::filesystem::path& folder);
 

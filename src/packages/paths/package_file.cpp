@@ -10,16 +10,7 @@ namespace vantrel::packages {
 namespace {
 
 // Begins with "./" and has no ".." part between the "/" separators.
-bool has_safe_form(std::string_view path) {
-    if (!path.starts_with("./")) return false;
-    while (!path.empty()) {
-        const auto slash = path.find('/');
-        if (path.substr(0, slash) == "..") return false;
-        if (slash == std::string_view::npos) break;
-        path.remove_prefix(slash + 1);
-    }
-    return true;
-}
+bool has_safe_form(std::string_view path) { return path.starts_with("./") && !steps_up(path); }
 
 }  // namespace
 

@@ -1,8 +1,5 @@
 #include "packages/registry/application_executable.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <optional>
 #include <string>
 
@@ -10,30 +7,13 @@
 
 #include "base/target_triple.h"
 #include "base/text/utf8.h"
+#include "packages/paths/file_checks.h"
 
 namespace vantrel::packages {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// No component may be "..", and the path may not start at "/"; empty components (repeated or
-// trailing "/") and "." are no components.
-bool plain_relative_path(std::string_view path) {
-    if (path.empty() || path.front() == '/') return false;
-    while (!path.empty()) {
-        const auto slash = path.find('/');
-        if (path.substr(0, slash) == "..") return false;
-        if (slash == std::string_view::npos) break;
-        path.remove_prefix(slash + 1);
-    }
-    return true;
-}
-
-bool regular_file(const fs::path& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
 
 // The same program built for this target: the stem, "-", the triple, then the extension.
 std::optional<fs::path> targeted_candidate(const fs::path& first) {
@@ -46,39 +26,28 @@ std::optional<fs::path> targeted_candidate(const fs::path& first) {
     return named.parent_path() / fmt::format("{}-{}{}", stem, kTargetTriple, extension);
 }
 
-// Whether `path` is `folder` or lies below it, component by component.
-bool inside(const fs::path& path, const fs::path& folder) {
-    auto p = path.begin();
-    for (const auto& part : folder) {
-        if (part.empty()) continue;  // a trailing "/" of the folder
-        if (p == path.end() || *p != part) return false;
-        ++p;
-    }
-    return true;
-}
-
 }  // namespace
 
 ErrorOr<fs::path> resolve_application_executable(const ApplicationPackageRegistry& registry,
                                                  std::string_view application_id, std::string_view path) {
     return registry.with_entry(application_id, [&](const RegisteredApplication* entry) -> ErrorOr<fs::path> {
         if (entry == nullptr) return make_error("application package is not registered");
-        if (!plain_relative_path(path)) return make_error(fmt::format("invalid application executable path: {}", path));
+        if (path.empty() || path.front() == '/' || steps_up(path))
+            return make_error(fmt::format("invalid application executable path: {}", path));
         const fs::path first = entry->root_directory / fs::path(std::string(path));
         fs::path chosen = first;
-        if (!regular_file(first)) {
+        if (!names_regular_file(first)) {
             const auto targeted = targeted_candidate(first);
-            if (!targeted || !regular_file(*targeted))
+            if (!targeted || !names_regular_file(*targeted))
                 return make_error(fmt::format("application executable does not exist at {}", first.string()));
             chosen = *targeted;
         }
-        std::error_code failed;
-        const fs::path canonical = fs::canonical(chosen, failed);
-        if (failed)
-            return make_error(fmt::format("could not resolve application binary: {}",
-                                          Error::from_errno(failed.value()).message));
-        if (!inside(canonical, entry->package_directory)) return make_error("application executable escapes its package");
-        return canonical;
+        const auto canonical = canonical_path(chosen);
+        if (!canonical)
+            return make_error(fmt::format("could not resolve application binary: {}", canonical.error().message));
+        if (!lies_within(*canonical, entry->package_directory))
+            return make_error("application executable escapes its package");
+        return *canonical;
     });
 }
 
