@@ -8,7 +8,7 @@
 
 #include "base/json/value.h"
 #include "base/text/utf8.h"
-#include "subsystems/tov/agent/protocol_log.h"
+#include "subsystems/tov/agent/server_messages.h"
 #include "subsystems/tov/agent/session/session_loop.h"
 #include "subsystems/tov/agent/session/start/app_server_command.h"
 #include "subsystems/tov/agent/session/start/bootstrap_race.h"
@@ -22,12 +22,6 @@ namespace asio = boost::asio;
 namespace texts = start_texts;
 
 namespace {
-
-asio::awaitable<ErrorOr<void>> send_frame(SessionConnection& connection, const json::Value& frame) {
-    const std::string text = json::write(frame);
-    log_protocol_message(kSent, kClientPeer, text);
-    co_return co_await connection.send_text(text);
-}
 
 // Built outside the coroutines: g++ 12 cannot keep brace-initialised JSON in a coroutine frame.
 json::Value init_frame(const AgentSessionWorkspace& workspace) {
@@ -53,7 +47,7 @@ asio::awaitable<ErrorOr<void>> run_started_session(AgentSession& session, const 
     if (!thread) co_return ErrorOr<void>{};  // the page went away
     log::info(texts::kSessionLog, "codex thread ready", {{"thread_id", *thread}});
     session.thread_id = std::move(*thread);
-    auto ready = co_await send_frame(*session.connection, session_ready_frame(session));
+    auto ready = co_await forward_server_message_to_client(session, session_ready_frame(session));
     CO_TRY(std::move(ready));
     co_return co_await run_agent_session_loop(session);
 }
@@ -74,7 +68,7 @@ asio::awaitable<ErrorOr<void>> start_agent_session(AgentRequestContext context, 
     const AgentSessionWorkspace workspace = CO_TRY(prepare_session_workspace(*session.paths, session.context));
     session.session_folder = workspace.session_folder;
     session.history_folder = workspace.history_folder;
-    auto announced = co_await send_frame(connection, init_frame(workspace));
+    auto announced = co_await forward_server_message_to_client(session, init_frame(workspace));
     CO_TRY(std::move(announced));
     auto login = co_await run_login_selection(&connection, workspace.session_folder, options.login);
     session.api_key = CO_TRY(std::move(login));

@@ -29,6 +29,10 @@
 
 namespace vantrel::tov {
 
+// The answer to a binary frame once the session reads the page's text frames.
+inline constexpr std::string_view kBinaryFramesUnsupported =
+    "Binary websocket frames are not supported. Send text frames instead.";
+
 class SessionConnection {
 public:
     using Event = std::variant<SignalEvent<Shutdown>, IncomingFrame>;

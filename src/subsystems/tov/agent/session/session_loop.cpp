@@ -19,8 +19,6 @@ namespace asio = boost::asio;
 namespace {
 
 constexpr log::Category kSessionLoopLog{"vantrel::tov::agent::session_loop"};
-constexpr std::string_view kBinaryFramesUnsupported =
-    "Binary websocket frames are not supported. Send text frames instead.";
 
 enum class Next { carry_on, end };
 

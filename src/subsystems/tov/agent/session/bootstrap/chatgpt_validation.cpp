@@ -23,10 +23,10 @@ asio::awaitable<ErrorOr<void>> read_and_check_account(AgentSession& session) {
 
 void forget_chatgpt_login(const std::filesystem::path& session_folder) {
     if (auto cleared = write_login_selector(session_folder, ""); !cleared)
-        log::warn(kBootstrapLoginLog, "failed to clear invalid ChatGPT login selector",
+        log::warn(kLoginLog, "failed to clear invalid ChatGPT login selector",
                   {{"clear_error", cleared.error().chain()}});
     if (auto cleared = write_chatgpt_login_file(session_folder, ""); !cleared)
-        log::warn(kBootstrapLoginLog, "failed to clear invalid ChatGPT login state",
+        log::warn(kLoginLog, "failed to clear invalid ChatGPT login state",
                   {{"clear_error", cleared.error().chain()}});
 }
 

@@ -32,7 +32,7 @@ std::string login_failure(std::string_view provider, std::string_view details) {
 // Opens the login page in the browser; the login's completion is read afterwards like any other
 // message. The selector is cleared meanwhile: only a completed login stores it again.
 asio::awaitable<ErrorOr<void>> open_login_page(AgentSession& session, const LoginExternal& external) {
-    log::info(kBootstrapLoginLog, "external login required", {{"details", external.details}});
+    log::info(kLoginLog, "external login required", {{"details", external.details}});
     const auto client = session.context.client_uuid;
     if (!client) {
         json::Value frame{{"payload", {{"message", std::string(kNoClientUuid)}}}, {"type", "bridge/login/error"}};
@@ -43,9 +43,9 @@ asio::awaitable<ErrorOr<void>> open_login_page(AgentSession& session, const Logi
     auto opened = co_await open_external_login(external.type, session.session_folder, external.login_url, *client);
     if (!opened) co_return make_error(std::move(opened.error()));
     if (auto cleared = write_login_selector(session.session_folder, ""); !cleared)
-        log::warn(kBootstrapLoginLog, "failed to clear temporary login selector file",
+        log::warn(kLoginLog, "failed to clear temporary login selector file",
                   {{"error", cleared.error().chain()}});
-    log::info(kBootstrapLoginLog, "external login browser opened; waiting for completion", {{"client_uuid", *client}});
+    log::info(kLoginLog, "external login browser opened; waiting for completion", {{"client_uuid", *client}});
     co_return ErrorOr<void>{};
 }
 

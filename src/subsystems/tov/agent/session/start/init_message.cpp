@@ -4,6 +4,7 @@
 
 #include "base/json/reader.h"
 #include "base/json/value.h"
+#include "subsystems/tov/agent/client_messages/bridge_requests.h"
 #include "subsystems/tov/agent/protocol_log.h"
 #include "subsystems/tov/agent/session/start/start_texts.h"
 #include "subsystems/tov/server/models/cookies.h"
@@ -26,7 +27,7 @@ namespace {
 
 // Built outside the coroutine: g++ 12 cannot keep brace-initialised JSON in a coroutine frame.
 std::string binary_refusal() {
-    return json::write(json::Value{{"message", texts::binary_before_init}, {"type", "bridge/error"}});
+    return json::write(bridge_error_frame(texts::binary_before_init));
 }
 
 }  // namespace

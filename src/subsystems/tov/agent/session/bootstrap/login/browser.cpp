@@ -12,14 +12,13 @@
 #include "base/text/utf8.h"
 #include "runtime/blocking.h"
 #include "runtime/spawn/opener.h"
+#include "subsystems/tov/agent/session/bootstrap/bootstrap_log.h"
 #include "subsystems/tov/agent/session_record.h"
 #include "subsystems/tov/server/ws/mcp_socket.h"
 
 namespace vantrel::tov {
 
 namespace {
-
-constexpr log::Category kLoginLog{"vantrel::tov::agent::login"};
 
 void replace_all(std::string& text, std::string_view placeholder, std::string_view value) {
     for (auto at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + value.size()))

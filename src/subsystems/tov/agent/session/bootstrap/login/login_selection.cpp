@@ -3,6 +3,7 @@
 #include "base/log/log.h"
 #include "base/text/utf8.h"
 #include "subsystems/tov/agent/protocol_log.h"
+#include "subsystems/tov/agent/session/bootstrap/bootstrap_log.h"
 #include "subsystems/tov/agent/session/bootstrap/login/api_key.h"
 #include "subsystems/tov/agent/session/bootstrap/login/browser.h"
 #include "subsystems/tov/agent/session/bootstrap/login/login_bridge.h"
@@ -16,8 +17,6 @@ namespace asio = boost::asio;
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr log::Category kLoginLog{"vantrel::tov::agent::login"};
 
 json::Value selection_error(std::string_view message) {
     return json::Value{{"message", std::string(message)}, {"type", "error"}};

@@ -20,8 +20,6 @@ class SessionConnection;
 
 inline constexpr std::string_view kKeyMissing = "key missing";
 inline constexpr std::string_view kExpectedApiKeyMessage = "expected api-key message";
-inline constexpr std::string_view kBinaryFramesUnsupported =
-    "Binary websocket frames are not supported. Send text frames instead.";
 inline constexpr std::string_view kClosedBeforeApiKey = "agent websocket closed before api key was received";
 
 struct LoginSelectionOptions {
