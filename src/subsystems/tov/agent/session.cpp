@@ -1,6 +1,7 @@
 #include "subsystems/tov/agent/session.h"
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -8,6 +9,7 @@
 
 #include "base/json/value.h"
 #include "base/text/utf8.h"
+#include "runtime/blocking.h"
 #include "subsystems/tov/agent/server_messages.h"
 #include "subsystems/tov/agent/session/session_loop.h"
 #include "subsystems/tov/agent/session/start/app_server_command.h"
@@ -41,7 +43,7 @@ std::optional<std::string> server_search_path() {
 
 // The session from the started agent program on: the start-up exchange, "bridge/session-ready"
 // and the running loop.
-asio::awaitable<ErrorOr<void>> run_started_session(AgentSession& session, const AgentSessionOptions& options) {
+asio::awaitable<ErrorOr<void>> run_started_session(AgentSession& session, AgentSessionOptions options) {
     auto bootstrapped = co_await bootstrap_within(session, options.bootstrap_limit);
     auto thread = CO_TRY(std::move(bootstrapped));
     if (!thread) co_return ErrorOr<void>{};  // the page went away
@@ -50,6 +52,15 @@ asio::awaitable<ErrorOr<void>> run_started_session(AgentSession& session, const 
     auto ready = co_await forward_server_message_to_client(session, session_ready_frame(session));
     CO_TRY(std::move(ready));
     co_return co_await run_agent_session_loop(session);
+}
+
+// The workspace's folders and files (templates read, skill archives unpacked, configuration
+// written) are made on the blocking pool, not on the runtime's workers.
+asio::awaitable<ErrorOr<AgentSessionWorkspace>> prepare_workspace_apart(const AgentSession& session) {
+    std::function<ErrorOr<AgentSessionWorkspace>()> prepare = [paths = session.paths, context = session.context] {
+        return prepare_session_workspace(*paths, context);
+    };
+    co_return co_await rt::join_blocking(std::move(prepare));
 }
 
 }  // namespace
@@ -65,7 +76,8 @@ asio::awaitable<ErrorOr<void>> start_agent_session(AgentRequestContext context, 
     auto init = co_await receive_init_message(connection, context);
     CO_TRY(std::move(init));
     session.context = std::move(context);
-    const AgentSessionWorkspace workspace = CO_TRY(prepare_session_workspace(*session.paths, session.context));
+    auto prepared = co_await prepare_workspace_apart(session);
+    const AgentSessionWorkspace workspace = CO_TRY(std::move(prepared));
     session.session_folder = workspace.session_folder;
     session.history_folder = workspace.history_folder;
     auto announced = co_await forward_server_message_to_client(session, init_frame(workspace));
