@@ -21,8 +21,11 @@
 #include "lib/startup/desktop_services.h"
 #include "lib/startup/main_window_focus.h"
 #include "lib/startup/shell_host_application.h"
-#include "lib/startup/tray_manager.h"
+#include "lib/startup/tray_menu_events.h"
 #include "runtime/runtime.h"
+#include "sdk/terminal/application_terminal_service.h"
+#include "sdk/tray/tray_manager.h"
+#include "sdk/window/application_window_service.h"
 #include "shell/window.h"
 #include "system/subsystem/subsystem_manager.h"
 #include "vantrel_icon_table.h"
@@ -89,7 +92,7 @@ ErrorOr<void> build_tray(const shell::AppHandle& app) {
     auto tray = TRY(shell::desktop::Tray::create(
         std::move(options), std::move(items), [app](const std::string& id) { handle_tray_menu_event(app, id); },
         app.main_thread()));
-    app.manage(std::make_shared<TrayManager>(TrayManager{std::move(tray)}));
+    app.manage(std::make_shared<sdk::tray::TrayManager>(std::move(tray)));
     return {};
 }
 
@@ -152,8 +155,10 @@ ErrorOr<void> setup_application(shell::AppHandle app) {
     app.manage(std::make_shared<settings::SettingsManager>(settings_paths.current));
     app.manage(login_items);
 
-    // The tray.
+    // The tray, and the windows and terminals that applications open.
     TRY(build_tray(app));
+    app.manage(std::make_shared<sdk::window::ApplicationWindowService>());
+    app.manage(std::make_shared<sdk::terminal::ApplicationTerminalService>());
 
     // The subsystem "tov" and the boot coordinator that owns it.
     auto manager = std::make_unique<system::SubsystemManager>(std::make_shared<ShellLifecycleEmitter>(app));

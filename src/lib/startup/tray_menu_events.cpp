@@ -1,4 +1,4 @@
-#include "lib/startup/tray_manager.h"
+#include "lib/startup/tray_menu_events.h"
 
 #include "shell/window.h"
 
