@@ -1,8 +1,12 @@
 // The builder, the build of the application, and its run loop.
 #include "shell/builder.h"
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
+#include "base/log/log.h"
 #include "shell/app_scheme.h"
 #include "shell/app_url.h"
 #include "shell/page_call_key.h"
@@ -126,13 +130,19 @@ void start(const std::shared_ptr<detail::Core>& core) {
     core->exit->deliver_run_event(ready);
 }
 
-void end(detail::Core& core) {
+// How long the exit waits for blocking jobs that still run (a keyring that waits for a prompt,
+// a read that hangs): the program must end when asked, whatever they wait for.
+constexpr std::chrono::milliseconds kBlockingJoinLimit{2000};
+
+// False when blocking jobs still ran at the limit: they are left on their threads, and the
+// process must then end without exit handlers.
+bool end(detail::Core& core) {
     core.exit->mark_ended();
     core.exit->remove_signal_handlers();
     core.main->stop_and_drain();
     core.release();
     // Tasks still running are dropped here, on the main thread.
-    core.runtime->shutdown();
+    return core.runtime->shutdown(kBlockingJoinLimit);
 }
 
 }  // namespace
@@ -149,7 +159,15 @@ ErrorOr<int> App::run(RunEventCallback callback) {
     core->exit->attach_loop(nullptr);
     g_main_loop_unref(core->loop);
     core->loop = nullptr;
-    end(*core);
+    const bool joined = end(*core);
+    if (!joined) {
+        // What the jobs may still touch (the pool, the shell's state) must outlive them.
+        const int code = core->setup_error ? 1 : core->exit->exit_code();
+        if (core->setup_error) std::fprintf(stderr, "%s\n", core->setup_error->message.c_str());
+        log::flush();
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
     if (core->setup_error) return make_error(*core->setup_error);
     return core->exit->exit_code();
 }
@@ -158,7 +176,7 @@ App::App(App&&) noexcept = default;
 App& App::operator=(App&&) noexcept = default;
 
 App::~App() {
-    if (core_ && !core_->exit->ended()) end(*core_);
+    if (core_ && !core_->exit->ended()) (void)end(*core_);
 }
 
 }  // namespace vantrel::shell

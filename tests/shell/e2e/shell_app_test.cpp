@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <map>
@@ -365,6 +366,25 @@ TEST(ShellApp, TerminationSignalIsAnExitRequestThatCanBeHeldBack) {
     ASSERT_TRUE(code) << code.error().chain();
     EXPECT_EQ(*code, 7);
     EXPECT_EQ(run.events, (std::vector<std::string>{"ready", "exit_requested:0", "exit_requested:7", "exit:7"}));
+}
+
+// A blocking job that never ends (a keyring call waiting for a prompt) must not keep the
+// program from ending when asked: the exit gives up on it and ends with the exit code.
+TEST(ShellAppDeathTest, ExitEndsTheProcessWhileABlockingJobStillRuns) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            auto builder = Builder::create();
+            auto app = std::move(*builder).build(config_with({window_config("main", "blank.html", false)}, nullptr));
+            (void)app->run([](const AppHandle& handle, RunEvent& event) {
+                if (event.kind() != RunEvent::Kind::ready) return;
+                boost::asio::post(handle.runtime().blocking_executor(),
+                                  [] { std::this_thread::sleep_for(std::chrono::seconds(60)); });
+                handle.exit(5);
+            });
+            std::_Exit(0);  // the run came back only once the job had ended
+        },
+        ::testing::ExitedWithCode(5), "");
 }
 
 TEST(ShellApp, RestartIsNeverHeldBack) {
