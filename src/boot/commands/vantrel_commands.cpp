@@ -4,6 +4,7 @@
 #include "boot/commands/commands.h"
 #include "sdk/application_manager/commands.h"
 #include "sdk/callers.h"
+#include "sdk/dialog/commands.h"
 #include "sdk/fs/commands.h"
 #include "sdk/notification/commands.h"
 #include "sdk/os/commands.h"
@@ -24,6 +25,7 @@ ErrorOr<dispatch::CommandTable> vantrel_commands() {
             sdk::storage::commands(),
             sdk::secrets::commands(),
             sdk::shortcut::commands(),
+            sdk::dialog::commands(),
         },
         {{sdk::command_prefix, sdk::callers}, {"", own_pages}});
 }

@@ -21,6 +21,7 @@
 #include "lib/startup/shell_host_application.h"
 #include "packages/registry/application_package_registry.h"
 #include "runtime/blocking.h"
+#include "sdk/dialog/shell_file_dialogs.h"
 #include "shell/builder.h"
 #include "shell/config_thread.h"
 #include "shell/desktop/deep_links.h"
@@ -109,6 +110,7 @@ int run(int argc, const char* const* argv) {
         }
         app.manage<boot::HostApplication>(std::make_shared<ShellHostApplication>(app));
         app.manage<dispatch::PageEvents>(std::make_shared<ShellPageEvents>(app));
+        app.manage<sdk::dialog::FileDialogs>(std::make_shared<sdk::dialog::ShellFileDialogs>(app));
         return setup_application(app);
     });
     auto commands = boot::vantrel_commands();

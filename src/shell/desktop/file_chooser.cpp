@@ -31,10 +31,15 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
 
 GtkFileChooserAction action_of(FileChooserMode mode) {
     switch (mode) {
-        case FileChooserMode::open_folder: return GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER;
+        case FileChooserMode::open_folder:
+        case FileChooserMode::open_folders: return GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER;
         case FileChooserMode::save_file: return GTK_FILE_CHOOSER_ACTION_SAVE;
         default: return GTK_FILE_CHOOSER_ACTION_OPEN;
     }
+}
+
+bool selects_several(FileChooserMode mode) {
+    return mode == FileChooserMode::open_files || mode == FileChooserMode::open_folders;
 }
 
 }  // namespace
@@ -45,7 +50,7 @@ GtkFileChooserNative* show_file_chooser(GtkWindow* parent, const FileChooserRequ
     GtkFileChooserNative* dialog = gtk_file_chooser_native_new(request.title.empty() ? nullptr : request.title.c_str(),
                                                                parent, action_of(request.mode), nullptr, nullptr);
     auto* chooser = GTK_FILE_CHOOSER(dialog);
-    gtk_file_chooser_set_select_multiple(chooser, request.mode == FileChooserMode::open_files);
+    gtk_file_chooser_set_select_multiple(chooser, selects_several(request.mode));
     if (save) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), parent != nullptr);
     for (const auto& filter : request.filters) {
@@ -58,18 +63,10 @@ GtkFileChooserNative* show_file_chooser(GtkWindow* parent, const FileChooserRequ
         }
         gtk_file_chooser_add_filter(chooser, gtk_filter);  // takes the floating reference
     }
-    if (!request.default_path.empty()) {
-        std::error_code ec;
-        if (std::filesystem::is_directory(request.default_path, ec)) {
-            gtk_file_chooser_set_current_folder(chooser, request.default_path.c_str());
-        } else if (save) {
-            if (request.default_path.has_parent_path())
-                gtk_file_chooser_set_current_folder(chooser, request.default_path.parent_path().c_str());
-            gtk_file_chooser_set_current_name(chooser, request.default_path.filename().c_str());
-        } else {
-            gtk_file_chooser_set_filename(chooser, request.default_path.c_str());
-        }
-    }
+    std::error_code ec;
+    if (!request.folder.empty() && std::filesystem::is_directory(request.folder, ec))
+        gtk_file_chooser_set_current_folder(chooser, request.folder.c_str());
+    if (save && !request.file_name.empty()) gtk_file_chooser_set_current_name(chooser, request.file_name.c_str());
     g_signal_connect_data(dialog, "response", G_CALLBACK(on_response), new OnFilesChosen(std::move(on_chosen)),
                           delete_callback, GConnectFlags{});
     // gtk_file_chooser_native_new returns the only reference: it is dropped once answered.

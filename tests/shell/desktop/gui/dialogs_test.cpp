@@ -89,7 +89,8 @@ TEST_F(DialogTest, SaveStartsAtTheDefaultPathWithTheFiltersAndAnswersWithThePath
     const FileChooserRequest request{FileChooserMode::save_file,
                                      "Save report",
                                      {{"Reports", {"md", "*.txt"}}, {"Everything", {"*"}}},
-                                     root_ / "docs" / "report.md"};
+                                     root_ / "docs",
+                                     "report.md"};
     std::optional<std::vector<fs::path>> chosen;
     GtkFileChooserNative* native =
         show_file_chooser(GTK_WINDOW(window_), request, [&](std::vector<fs::path> paths) { chosen = std::move(paths); });
@@ -132,7 +133,7 @@ TEST_F(DialogTest, SaveStartsAtTheDefaultPathWithTheFiltersAndAnswersWithThePath
 }
 
 TEST_F(DialogTest, ACancelledOpenAnswersWithNoPaths) {
-    const FileChooserRequest request{FileChooserMode::open_files, "Open", {}, root_.path()};
+    const FileChooserRequest request{FileChooserMode::open_files, "Open", {}, root_.path(), ""};
     std::optional<std::vector<fs::path>> chosen;
     GtkFileChooserNative* native =
         show_file_chooser(GTK_WINDOW(window_), request, [&](std::vector<fs::path> paths) { chosen = std::move(paths); });
@@ -142,6 +143,34 @@ TEST_F(DialogTest, ACancelledOpenAnswersWithNoPaths) {
     gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
     ASSERT_TRUE(run_until([&] { return chosen.has_value(); }));
     EXPECT_TRUE(chosen->empty());
+}
+
+TEST_F(DialogTest, EachModeIsItsPanelOverItsParent) {
+    struct Case {
+        FileChooserMode mode;
+        GtkFileChooserAction action;
+        bool several;
+    };
+    const Case cases[] = {
+        {FileChooserMode::open_file, GTK_FILE_CHOOSER_ACTION_OPEN, false},
+        {FileChooserMode::open_files, GTK_FILE_CHOOSER_ACTION_OPEN, true},
+        {FileChooserMode::open_folder, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, false},
+        {FileChooserMode::open_folders, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, true},
+        {FileChooserMode::save_file, GTK_FILE_CHOOSER_ACTION_SAVE, false},
+    };
+    for (const auto& c : cases) {
+        bool answered = false;
+        GtkFileChooserNative* native = show_file_chooser(GTK_WINDOW(window_), {c.mode, "", {}, root_.path(), ""},
+                                                         [&](std::vector<fs::path>) { answered = true; });
+        EXPECT_EQ(gtk_file_chooser_get_action(GTK_FILE_CHOOSER(native)), c.action);
+        EXPECT_EQ(gtk_file_chooser_get_select_multiple(GTK_FILE_CHOOSER(native)) != FALSE, c.several);
+        GtkWidget* dialog = nullptr;
+        ASSERT_TRUE(run_until([&] { return (dialog = open_dialog_of(GTK_TYPE_FILE_CHOOSER_DIALOG)) != nullptr; }));
+        EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dialog)), GTK_WINDOW(window_));
+        EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(dialog)));
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+        ASSERT_TRUE(run_until([&] { return answered && open_dialog_of(GTK_TYPE_FILE_CHOOSER_DIALOG) == nullptr; }));
+    }
 }
 
 }  // namespace

@@ -1,0 +1,12 @@
+// The SDK's file dialog command.
+#pragma once
+
+#include <span>
+
+#include "lib/dispatch/command_row.h"
+
+namespace vantrel::sdk::dialog {
+
+std::span<const dispatch::CommandRow> commands();
+
+}  // namespace vantrel::sdk::dialog
