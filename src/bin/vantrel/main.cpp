@@ -1,11 +1,15 @@
-// vantrel, the environment manager.
+// vantrel, the environment manager; started with "--extract-application", an installer's
+// one-shot unpacking of a package archive instead.
 #include <csignal>
 
 #include "base/log/log.h"
 #include "lib/startup/run.h"
+#include "packages/application/extraction/extraction_mode.h"
 
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
+    if (vantrel::packages::extraction::is_extraction_mode(argc, argv))
+        return vantrel::packages::extraction::run_extraction_mode(argc, argv);
     vantrel::log::setup({.env_var = "SPDLOG_LEVEL", .default_filter = "info"});
     return vantrel::startup::run(argc, argv);
 }

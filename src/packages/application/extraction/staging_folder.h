@@ -1,0 +1,43 @@
+// Where a package is unpacked before it appears at its destination. A hidden folder beside the
+// destination holds the package folder one level down, so discovery, which looks for a manifest
+// directly inside each folder of an application root, never takes a half-written package for
+// one, even when the process is killed. Only a complete, checked package is renamed to the
+// destination; anything else is removed with the staging folder.
+#pragma once
+
+#include <filesystem>
+
+#include "base/error.h"
+
+namespace vantrel::packages::extraction {
+
+class StagingFolder {
+public:
+    // Makes the staging folder (private to the user while it fills) beside `destination`, an
+    // existing folder, and the package folder inside it. The error is the system's text.
+    static ErrorOr<StagingFolder> beside(const std::filesystem::path& destination);
+
+    StagingFolder(StagingFolder&& other) noexcept;
+    StagingFolder& operator=(StagingFolder&&) = delete;
+    StagingFolder(const StagingFolder&) = delete;
+    StagingFolder& operator=(const StagingFolder&) = delete;
+    // Removes the staging folder and whatever is still in it.
+    ~StagingFolder();
+
+    // The folder to unpack into.
+    [[nodiscard]] const std::filesystem::path& package() const { return package_; }
+
+    // Renames the package folder to the destination, which must still be an empty folder; the
+    // package folder takes the destination's permission bits. The error is the system's text.
+    ErrorOr<void> move_into_place();
+
+private:
+    StagingFolder(std::filesystem::path staging, std::filesystem::path package, std::filesystem::path destination)
+        : staging_(std::move(staging)), package_(std::move(package)), destination_(std::move(destination)) {}
+
+    std::filesystem::path staging_;
+    std::filesystem::path package_;
+    std::filesystem::path destination_;
+};
+
+}  // namespace vantrel::packages::extraction
