@@ -63,8 +63,8 @@ public:
     // The menu shown now (main loop); for tests and diagnostics.
     [[nodiscard]] GtkMenu* menu() const;
 
-    // MenuEditor (any thread but the main loop's, which must not wait for itself; there too
-    // they run at once).
+    // MenuEditor, from any thread: on the main loop each step runs at once, elsewhere the caller
+    // waits for the main loop to run it.
     ErrorOr<NodePtr> create_submenu(std::string text, bool enabled) override;
     ErrorOr<NodePtr> create_entry(IconMenuEntry entry) override;
     ErrorOr<void> insert(const Node* parent, const Node& node, std::size_t position) override;
