@@ -7,7 +7,9 @@
 //   property <name> <value>                 Id, Title, IconName, IconThemePath, Status, ItemIsMenu,
 //                                           Menu and ToolTip (in GVariant text) of that item
 //   properties-read                         after the property lines of one item
-//   menu-item <id> <enabled> <type> <label> one line per entry of the item's exported menu, then
+//   menu-item <id> <enabled> <type> <label> one line per entry of the item's exported menu, each
+//                                           followed by the entries of its submenu, if any:
+//   menu-child <parent> <id> <enabled> <icon|no-icon> <label>
 //   menu-read                               (answer to the command "layout")
 //   clicked <id>                            the menu entry was clicked (command "click <id>")
 // Reads commands, one a line, on standard input: "layout" asks the item for its menu, "click <id>"
@@ -116,17 +118,9 @@ GVariant* on_get_property(GDBusConnection*, const gchar*, const gchar*, const gc
 
 const GDBusInterfaceVTable kVTable = {on_method, on_get_property, nullptr, {}};
 
-void on_layout(GObject* source, GAsyncResult* result, gpointer) {
-    GError* error = nullptr;
-    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-    if (reply == nullptr) {
-        say(std::string("menu-error ") + error->message);
-        g_error_free(error);
-        return;
-    }
-    // (u (ia{sv}av)): the revision, then the root with its children.
-    GVariant* root = g_variant_get_child_value(reply, 1);
-    GVariant* children = g_variant_get_child_value(root, 2);
+// One line per entry of `children`; the entries of submenus follow their parent's line, each as
+// "menu-child <parent id> <id> <enabled> <icon|no-icon> <label>".
+void say_entries(GVariant* children, gint32 parent) {
     for (gsize i = 0; i < g_variant_n_children(children); ++i) {
         GVariant* boxed = g_variant_get_child_value(children, i);
         GVariant* child = g_variant_get_variant(boxed);
@@ -139,11 +133,35 @@ void on_layout(GObject* source, GAsyncResult* result, gpointer) {
         g_variant_lookup(props, "label", "&s", &label);
         g_variant_lookup(props, "type", "&s", &type);
         g_variant_lookup(props, "enabled", "b", &enabled);
-        say("menu-item " + std::to_string(id) + " " + (enabled ? "enabled" : "disabled") + " " + type + " " + label);
+        GVariant* icon = g_variant_lookup_value(props, "icon-data", nullptr);
+        const std::string state = enabled ? "enabled" : "disabled";
+        if (parent == 0)
+            say("menu-item " + std::to_string(id) + " " + state + " " + type + " " + label);
+        else
+            say("menu-child " + std::to_string(parent) + " " + std::to_string(id) + " " + state + " " +
+                (icon != nullptr ? "icon" : "no-icon") + " " + label);
+        if (icon != nullptr) g_variant_unref(icon);
+        GVariant* grandchildren = g_variant_get_child_value(child, 2);
+        say_entries(grandchildren, id);
+        g_variant_unref(grandchildren);
         g_variant_unref(props);
         g_variant_unref(child);
         g_variant_unref(boxed);
     }
+}
+
+void on_layout(GObject* source, GAsyncResult* result, gpointer) {
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+    if (reply == nullptr) {
+        say(std::string("menu-error ") + error->message);
+        g_error_free(error);
+        return;
+    }
+    // (u (ia{sv}av)): the revision, then the root with its children.
+    GVariant* root = g_variant_get_child_value(reply, 1);
+    GVariant* children = g_variant_get_child_value(root, 2);
+    say_entries(children, 0);
     say("menu-read");
     g_variant_unref(children);
     g_variant_unref(root);
@@ -156,7 +174,7 @@ void run_command(const std::string& command) {
         return;
     }
     if (command == "layout") {
-        const gchar* wanted[] = {"label", "enabled", "type", nullptr};
+        const gchar* wanted[] = {"label", "enabled", "type", "icon-data", nullptr};
         g_dbus_connection_call(g_connection, g_item_bus.c_str(), g_menu_path.c_str(), "com.canonical.dbusmenu",
                                "GetLayout", g_variant_new("(ii^as)", 0, -1, wanted), nullptr, G_DBUS_CALL_FLAGS_NONE,
                                5000, nullptr, on_layout, nullptr);

@@ -11,6 +11,7 @@
 #include "sdk/secrets/commands.h"
 #include "sdk/shortcut/commands.h"
 #include "sdk/storage/commands.h"
+#include "sdk/tray/commands.h"
 
 namespace vantrel::boot {
 
@@ -26,6 +27,7 @@ ErrorOr<dispatch::CommandTable> vantrel_commands() {
             sdk::secrets::commands(),
             sdk::shortcut::commands(),
             sdk::dialog::commands(),
+            sdk::tray::commands(),
         },
         {{sdk::command_prefix, sdk::callers}, {"", own_pages}});
 }

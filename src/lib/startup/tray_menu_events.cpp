@@ -1,5 +1,7 @@
 #include "lib/startup/tray_menu_events.h"
 
+#include "sdk/tray/tray_manager.h"
+#include "sdk/tray/tray_texts.h"
 #include "shell/window.h"
 
 namespace vantrel::startup {
@@ -15,6 +17,17 @@ void bring_back_main_window(const shell::AppHandle& app) {
     (void)main->set_focus();
 }
 
+// Ids that name no application item (a submenu's, or one an update has just removed) are
+// ignored.
+void announce_application_item(const shell::AppHandle& app, std::string_view menu_id) {
+    const auto manager = app.state<sdk::tray::TrayManager>();
+    if (!manager) return;
+    const auto chosen = manager->application_item(menu_id);
+    if (!chosen) return;
+    (void)app.emit(sdk::tray::texts::item_chosen_event,
+                   nlohmann::json{{"applicationId", chosen->application_id}, {"itemId", chosen->item_id}});
+}
+
 }  // namespace
 
 void handle_tray_menu_event(const shell::AppHandle& app, std::string_view item_id) {
@@ -22,8 +35,9 @@ void handle_tray_menu_event(const shell::AppHandle& app, std::string_view item_i
         bring_back_main_window(app);
     } else if (item_id == tray_quit_item) {
         app.exit(0);
+    } else {
+        announce_application_item(app, item_id);
     }
-    // Items of applications come with the application packages.
 }
 
 }  // namespace vantrel::startup

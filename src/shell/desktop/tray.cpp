@@ -132,13 +132,17 @@ void Tray::apply_items_on_main() {
         std::lock_guard lock(mutex_);
         items = items_;
     }
-    // The items call back through a weak reference: a menu can outlive a tray for a moment.
-    std::weak_ptr<Tray> weak = weak_from_this();
-    auto menu = build_gtk_menu(items, [weak](const std::string& id) {
-        if (auto tray = weak.lock(); tray && tray->on_item_) tray->on_item_(id);
-    });
+    auto menu = build_gtk_menu(items, item_callback());
     app_indicator_set_menu(native_->indicator, menu.get());
     native_->menu = std::move(menu);
+}
+
+OnMenuItem Tray::item_callback() {
+    // A weak reference: a menu can outlive a tray for a moment.
+    std::weak_ptr<Tray> weak = weak_from_this();
+    return [weak](const std::string& id) {
+        if (auto tray = weak.lock(); tray && tray->on_item_) tray->on_item_(id);
+    };
 }
 
 void Tray::apply_title_on_main() {

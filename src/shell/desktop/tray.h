@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/error.h"
 #include "shell/desktop/gtk_menu.h"
+#include "shell/desktop/menu_editor.h"
 #include "shell/desktop/menu_items.h"
 #include "shell/main_thread.h"
 
@@ -30,14 +32,17 @@ enum class TrayHost {
     absent,   // no host (the icon appears once one comes)
 };
 
-class Tray : public std::enable_shared_from_this<Tray> {
+// Its menu is edited in two ways: `set_items` replaces the whole menu by a list of items (what
+// the editor put into the top menu goes with it); the MenuEditor steps change the menu in place.
+// Entries the editor makes call `on_item` as the items of the list do.
+class Tray : public MenuEditor, public std::enable_shared_from_this<Tray> {
 public:
     // Main loop only: builds the indicator and its menu and shows it. `on_item` is called on the
     // main loop with the id of each chosen item. Changes from other threads reach the main loop
     // through `main`, and end with it.
     static ErrorOr<std::shared_ptr<Tray>> create(TrayOptions options, std::vector<MenuItem> items, OnMenuItem on_item,
                                                  std::shared_ptr<MainThread> main);
-    ~Tray();
+    ~Tray() override;
     Tray(const Tray&) = delete;
     Tray& operator=(const Tray&) = delete;
 
@@ -58,6 +63,16 @@ public:
     // The menu shown now (main loop); for tests and diagnostics.
     [[nodiscard]] GtkMenu* menu() const;
 
+    // MenuEditor, from any thread: on the main loop each step runs at once, elsewhere the caller
+    // waits for the main loop to run it.
+    ErrorOr<NodePtr> create_submenu(std::string text, bool enabled) override;
+    ErrorOr<NodePtr> create_entry(IconMenuEntry entry) override;
+    ErrorOr<void> insert(const Node* parent, const Node& node, std::size_t position) override;
+    ErrorOr<void> remove(const Node* parent, const Node& node) override;
+    ErrorOr<void> set_text(const Node& node, std::string text) override;
+    ErrorOr<void> set_enabled(const Node& node, bool enabled) override;
+    ErrorOr<void> set_icon(const Node& node, std::optional<RgbaIcon> icon) override;
+
     struct Native;
 
 private:
@@ -66,6 +81,12 @@ private:
     void apply_items_on_main();
     void apply_title_on_main();
     void apply_icon_on_main();
+    // Calls on_item_ while the tray lives (menus can outlive it for a moment).
+    OnMenuItem item_callback();
+    // The widget of one of this tray's nodes (main loop).
+    ErrorOr<GtkWidget*> widget_of(const Node& node) const;
+    // The menu shell a node goes into: the top menu, or a submenu's (main loop).
+    ErrorOr<GtkMenuShell*> shell_of(const Node* parent) const;
 
     TrayOptions options_;
     OnMenuItem on_item_;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -193,6 +194,154 @@ TEST_F(TrayTest, ChangesFromOtherThreadsRunOnTheMainLoopAndEndWithIt) {
     for (int round = 0; round < 100 && g_main_context_pending(nullptr); ++round) g_main_context_iteration(nullptr, FALSE);
     EXPECT_EQ(tray->menu(), drained_menu);
     EXPECT_EQ(tray->items(), fixed_items());  // the model still takes the change
+}
+
+// Runs `edit` on another thread, as the tray's updates do, while this thread runs the main loop
+// that carries out each step.
+template <class Edit>
+bool edit_from_another_thread(Edit edit) {
+    std::atomic<bool> done = false;
+    std::thread other([&] {
+        edit();
+        done = true;
+    });
+    const bool finished = test::run_until([&] { return done.load(); });
+    other.join();
+    return finished;
+}
+
+RgbaIcon square_icon(std::uint8_t red, std::uint8_t alpha) {
+    RgbaIcon icon{2, 2, {}};
+    for (int i = 0; i < 4; ++i) icon.pixels.insert(icon.pixels.end(), {red, 0, 0, alpha});
+    return icon;
+}
+
+// The items of the submenu shown at `position` of the tray's menu.
+GtkMenu* submenu_at(GtkMenu* menu, int position) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
+    GtkWidget* item = GTK_WIDGET(g_list_nth_data(children, static_cast<guint>(position)));
+    g_list_free(children);
+    return item != nullptr ? GTK_MENU(gtk_menu_item_get_submenu(GTK_MENU_ITEM(item))) : nullptr;
+}
+
+GtkWidget* item_at(GtkMenu* menu, int position) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
+    auto* item = GTK_WIDGET(g_list_nth_data(children, static_cast<guint>(position)));
+    g_list_free(children);
+    return item;
+}
+
+// The submenu `text` after "Show", holding "Build" (with an icon) and "Test" (disabled, without).
+struct ToolsSubmenu {
+    MenuEditor::NodePtr submenu, build, test;
+};
+ToolsSubmenu add_tools(Tray& tray, const std::string& text) {
+    ToolsSubmenu made;
+    EXPECT_TRUE(edit_from_another_thread([&] {
+        made.submenu = *tray.create_submenu(text, true);
+        made.build = *tray.create_entry({"app.1", "Build", true, square_icon(200, 255)});
+        made.test = *tray.create_entry({"app.2", "Test", false, std::nullopt});
+        EXPECT_TRUE(tray.insert(nullptr, *made.submenu, 1));
+        EXPECT_TRUE(tray.insert(made.submenu.get(), *made.build, 0));
+        EXPECT_TRUE(tray.insert(made.submenu.get(), *made.test, 1));
+    }));
+    return made;
+}
+
+TEST_F(TrayTest, TheMenuIsEditedInPlaceStepByStepFromAnotherThread) {
+    auto created = Tray::create(options(), fixed_items(), recorder(), main_);
+    ASSERT_TRUE(created) << created.error().chain();
+    auto tray = *created;
+    GtkMenu* const menu = tray->menu();
+
+    auto [submenu, build, test] = add_tools(*tray, "Tools_1");
+    ASSERT_TRUE(submenu && build && test);
+    EXPECT_EQ(tray->menu(), menu) << "the menu was rebuilt";
+    EXPECT_EQ(describe_gtk_menu(menu), (std::vector<MenuItem>{MenuItem::entry("vantrel.tray.show", "Show"),
+                                                              MenuItem::entry("", "Tools_1"),
+                                                              MenuItem::entry("vantrel.tray.quit", "Quit")}));
+    GtkMenu* const tools = submenu_at(menu, 1);
+    ASSERT_NE(tools, nullptr);
+    EXPECT_EQ(describe_gtk_menu(tools),
+              (std::vector<MenuItem>{MenuItem::entry("app.1", "Build"), MenuItem::entry("app.2", "Test", false)}));
+    EXPECT_EQ(menu_item_icon(item_at(tools, 0)), square_icon(200, 255));
+    EXPECT_EQ(menu_item_icon(item_at(tools, 1)), std::nullopt);
+
+    // Moved, changed in place, and an icon swapped: the same widgets stay.
+    GtkWidget* const build_widget = item_at(tools, 0);
+    ASSERT_TRUE(edit_from_another_thread([&] {
+        EXPECT_TRUE(tray->remove(submenu.get(), *test));
+        EXPECT_TRUE(tray->insert(submenu.get(), *test, 0));
+        EXPECT_TRUE(tray->set_text(*build, "Rebuild"));
+        EXPECT_TRUE(tray->set_enabled(*test, true));
+        EXPECT_TRUE(tray->set_icon(*test, square_icon(10, 128)));
+        EXPECT_TRUE(tray->set_icon(*build, std::nullopt));
+        EXPECT_TRUE(tray->set_text(*submenu, "Tools"));
+    }));
+    EXPECT_EQ(describe_gtk_menu(tools),
+              (std::vector<MenuItem>{MenuItem::entry("app.2", "Test"), MenuItem::entry("app.1", "Rebuild")}));
+    EXPECT_EQ(item_at(tools, 1), build_widget);
+    EXPECT_EQ(menu_item_icon(item_at(tools, 0)), square_icon(10, 128));
+    EXPECT_EQ(menu_item_icon(item_at(tools, 1)), std::nullopt);
+    EXPECT_EQ(describe_gtk_menu(menu).at(1).text, "Tools");
+    gtk_menu_item_activate(GTK_MENU_ITEM(item_at(tools, 1)));
+    EXPECT_EQ(chosen_, std::vector<std::string>{"app.1"});
+
+    // Steps that do not fit the menu are refused and change nothing.
+    ASSERT_TRUE(edit_from_another_thread([&] {
+        EXPECT_FALSE(tray->insert(submenu.get(), *test, 0));       // in the submenu already
+        EXPECT_FALSE(tray->remove(nullptr, *test));                 // not in the top menu
+        EXPECT_FALSE(tray->insert(build.get(), *submenu, 0));      // an entry has no submenu
+        EXPECT_FALSE(tray->set_icon(*submenu, square_icon(1, 1)));  // a submenu shows no icon
+        EXPECT_FALSE(tray->create_entry({"app.3", "Odd", true, RgbaIcon{2, 2, {1, 2, 3}}}));
+        EXPECT_TRUE(tray->remove(nullptr, *submenu));
+    }));
+    EXPECT_EQ(describe_gtk_menu(menu), fixed_items());
+    EXPECT_EQ(describe_gtk_menu(tools).size(), 2u);
+}
+
+TEST_F(TrayTest, TheHostShowsSubmenusWithTheirIconsAndTheirEntriesClicks) {
+    test::FakePeer watcher({VANTREL_FAKE_TRAY_WATCHER});
+    ASSERT_TRUE(run_until([&] { return watcher.saw("ready"); }));
+    auto created = Tray::create(options(), fixed_items(), recorder(), main_);
+    ASSERT_TRUE(created);
+    auto tray = *created;
+    ASSERT_TRUE(run_until([&] { return watcher.saw("properties-read"); }));
+
+    auto [submenu, build, test] = add_tools(*tray, "Tools");
+    ASSERT_TRUE(submenu && build && test);
+
+    // "menu-child <parent> <id> <state> <icon> <label>" without the bus ids.
+    auto children = [&] {
+        const auto before = watcher.count("menu-read");
+        const auto first_line = watcher.lines().size();
+        watcher.send("layout");
+        std::vector<std::string> out;
+        if (!run_until([&] { return watcher.count("menu-read") > before; })) return out;
+        for (std::size_t i = first_line; i < watcher.lines().size(); ++i) {
+            const auto& line = watcher.lines()[i];
+            if (line.rfind("menu-child ", 0) == 0) out.push_back(line);
+        }
+        return out;
+    };
+    // The line without "menu-child <parent> <id> ", and the id alone.
+    auto after_ids = [](const std::string& line) { return line.substr(line.find(' ', line.find(' ', 11) + 1) + 1); };
+    auto id_of = [](const std::string& line) {
+        const auto start = line.find(' ', 11) + 1;
+        return line.substr(start, line.find(' ', start) - start);
+    };
+    std::vector<std::string> shown;
+    const std::vector<std::string> expected{"enabled icon Build", "disabled no-icon Test"};
+    ASSERT_TRUE(run_until([&] {
+        shown = children();
+        std::vector<std::string> entries;
+        for (const auto& line : shown) entries.push_back(after_ids(line));
+        return entries == expected;
+    })) << testing::PrintToString(shown);
+    const auto build_id = id_of(shown.at(0));
+    watcher.send("click " + build_id);
+    ASSERT_TRUE(run_until([&] { return !chosen_.empty(); }));
+    EXPECT_EQ(chosen_, std::vector<std::string>{"app.1"});
 }
 
 TEST_F(TrayTest, ANewImageGetsANewFileAndTheOldOneGoes) {

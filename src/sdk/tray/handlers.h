@@ -1,0 +1,31 @@
+// The handler of the tray command, and its arguments. The row has checked "tray:contribute"
+// before the handler runs.
+#pragma once
+
+#include <string>
+#include <tuple>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "base/json/call_arguments.h"
+#include "lib/dispatch/command_row.h"
+#include "sdk/tray/tray_items.h"
+
+namespace vantrel::sdk::tray::handlers {
+
+struct SetItemsCommand {
+    std::string application_id;
+    SetApplicationTrayItemsRequest request;
+};
+
+// Replaces the application's items in the tray menu, under its display name; null.
+boost::asio::awaitable<dispatch::Reply> set_items(dispatch::CommandCall call, SetItemsCommand args);
+
+}  // namespace vantrel::sdk::tray::handlers
+
+template <>
+struct vantrel::json::Arguments<vantrel::sdk::tray::handlers::SetItemsCommand> {
+    using Args = sdk::tray::handlers::SetItemsCommand;
+    static constexpr auto fields =
+        std::make_tuple(required("applicationId", &Args::application_id), required("request", &Args::request));
+};
