@@ -7,6 +7,7 @@
 #include "sdk/fs/commands.h"
 #include "sdk/notification/commands.h"
 #include "sdk/os/commands.h"
+#include "sdk/process/commands.h"
 #include "sdk/secrets/commands.h"
 #include "sdk/shortcut/commands.h"
 #include "sdk/storage/commands.h"
@@ -24,6 +25,7 @@ ErrorOr<dispatch::CommandTable> vantrel_commands() {
             sdk::storage::commands(),
             sdk::secrets::commands(),
             sdk::shortcut::commands(),
+            sdk::process::commands(),
         },
         {{sdk::command_prefix, sdk::callers}, {"", own_pages}});
 }
