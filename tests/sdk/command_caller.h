@@ -31,6 +31,9 @@ public:
         services_->manage(std::shared_ptr<packages::PermissionCheck>(registry_));
     }
 
+    // The applications the commands know of, to replace between calls.
+    packages::ApplicationPackageRegistry& registry() { return *registry_; }
+
     // A further service the commands take.
     template <class T>
     void manage(std::shared_ptr<T> service) {

@@ -23,6 +23,7 @@
 #include "lib/startup/shell_host_application.h"
 #include "lib/startup/tray_menu_events.h"
 #include "runtime/runtime.h"
+#include "sdk/application_manager/window_destroyer.h"
 #include "sdk/process/application_process_service.h"
 #include "sdk/terminal/application_terminal_service.h"
 #include "sdk/tray/tray_manager.h"
@@ -161,6 +162,8 @@ ErrorOr<void> setup_application(shell::AppHandle app) {
     app.manage(std::make_shared<sdk::window::ApplicationWindowService>());
     app.manage(std::make_shared<sdk::terminal::ApplicationTerminalService>());
     app.manage(std::make_shared<sdk::process::ApplicationProcessService>());
+    app.manage<sdk::application_manager::WindowDestroyer>(
+        std::make_shared<sdk::application_manager::ShellWindowDestroyer>(app));
 
     // The subsystem "tov" and the boot coordinator that owns it.
     auto manager = std::make_unique<system::SubsystemManager>(std::make_shared<ShellLifecycleEmitter>(app));
