@@ -10,7 +10,6 @@ inline constexpr std::string_view invalid_folder = "Invalid application folder";
 inline constexpr std::string_view outside_folder = "Application is outside the local application directory";
 inline constexpr std::string_view manifest_without_id = "Application manifest has no id";
 inline constexpr std::string_view another_removal = "Another application removal is in progress";
-inline constexpr std::string_view registry_unavailable = "application registry unavailable";
 inline constexpr std::string_view not_acknowledged = "The application UI did not acknowledge shutdown; files were kept";
 inline constexpr std::string_view location_changed = "Application location changed during removal";
 inline constexpr std::string_view could_not_remove = "Could not remove application: {}";

@@ -30,7 +30,7 @@ struct CheckedPackage {
 };
 
 // Whether the registry's entry for the id was discovered in this very folder.
-ErrorOr<bool> registered_from(const packages::ApplicationPackageRegistry* registry, const std::string& id,
+bool registered_from(const packages::ApplicationPackageRegistry* registry, const std::string& id,
                               const stdfs::path& package) {
     if (!registry) return false;
     return registry->with_entry(id, [&](const packages::RegisteredApplication* entry) {
@@ -61,7 +61,7 @@ asio::awaitable<dispatch::Reply> remove(dispatch::CommandCall call, RemoveArgs a
     if (!checked) co_return std::unexpected(std::move(checked.error()));
     const std::string& id = checked->summary.id;
     const bool registered =
-        CO_TRY(registered_from(call.find_service<packages::ApplicationPackageRegistry>().get(), id, checked->folder));
+        registered_from(call.find_service<packages::ApplicationPackageRegistry>().get(), id, checked->folder);
 
     ErrorOr<void> result;
     if (registered) {
