@@ -87,6 +87,13 @@ ErrorOr<void> Window::close() const {
     return act(app_, label_, [label = label_](Core& core, WindowEntry&) { core.windows->request_close(label); });
 }
 
+ErrorOr<void> Window::destroy() const {
+    return act(app_, label_, [](Core&, WindowEntry& w) {
+        w.closing = true;
+        gtk_widget_destroy(GTK_WIDGET(w.window));
+    });
+}
+
 ErrorOr<void> Window::maximize() const {
     return act(app_, label_, [](Core&, WindowEntry& w) { gtk_window_maximize(w.window); });
 }

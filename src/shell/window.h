@@ -34,6 +34,8 @@ public:
     ErrorOr<void> start_dragging() const;
     // Like the close button: CloseRequested first, which a handler may prevent.
     ErrorOr<void> close() const;
+    // Closes at once, without a close request that a handler could prevent.
+    ErrorOr<void> destroy() const;
     ErrorOr<void> maximize() const;
     ErrorOr<void> set_title(std::string title) const;
     // Sizes and places in physical pixels; the window manager has the last word.

@@ -31,7 +31,10 @@ public:
         services_->manage(std::shared_ptr<packages::PermissionCheck>(registry_));
     }
 
-    // Another service the commands look up.
+    // The applications the commands know of, to replace between calls.
+    packages::ApplicationPackageRegistry& registry() { return *registry_; }
+
+    // A further service the commands take.
     template <class T>
     void manage(std::shared_ptr<T> service) {
         services_->manage(std::move(service));

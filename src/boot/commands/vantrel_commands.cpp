@@ -8,6 +8,7 @@
 #include "sdk/fs/commands.h"
 #include "sdk/notification/commands.h"
 #include "sdk/os/commands.h"
+#include "sdk/process/commands.h"
 #include "sdk/secrets/commands.h"
 #include "sdk/shortcut/commands.h"
 #include "sdk/storage/commands.h"
@@ -28,6 +29,7 @@ ErrorOr<dispatch::CommandTable> vantrel_commands() {
             sdk::shortcut::commands(),
             sdk::dialog::commands(),
             sdk::tray::commands(),
+            sdk::process::commands(),
         },
         {{sdk::command_prefix, sdk::callers}, {"", own_pages}});
 }

@@ -10,4 +10,8 @@ ErrorOr<void> ShellPageEvents::emit_to_all(std::string_view event, json::Value p
     return app_.emit(event, std::move(payload));
 }
 
+ErrorOr<void> ShellPageEvents::emit_to(std::string_view label, std::string_view event, json::Value payload) {
+    return app_.emit_to(label, event, std::move(payload));
+}
+
 }  // namespace vantrel::startup

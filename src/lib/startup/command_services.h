@@ -24,6 +24,7 @@ class ShellPageEvents final : public dispatch::PageEvents {
 public:
     explicit ShellPageEvents(shell::AppHandle app) : app_(std::move(app)) {}
     ErrorOr<void> emit_to_all(std::string_view event, json::Value payload) override;
+    ErrorOr<void> emit_to(std::string_view label, std::string_view event, json::Value payload) override;
 
 private:
     shell::AppHandle app_;

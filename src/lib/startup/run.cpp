@@ -22,6 +22,7 @@
 #include "packages/registry/application_package_registry.h"
 #include "runtime/blocking.h"
 #include "sdk/dialog/shell_file_dialogs.h"
+#include "sdk/process/application_process_service.h"
 #include "shell/builder.h"
 #include "shell/config_thread.h"
 #include "shell/desktop/deep_links.h"
@@ -135,6 +136,8 @@ int run(int argc, const char* const* argv) {
         auto host = handle.state<boot::HostApplication>();
         if (!host) return;
         boot::ShutdownPlan plan{handle.state<boot::BootCoordinator>().get(), {}};
+        if (auto processes = handle.state<sdk::process::ApplicationProcessService>())
+            plan.service_stops.emplace_back([processes] { return processes->shut_down(); });
         if (boot::handle_exit_request(*host, std::move(plan), event.code())) event.prevent_exit();
     });
     if (!code) stop_start_up(code.error().message);

@@ -23,6 +23,8 @@
 #include "lib/startup/shell_host_application.h"
 #include "lib/startup/tray_menu_events.h"
 #include "runtime/runtime.h"
+#include "sdk/application_manager/window_destroyer.h"
+#include "sdk/process/application_process_service.h"
 #include "sdk/terminal/application_terminal_service.h"
 #include "sdk/tray/tray_manager.h"
 #include "sdk/window/application_window_service.h"
@@ -155,10 +157,13 @@ ErrorOr<void> setup_application(shell::AppHandle app) {
     app.manage(std::make_shared<settings::SettingsManager>(settings_paths.current));
     app.manage(login_items);
 
-    // The tray, and the windows and terminals that applications open.
+    // The tray, and the windows, terminals and processes that applications open.
     TRY(build_tray(app));
     app.manage(std::make_shared<sdk::window::ApplicationWindowService>());
     app.manage(std::make_shared<sdk::terminal::ApplicationTerminalService>());
+    app.manage(std::make_shared<sdk::process::ApplicationProcessService>());
+    app.manage<sdk::application_manager::WindowDestroyer>(
+        std::make_shared<sdk::application_manager::ShellWindowDestroyer>(app));
 
     // The subsystem "tov" and the boot coordinator that owns it.
     auto manager = std::make_unique<system::SubsystemManager>(std::make_shared<ShellLifecycleEmitter>(app));

@@ -2,6 +2,7 @@
 // removal waits for, and the lock a removal holds from start to end.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -17,6 +18,8 @@ struct ApplicationPackageManager {
     std::mutex acknowledgements_mutex;
     std::map<std::string, rt::OneshotSender<std::optional<std::string>>> pending_acknowledgements;
     rt::AsyncMutex removal_lock;
+    // How long a removal waits for the main window to stop the application.
+    std::chrono::nanoseconds acknowledgement_wait = std::chrono::seconds(45);
 };
 
 }  // namespace vantrel::packages

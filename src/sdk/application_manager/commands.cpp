@@ -16,6 +16,8 @@ constexpr dispatch::CommandRow rows[] = {
     // the SDK's.
     command<&handlers::discover>("discover_applications", boot::own_pages),
     command<&handlers::refresh>("application_manager_refresh", callers),
+    command<&handlers::list>("application_manager_list", callers),
+    command<&handlers::remove>("application_manager_remove", callers),
     command<&handlers::stopped>("application_manager_stopped", window_callers),
 };
 

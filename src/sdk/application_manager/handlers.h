@@ -20,6 +20,20 @@ boost::asio::awaitable<dispatch::Reply> discover(dispatch::CommandCall call);
 // {"removed": false}), unless a removal runs (it tells them itself when it ends).
 dispatch::Reply refresh(const dispatch::CommandCall& call);
 
+// The packages of the user's applications folder that can be uninstalled:
+// [{"folder", "id", "name", "version", "icon"}, ...] sorted by name.
+boost::asio::awaitable<dispatch::Reply> list(dispatch::CommandCall call);
+
+struct RemoveArgs {
+    std::string folder;
+};
+
+// Uninstalls the package in that folder of the user's applications folder: an application
+// registered from it is stopped first (the main window's part, then its windows, terminals,
+// processes and tray items), then the folder is deleted; "application-manager://changed"
+// tells every page. Its saved data is kept.
+boost::asio::awaitable<dispatch::Reply> remove(dispatch::CommandCall call, RemoveArgs args);
+
 struct StoppedAcknowledgement {
     std::string request_id;
     std::optional<std::string> error;
@@ -30,6 +44,12 @@ struct StoppedAcknowledgement {
 dispatch::Reply stopped(const dispatch::CommandCall& call, StoppedAcknowledgement args);
 
 }  // namespace vantrel::sdk::application_manager::handlers
+
+template <>
+struct vantrel::json::Arguments<vantrel::sdk::application_manager::handlers::RemoveArgs> {
+    using Args = sdk::application_manager::handlers::RemoveArgs;
+    static constexpr auto fields = std::make_tuple(required("folder", &Args::folder));
+};
 
 template <>
 struct vantrel::json::Arguments<vantrel::sdk::application_manager::handlers::StoppedAcknowledgement> {

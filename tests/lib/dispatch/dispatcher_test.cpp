@@ -64,6 +64,9 @@ public:
         emitted.emplace_back(std::string(event), std::move(payload));
         return {};
     }
+    ErrorOr<void> emit_to(std::string_view, std::string_view event, Json payload) override {
+        return emit_to_all(event, std::move(payload));
+    }
     std::vector<std::pair<std::string, Json>> emitted;
 };
 
@@ -131,16 +134,15 @@ constexpr std::string_view answered[] = {
     "application_secrets_remove", "application_fs_mkdir", "application_fs_rename", "application_fs_remove_dir",
     "application_fs_open", "application_fs_open_in_code", "application_fs_code_available",
     "application_storage_read", "application_storage_write", "application_shortcut_create_desktop",
-    "application_dialog_open",
-    "application_tray_set_items",
+    "application_dialog_open", "application_tray_set_items",
+    "application_manager_list", "application_manager_remove", "application_process_run",
+    "application_process_write", "application_process_stop",
 };
 constexpr std::string_view not_yet_answered[] = {
-    "application_manager_list", "application_manager_remove",
     "application_http_request", "application_http_probe", "application_window_open", "application_window_close",
     "application_window_focus", "application_window_exists", "application_window_close_all",
     "application_window_set_theme", "application_terminal_start", "application_terminal_write",
     "application_terminal_resize", "application_terminal_stop",
-    "application_process_run", "application_process_write", "application_process_stop",
 };
 
 TEST_F(DispatcherTest, TheTableFindsTheAnsweredCommandsByTheirExactNamesOnly) {
@@ -183,6 +185,7 @@ TEST_F(DispatcherTest, NamesWithoutHandlersAreLeftToTheShellOrRefusedToPagesThey
 
 TEST_F(DispatcherTest, UnknownCommandsAndCommandsWithoutHandlersAreLeftToTheShell) {
     for (const char* command : {"no_such_command", "START_SYSTEM", "application_manager_list", "application_no_such"}) {
+    for (const char* command : {"no_such_command", "START_SYSTEM", "application_dialog_open"}) {
         auto responder = call(command);
         EXPECT_FALSE(handled) << command;
         EXPECT_EQ(responder->replies, 0) << command;

@@ -1,0 +1,61 @@
+// Page events as the SDK's tests see them: every emission recorded with its target ("*" for
+// every page), safe to read while the commands' tasks emit more.
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/dispatch/page_events.h"
+#include "support/event_wait.h"
+
+namespace vantrel::sdk::test {
+
+struct EmittedEvent {
+    std::string target;  // a label, or "*"
+    std::string name;
+    json::Value payload;
+};
+
+class RecordingPageEvents final : public dispatch::PageEvents {
+public:
+    ErrorOr<void> emit_to_all(std::string_view event, json::Value payload) override {
+        return record("*", event, std::move(payload));
+    }
+    ErrorOr<void> emit_to(std::string_view label, std::string_view event, json::Value payload) override {
+        return record(label, event, std::move(payload));
+    }
+
+    std::vector<EmittedEvent> events() const {
+        std::lock_guard lock(mutex_);
+        return events_;
+    }
+    // Waits until `done` holds for the events so far; false after the bound.
+    template <class Done>
+    bool wait_until(Done done) const {
+        return test_support::poll_until(test_support::kEventLimit, [&] { return done(events()); });
+    }
+    // Emissions of that name fail with `text` from now on (none: they succeed again).
+    void fail(std::string name, std::optional<std::string> text) {
+        std::lock_guard lock(mutex_);
+        failing_name_ = std::move(name);
+        failing_text_ = std::move(text);
+    }
+
+private:
+    ErrorOr<void> record(std::string_view target, std::string_view event, json::Value payload) {
+        std::lock_guard lock(mutex_);
+        if (failing_text_ && event == failing_name_) return make_error(*failing_text_);
+        events_.push_back({std::string(target), std::string(event), std::move(payload)});
+        return {};
+    }
+
+    mutable std::mutex mutex_;
+    std::vector<EmittedEvent> events_;
+    std::string failing_name_;
+    std::optional<std::string> failing_text_;
+};
+
+}  // namespace vantrel::sdk::test
