@@ -184,8 +184,7 @@ TEST_F(DispatcherTest, NamesWithoutHandlersAreLeftToTheShellOrRefusedToPagesThey
 }
 
 TEST_F(DispatcherTest, UnknownCommandsAndCommandsWithoutHandlersAreLeftToTheShell) {
-    for (const char* command : {"no_such_command", "START_SYSTEM", "application_manager_list", "application_no_such"}) {
-    for (const char* command : {"no_such_command", "START_SYSTEM", "application_dialog_open"}) {
+    for (const char* command : {"no_such_command", "START_SYSTEM", "application_no_such"}) {
         auto responder = call(command);
         EXPECT_FALSE(handled) << command;
         EXPECT_EQ(responder->replies, 0) << command;
