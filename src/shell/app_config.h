@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/window_event.h"
+
 namespace vantrel::shell {
 
 struct Size {
@@ -33,6 +35,8 @@ struct WebviewConfig {
     // bridge's caller label stay this webview's own either way.
     std::string share_web_process_with;
     bool devtools = false;  // its developer tools can be opened
+    // Main thread: a page of this webview started loading, or finished; for every page.
+    std::function<void()> on_page_load;
 };
 
 struct WindowConfig {
@@ -53,6 +57,10 @@ struct WindowConfig {
     bool create = true;  // created when the loop starts
     bool menu_bar = false;  // shows the application menu above its webviews
     bool devtools = false;  // its webview's developer tools can be opened
+    bool maximized = false;  // maximized before it is first shown
+    // Main thread: this window's own events, from the moment it stands with all its webviews
+    // (a window that fails while being made tells it nothing); its destruction is the last.
+    std::function<void(WindowEvent&)> on_event;
 };
 
 // An entry of the application menu. Its accelerator (GTK's notation, "<Primary><Alt>i") works

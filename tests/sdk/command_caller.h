@@ -37,7 +37,7 @@ public:
     // A further service the commands take.
     template <class T>
     void manage(std::shared_ptr<T> service) {
-        services_->manage(std::move(service));
+        services_->manage<T>(std::move(service));
     }
 
     // The command called from the main window's page with these arguments (JSON text).

@@ -1,7 +1,7 @@
 // A stand-in for the page interface that the shell injects as window.__VANTREL__. It records
 // every call in order, answers commands from per-command handlers, and delivers events to the
 // registered listeners.
-import type { PageInterface, ShellEvent } from "../src/vantrel";
+import type { CurrentWindow, PageInterface, ShellEvent } from "../src/vantrel";
 
 type Handler = (event: ShellEvent) => void;
 type Reply = (args: Record<string, unknown>) => unknown;
@@ -33,6 +33,8 @@ export class FakeVantrel {
   readonly invocations: { command: string; args: Record<string, unknown> }[] = [];
   readonly listeners = new Map<string, Handler[]>();
   webviewLabel = "main";
+  // Replaces operations of the current window (the others refuse or give fixed answers).
+  windowOverrides: Partial<CurrentWindow> = {};
   // When set, listen() waits for this before the registration completes.
   listenGate?: Promise<void>;
   private readonly replies = new Map<string, Reply>([
@@ -99,6 +101,7 @@ export class FakeVantrel {
           isMaximized: async () => false,
           isResizable: async () => true,
           title: async () => "Vantrel",
+          ...this.windowOverrides,
         }),
       },
       webview: { getCurrentWebview: () => ({ label: this.webviewLabel }) },

@@ -13,6 +13,7 @@
 #include "sdk/shortcut/commands.h"
 #include "sdk/storage/commands.h"
 #include "sdk/tray/commands.h"
+#include "sdk/window/commands.h"
 
 namespace vantrel::boot {
 
@@ -30,6 +31,7 @@ ErrorOr<dispatch::CommandTable> vantrel_commands() {
             sdk::dialog::commands(),
             sdk::tray::commands(),
             sdk::process::commands(),
+            sdk::window::commands(),
         },
         {{sdk::command_prefix, sdk::callers}, {"", own_pages}});
 }

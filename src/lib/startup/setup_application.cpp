@@ -28,6 +28,7 @@
 #include "sdk/terminal/application_terminal_service.h"
 #include "sdk/tray/tray_manager.h"
 #include "sdk/window/application_window_service.h"
+#include "sdk/window/shell_window_host.h"
 #include "shell/window.h"
 #include "system/subsystem/subsystem_manager.h"
 #include "vantrel_icon_table.h"
@@ -160,6 +161,7 @@ ErrorOr<void> setup_application(shell::AppHandle app) {
     // The tray, and the windows, terminals and processes that applications open.
     TRY(build_tray(app));
     app.manage(std::make_shared<sdk::window::ApplicationWindowService>());
+    app.manage<sdk::window::WindowShell>(std::make_shared<sdk::window::ShellWindowHost>(app));
     app.manage(std::make_shared<sdk::terminal::ApplicationTerminalService>());
     app.manage(std::make_shared<sdk::process::ApplicationProcessService>());
     app.manage<sdk::application_manager::WindowDestroyer>(

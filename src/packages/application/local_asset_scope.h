@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 
 #include "base/error.h"
 
@@ -12,8 +13,11 @@ namespace vantrel::packages {
 class LocalAssetScope {
 public:
     virtual ~LocalAssetScope() = default;
-    // Allows `folder` and everything below it; the error is the shell's own text.
+    // Allows `folder` and everything below it to every page; the error is the shell's own text.
     virtual ErrorOr<void> allow_directory(const std::filesystem::path& folder) = 0;
+    // The same, only to the pages of the application's own windows.
+    virtual ErrorOr<void> allow_application_directory(const std::filesystem::path& folder,
+                                                      std::string_view application_id) = 0;
 };
 
 }  // namespace vantrel::packages

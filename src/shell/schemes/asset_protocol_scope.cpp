@@ -25,23 +25,28 @@ bool lies_below(const std::filesystem::path& file, const std::filesystem::path& 
 
 AssetProtocolScope::AssetProtocolScope(std::filesystem::path home) : home_(canonical_or_normal(home)) {}
 
-ErrorOr<void> AssetProtocolScope::allow_directory(const std::filesystem::path& folder) {
+ErrorOr<void> AssetProtocolScope::allow_directory(const std::filesystem::path& folder, std::string owner) {
     std::error_code failed;
     auto canonical = std::filesystem::canonical(folder, failed);
     if (failed) return make_error(texts::asset_folder_unresolved(folder.string(), Error::from_errno(failed.value()).message));
     if (canonical == canonical.root_path()) return make_error(std::string(texts::asset_scope_refuses_root));
     if (canonical == home_) return make_error(texts::asset_scope_refuses_home(home_.string()));
     std::unique_lock lock(mutex_);
-    if (std::ranges::find(folders_, canonical) == folders_.end()) folders_.push_back(std::move(canonical));
+    std::pair entry{std::move(canonical), std::move(owner)};
+    if (std::ranges::find(folders_, entry) == folders_.end()) folders_.push_back(std::move(entry));
     return {};
 }
 
-std::optional<std::filesystem::path> AssetProtocolScope::allowed_file(const std::filesystem::path& path) const {
+std::optional<std::filesystem::path> AssetProtocolScope::allowed_file(const std::filesystem::path& path,
+                                                                     std::string_view requester) const {
     std::error_code failed;
     auto file = std::filesystem::canonical(path, failed);
     if (failed || !std::filesystem::is_regular_file(file, failed)) return std::nullopt;
     std::shared_lock lock(mutex_);
-    const bool allowed = std::ranges::any_of(folders_, [&](const auto& folder) { return lies_below(file, folder); });
+    const bool allowed = std::ranges::any_of(folders_, [&](const auto& entry) {
+        const auto& [folder, owner] = entry;
+        return (owner.empty() || owner == requester) && lies_below(file, folder);
+    });
     if (!allowed) return std::nullopt;
     return file;
 }

@@ -56,6 +56,10 @@ gboolean on_window_state(GtkWidget*, GdkEventWindowState* state, SignalTarget* t
 void on_destroy(GtkWidget*, SignalTarget* target) { target->windows->forget_window(target->label); }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent load_event, SignalTarget* target) {
+    if (load_event == WEBKIT_LOAD_STARTED || load_event == WEBKIT_LOAD_FINISHED) {
+        target->windows->page_load(target->label);
+        return;
+    }
     // A new page starts without listeners; the old page's are gone with it.
     if (load_event != WEBKIT_LOAD_COMMITTED) return;
     target->windows->page_committed(target->label);
@@ -210,6 +214,9 @@ ErrorOr<void> Windows::create_window(const WindowConfig& config, const std::vect
         }
     }
 
+    if (config.maximized) gtk_window_maximize(window);
+    if (WindowEntry* made = find_window(config.label)) made->on_event = config.on_event;
+
     if (config.visible) {
         if (config.focus) {
             gtk_window_present(window);
@@ -278,6 +285,7 @@ ErrorOr<void> Windows::add_webview(const std::string& window_label, const Webvie
     entry.label = config.label;
     entry.window_label = window_label;
     entry.view = view;
+    entry.on_page_load = config.on_page_load;
     webviews.emplace(config.label, std::move(entry));
     window->webviews.push_back(config.label);
     connect(view, "load-changed", on_load_changed, this, config.label);
@@ -291,9 +299,23 @@ ErrorOr<void> Windows::add_webview(const std::string& window_label, const Webvie
     return {};
 }
 
-void Windows::emit_window_event(const std::string& label, WindowEvent& event) { hooks_.window_event(label, event); }
+void Windows::emit_window_event(const std::string& label, WindowEvent& event) {
+    // A copy: the handler may close its own window.
+    if (const WindowEntry* entry = find_window(label); entry && entry->on_event) {
+        const auto own = entry->on_event;
+        own(event);
+    }
+    hooks_.window_event(label, event);
+}
 
 void Windows::page_committed(const std::string& webview_label) { hooks_.page_gone(webview_label); }
+
+void Windows::page_load(const std::string& webview_label) {
+    if (const WebviewEntry* webview = find_webview(webview_label); webview && webview->on_page_load) {
+        const auto handler = webview->on_page_load;
+        handler();
+    }
+}
 
 void Windows::page_asked_to_close(const std::string& webview_label) {
     if (auto* webview = find_webview(webview_label)) {
@@ -349,11 +371,13 @@ void Windows::forget_window(const std::string& label) {
         for (const auto& webview : found->second.webviews) webview_labels.erase(webview);
     }
     const auto gone = std::move(found->second.webviews);
+    const auto own_handler = std::move(found->second.on_event);
     for (const auto& webview : gone) webviews.erase(webview);
     windows.erase(found);
     for (const auto& webview : gone) hooks_.page_gone(webview);
 
     WindowEvent event(WindowEvent::Kind::destroyed);
+    if (own_handler) own_handler(event);
     emit_window_event(label, event);
     if (windows.empty()) hooks_.last_window_gone();
 }

@@ -27,6 +27,7 @@ struct WebviewEntry {
     WebKitWebView* view = nullptr;  // owned by its window's widget tree
     bool devtools_open = false;
     GtkAllocation size{0, 0, -1, -1};  // the last size told as a resize
+    std::function<void()> on_page_load;
 };
 
 struct WindowEntry {
@@ -39,6 +40,7 @@ struct WindowEntry {
     bool minimized = false;
     bool maximized = false;
     bool closing = false;
+    std::function<void(WindowEvent&)> on_event;  // its own handler (WindowConfig::on_event)
 };
 
 // What the windows tell the rest of the shell, all on the main thread.
@@ -89,6 +91,7 @@ public:
     void emit_window_event(const std::string& label, WindowEvent& event);
     void forget_window(const std::string& label);
     void page_committed(const std::string& webview_label);
+    void page_load(const std::string& webview_label);
     void page_asked_to_close(const std::string& webview_label);
     void script_message(const std::string& webview_label, JSCValue* value, WebKitScriptMessageReply* reply);
     void webview_resized(const std::string& webview_label, GtkAllocation* allocation);

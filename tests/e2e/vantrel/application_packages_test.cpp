@@ -132,15 +132,7 @@ TEST_F(ApplicationPackages, ThePackagePageLoadsThroughTheSchemeWithItsThemeAndCa
     }
 
     // A frame that posts to the bridge itself is refused: it holds no page-call key.
-    // (WebKitWebDriver takes a script on one line.)
-    auto bridge = driver->run_async(
-        "const done = arguments[0];"
-        "const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.vantrel;"
-        "if (!handler) { done('no handler'); return; }"
-        "Promise.resolve(handler.postMessage(JSON.stringify({ command: 'application_os_platform', args: {} })))"
-        "  .then((reply) => done(String(reply)), (error) => done(String(error)));");
-    ASSERT_TRUE(bridge && bridge->is_string());
-    const std::string answer = bridge->get<std::string>();
+    const std::string answer = driver->post_to_bridge("application_os_platform");
     EXPECT_EQ(answer.find("linux"), std::string::npos) << answer;
     EXPECT_TRUE(answer == "no handler" || answer.find("err") != std::string::npos) << answer;
 

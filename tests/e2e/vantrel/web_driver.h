@@ -39,6 +39,9 @@ public:
 
     // window.__VANTREL__.core.invoke(command, args) in the current page.
     std::optional<InvokeResult> invoke(std::string_view command, const nlohmann::json& args = nlohmann::json::object());
+    // What the current page gets when it posts the command to the bridge's message handler
+    // itself, without the page interface: "no handler", or the answer or refusal as text.
+    std::string post_to_bridge(std::string_view command, const nlohmann::json& args = nlohmann::json::object());
     // The text content of the element with this id; empty when there is none.
     std::string text_of(std::string_view id);
     // A real pointer click on the element with this id.

@@ -137,11 +137,11 @@ constexpr std::string_view answered[] = {
     "application_dialog_open", "application_tray_set_items",
     "application_manager_list", "application_manager_remove", "application_process_run",
     "application_process_write", "application_process_stop",
+    "application_window_open", "application_window_close", "application_window_focus", "application_window_exists",
+    "application_window_close_all", "application_window_set_theme",
 };
 constexpr std::string_view not_yet_answered[] = {
-    "application_http_request", "application_http_probe", "application_window_open", "application_window_close",
-    "application_window_focus", "application_window_exists", "application_window_close_all",
-    "application_window_set_theme", "application_terminal_start", "application_terminal_write",
+    "application_http_request", "application_http_probe", "application_terminal_start", "application_terminal_write",
     "application_terminal_resize", "application_terminal_stop",
 };
 

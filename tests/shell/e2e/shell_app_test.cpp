@@ -471,6 +471,51 @@ TEST(ShellApp, ClosesCanBePreventedAndTheLastWindowClosingAsksToExit) {
     EXPECT_FALSE(**main_visible_after_close);
 }
 
+// A window made at run time hears its own events from the moment it stands, through its
+// destruction; one that fails while being made hears nothing. A webview's page-load handler
+// runs as its page starts and as it finishes.
+TEST(ShellApp, AWindowsOwnHandlerHearsItFromTheMomentItStands) {
+    auto builder = Builder::create();
+    ASSERT_TRUE(builder);
+    std::vector<std::string> own_events, broken_events;
+    int page_loads = 0;
+    std::optional<Error> broken_failure;
+    auto record = [](std::vector<std::string>& into) {
+        return [&into](WindowEvent& event) {
+            if (event.kind() == WindowEvent::Kind::close_requested) into.push_back("close_requested");
+            if (event.kind() == WindowEvent::Kind::destroyed) into.push_back("destroyed");
+        };
+    };
+    builder->setup([&](AppHandle app) -> ErrorOr<void> {
+        WindowConfig own = window_config("own-1", "", true);
+        own.on_event = record(own_events);
+        WebviewConfig page{"own-1", "blank.html"};
+        page.on_page_load = [&page_loads, app] {
+            // Started, then finished: the page has loaded; the window may go.
+            if (++page_loads == 2) app.main_thread()->defer([app] { (void)app.get_webview_window("own-1")->close(); });
+        };
+        TRY(app.create_window_with_webviews(own, {page}));
+
+        WindowConfig broken = window_config("broken", "", false);
+        broken.on_event = record(broken_events);
+        const std::vector<WebviewConfig> twice{{"same", "blank.html"}, {"same", "blank.html"}};
+        if (auto made = app.create_window_with_webviews(broken, twice); !made) broken_failure = made.error();
+        return {};
+    });
+    auto app = std::move(*builder).build(config_with({}, nullptr));
+    ASSERT_TRUE(app);
+    Deadline deadline(app->handle());
+    RunRecord run;
+    // The last window's end asks to exit.
+    auto code = app->run([&](const AppHandle&, RunEvent& event) { run.add(event); });
+    ASSERT_TRUE(code) << code.error().chain();
+    ASSERT_TRUE(broken_failure);
+    EXPECT_EQ(broken_failure->message, texts::label_taken("same"));
+    EXPECT_TRUE(broken_events.empty());
+    EXPECT_EQ(own_events, (std::vector<std::string>{"close_requested", "destroyed"}));
+    EXPECT_EQ(page_loads, 2);
+}
+
 // The asset protocol answers the program's own pages from the blocking pool: an allowed file to a
 // fetch and to a module import of a worker (across schemes, which needs the type in the
 // response's headers), a file outside the scope with 404.

@@ -29,11 +29,11 @@ protected:
     [[nodiscard]] fs::path file(const char* name) const { return fs::canonical(temp_.path()) / name; }
 
     // The address a page uses: the absolute path as one encoded component.
-    SchemeResponse get(const fs::path& path, std::string method = "GET") const {
+    SchemeResponse get(const fs::path& path, std::string method = "GET", std::string_view requester = {}) const {
         SchemeRequest request;
         request.method = std::move(method);
         request.path = "/" + text::percent_encode_component(path.string());
-        return serve_local_asset(scope_, request);
+        return serve_local_asset(scope_, request, requester);
     }
 
     testing::TempDir temp_{"vantrel-asset-protocol"};
@@ -117,6 +117,30 @@ TEST_F(AssetProtocol, AllowancesOnlyGrow) {
     ASSERT_TRUE(scope_.allow_directory(temp_ / "home/views/deep"));
     EXPECT_EQ(get(file("home/views/index.html")).status, 200);
     EXPECT_EQ(get(file("home/views/deep/style.css")).status, 200);
+}
+
+TEST_F(AssetProtocol, AFolderAllowedToOneOwnerServesOnlyThatOwnersPages) {
+    ASSERT_TRUE(scope_.allow_directory(temp_ / "home/views/deep", "app.one"));
+    ASSERT_TRUE(scope_.allow_directory(temp_ / "home/views"));
+    ASSERT_TRUE(scope_.allow_directory(temp_ / "elsewhere", "app.one"));
+    struct Case {
+        const char* file;
+        std::string_view requester;
+        int status;
+    };
+    const Case cases[] = {
+        {"elsewhere/secret.txt", "app.one", 200},
+        {"elsewhere/secret.txt", "app.two", 404},
+        {"elsewhere/secret.txt", "", 404},
+        {"elsewhere/secret.txt", "app.on", 404},
+        // A folder allowed to every page serves them all, whatever else is allowed to one.
+        {"home/views/deep/style.css", "app.two", 200},
+        {"home/views/index.html", "", 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " for '" + std::string(c.requester) + "'");
+        EXPECT_EQ(get(file(c.file), "GET", c.requester).status, c.status);
+    }
 }
 
 }  // namespace

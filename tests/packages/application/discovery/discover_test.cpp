@@ -20,6 +20,10 @@ public:
         allowed.push_back(folder);
         return {};
     }
+    // Discovery allows its folders to every page, never to one application.
+    ErrorOr<void> allow_application_directory(const stdfs::path& folder, std::string_view) override {
+        return make_error("allowed to one application: " + folder.string());
+    }
     std::vector<stdfs::path> allowed;
     std::optional<std::string> refusal;
 };

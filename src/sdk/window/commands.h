@@ -1,0 +1,12 @@
+// The SDK's application window commands.
+#pragma once
+
+#include <span>
+
+#include "lib/dispatch/command_row.h"
+
+namespace vantrel::sdk::window {
+
+std::span<const dispatch::CommandRow> commands();
+
+}  // namespace vantrel::sdk::window

@@ -1,0 +1,93 @@
+#include "sdk/window/entry_url.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "base/text/percent_encoding.h"
+#include "base/text/utf8.h"
+#include "deep_link/absolute_url.h"
+#include "packages/paths/browser_url.h"
+#include "sdk/window/window_texts.h"
+
+namespace vantrel::sdk::window {
+
+namespace {
+
+bool is_ascii_alphanumeric(unsigned char byte) {
+    return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+}
+
+Error invalid_url(std::string_view reason) {
+    return Error(fmt::format(fmt::runtime(texts::window_url_invalid), reason));
+}
+
+ErrorOr<WindowEntry> local_file_entry(std::string_view entry) {
+    const auto url = packages::parse_file_url(entry);
+    if (!url) return std::unexpected(invalid_url(url.error().message));
+    if (!url->host.empty()) return make_error(std::string(texts::not_local_file_url));
+    std::string path;
+    for (const std::string& segment : url->segments) {
+        path += '/';
+        path += text::percent_decode(segment);
+    }
+    if (path.empty()) path = "/";
+    return LocalEntry{std::move(path)};
+}
+
+}  // namespace
+
+ErrorOr<WindowEntry> classify_entry(std::string_view entry) {
+    if (entry.size() >= 2 && (entry.starts_with("./") || entry.starts_with(".\\"))) {
+        std::string path(entry.substr(2));
+        std::ranges::replace(path, '\\', '/');
+        return PackageEntry{std::move(path)};
+    }
+    if (entry.starts_with('/')) return LocalEntry{std::filesystem::path(entry)};
+
+    const auto scheme = packages::url_scheme(entry);
+    if (!scheme) return std::unexpected(invalid_url(texts::relative_url));
+    if (*scheme == "file") return local_file_entry(entry);
+    const auto url = deep_link::serialize_absolute_url(entry);
+    if (*scheme == "http" || *scheme == "https") {
+        if (const auto host = packages::parse_web_url_host(entry); !host)
+            return std::unexpected(invalid_url(host.error().message));
+        if (!url) return std::unexpected(invalid_url(texts::malformed_url));
+        return WebEntry{*url};
+    }
+    if (!url) return std::unexpected(invalid_url(texts::malformed_url));
+    return make_error(std::string(texts::unsupported_entry));
+}
+
+std::string encode_entry_part(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() * 3);
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (is_ascii_alphanumeric(byte)) {
+            out += c;
+        } else {
+            out += fmt::format("%{:02X}", byte);
+        }
+    }
+    return out;
+}
+
+std::string package_entry_url(std::string_view application_id, std::string_view path) {
+    std::string url = "vantrel-ui://localhost/" + encode_entry_part(application_id);
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t slash = path.find('/', start);
+        url += '/';
+        url += encode_entry_part(path.substr(start, slash == std::string_view::npos ? path.npos : slash - start));
+        if (slash == std::string_view::npos) break;
+        start = slash + 1;
+    }
+    return url;
+}
+
+std::string local_entry_url(const std::filesystem::path& file) {
+    return "asset://localhost/" + encode_entry_part(text::from_utf8_lossy(file.native()));
+}
+
+}  // namespace vantrel::sdk::window
