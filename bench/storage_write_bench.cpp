@@ -1,5 +1,6 @@
 // The storage write command against the atomic file write it ends in, in the same run, both
-// replacing a file with the same 1 MiB value. The command's figure holds everything a page's
+// replacing a file with the same 1 MiB value: once an object of many small records, once one
+// long text. The command's figure holds everything a page's
 // call costs on this side: reading the call's text, the permission check, the value's pretty
 // form, the hop to the blocking pool and the reply; the baseline writes the finished text
 // straight to a file of the same folder. Rounds alternate the sides; medians and the spread of
@@ -45,6 +46,14 @@ json::Value sample_value() {
     return json::Value{{"entries", std::move(entries)}};
 }
 
+// One text of about 1 MiB, lines of a note with the characters that its JSON form escapes.
+json::Value sample_text() {
+    std::string text;
+    for (int i = 0; text.size() < kValueBytes; ++i)
+        text += "line " + std::to_string(i) + " of a long note,\tquoted \"as such\" and sp\u00e9cial\n";
+    return text;
+}
+
 class Reply final : public dispatch::CallResponder {
 public:
     void resolve(json::OrderedValue value) override { promise.set_value(value == json::OrderedValue{{"written", true}}); }
@@ -75,38 +84,42 @@ int main(int argc, char** argv) {
     if (!table) return 1;
     const dispatch::CommandEnvironment environment{services, runtime.executor()};
 
-    const json::Value value = sample_value();
-    const std::string call_text =
-        json::Value{{"applicationId", "bench.app"}, {"key", "state"}, {"value", value}}.dump();
-    const std::string stored = sdk::storage::stored_text(value);
-    const auto baseline_file = data.path() / "baseline.json";
+    // Writes `value` under the key by both sides in alternating rounds and prints the figures.
+    auto measure = [&](const char* name, const json::Value& value) {
+        const std::string call_text =
+            json::Value{{"applicationId", "bench.app"}, {"key", "state"}, {"value", value}}.dump();
+        const std::string stored = sdk::storage::stored_text(value);
+        const auto baseline_file = data.path() / "baseline.json";
 
-    auto command_write = [&] {
-        auto reply = std::make_shared<Reply>();
-        auto done = reply->promise.get_future();
-        auto arguments = json::parse(call_text);
-        if (!arguments) std::abort();
-        dispatch::NativeCall call{"application_storage_write", std::move(*arguments), "main", "main", true, reply};
-        if (!dispatch::dispatch_native_command(*table, std::move(call), environment) || !done.get()) std::abort();
+        auto command_write = [&] {
+            auto reply = std::make_shared<Reply>();
+            auto done = reply->promise.get_future();
+            auto arguments = json::parse(call_text);
+            if (!arguments) std::abort();
+            dispatch::NativeCall call{"application_storage_write", std::move(*arguments), "main", "main", true, reply};
+            if (!dispatch::dispatch_native_command(*table, std::move(call), environment) || !done.get()) std::abort();
+        };
+        auto direct_write = [&] {
+            if (!fs::write_file_atomically(baseline_file, stored)) std::abort();
+        };
+
+        bench::Samples command, direct;
+        for (int round = 0; round < rounds; ++round)
+            bench::in_turns(2, static_cast<std::size_t>(round), [&](std::size_t side) {
+                const auto start = Clock::now();
+                for (int i = 0; i < writes; ++i) side == 0 ? command_write() : direct_write();
+                (side == 0 ? command : direct).add(millis(Clock::now() - start) / writes);
+            });
+
+        std::printf("Storage write of %s (%zu bytes as JSON, %zu bytes stored), ms per write, median of %d alternating "
+                    "rounds of %d writes\n",
+                    name, value.dump().size(), stored.size(), rounds, writes);
+        std::printf("  storage write command       %s\n", bench::median_and_spread(command, 2).c_str());
+        std::printf("  atomic write of its text    %s\n", bench::median_and_spread(direct, 2).c_str());
+        std::printf("  command / atomic write: %.2fx (goal <= 1.5x)\n", command.median() / direct.median());
+        bench::print_summary(std::string("storage write ms, command vs atomic write, 1 MiB ") + name, command, direct, 2);
     };
-    auto direct_write = [&] {
-        if (!fs::write_file_atomically(baseline_file, stored)) std::abort();
-    };
-
-    bench::Samples command, direct;
-    for (int round = 0; round < rounds; ++round)
-        bench::in_turns(2, static_cast<std::size_t>(round), [&](std::size_t side) {
-            const auto start = Clock::now();
-            for (int i = 0; i < writes; ++i) side == 0 ? command_write() : direct_write();
-            (side == 0 ? command : direct).add(millis(Clock::now() - start) / writes);
-        });
-
-    std::printf("Storage write of a %zu-byte value (%zu bytes stored), ms per write, median of %d alternating rounds "
-                "of %d writes\n",
-                value.dump().size(), stored.size(), rounds, writes);
-    std::printf("  storage write command       %s\n", bench::median_and_spread(command, 2).c_str());
-    std::printf("  atomic write of its text    %s\n", bench::median_and_spread(direct, 2).c_str());
-    std::printf("  command / atomic write: %.2fx (goal <= 1.5x)\n", command.median() / direct.median());
-    bench::print_summary("storage write ms, command vs atomic write, 1 MiB", command, direct, 2);
+    measure("records", sample_value());
+    measure("text", sample_text());
     return 0;
 }

@@ -12,7 +12,7 @@
 //       static constexpr auto fields = std::make_tuple(required("applicationId", &ShowArgs::application_id),
 //                                                      optional("title", &ShowArgs::title));
 //   };
-//   auto show = TRY(read_arguments<ShowArgs>(command, body));
+//   auto show = TRY(read_arguments<ShowArgs>(command, std::move(body)));
 #pragma once
 
 #include <optional>
@@ -43,13 +43,20 @@ public:
     CallArguments(std::string_view command, const Node& arguments) : command_(command), object_(&arguments) {}
     CallArguments(std::string_view command, const CallBody& body)
         : command_(command), object_(std::get_if<Node>(&body)) {}
+    // A reader of a body that the caller gives up: each value taken is moved out of it
+    // instead of copied, so a key is taken at most once.
+    static CallArguments taking_from(std::string_view command, CallBody& body) {
+        CallArguments arguments(command, std::as_const(body));
+        arguments.owns_body_ = true;
+        return arguments;
+    }
 
     // A required argument; null is a value of the wrong type, not an absent key.
     template <class T>
     ErrorOr<T> take(std::string_view key) const {
         const Node* node = TRY(member(key));
         if (!node) return std::unexpected(missing(key));
-        auto value = Decoder<T>::decode(*node);
+        auto value = decode_member<T>(*node);
         if (!value) return std::unexpected(invalid(key, value.error()));
         return std::move(*value);
     }
@@ -59,7 +66,7 @@ public:
     ErrorOr<std::optional<T>> take_optional(std::string_view key) const {
         const Node* node = TRY(member(key));
         if (!node || node->is_null()) return std::optional<T>{};
-        auto value = Decoder<T>::decode(*node);
+        auto value = decode_member<T>(*node);
         if (!value) return std::unexpected(invalid(key, value.error()));
         return std::optional<T>(std::move(*value));
     }
@@ -71,8 +78,16 @@ private:
     Error missing(std::string_view key) const;
     Error invalid(std::string_view key, const Error& reader_error) const;
 
+    template <class T>
+    ErrorOr<T> decode_member(const Node& node) const {
+        // The body was handed over as mutable (taking_from): the member may be moved from.
+        if (owns_body_) return Decoder<T>::decode(std::move(const_cast<Node&>(node)));
+        return Decoder<T>::decode(node);
+    }
+
     std::string_view command_;
     const Node* object_;  // null: a raw body
+    bool owns_body_ = false;
 };
 
 // Specialise with the keys of an argument struct (see above): required and optional fields,
@@ -90,10 +105,11 @@ struct Arguments<NoArguments> {
 template <class T>
 concept IsArguments = requires { Arguments<T>::fields; };
 
+// The body is given up: the values read are moved out of it.
 template <class T>
     requires IsArguments<T>
-ErrorOr<T> read_arguments(std::string_view command, const CallBody& body) {
-    const CallArguments arguments(command, body);
+ErrorOr<T> read_arguments(std::string_view command, CallBody body) {
+    const auto arguments = CallArguments::taking_from(command, body);
     T out{};
     std::optional<Error> error;
     // Reads one field into `out`; true when it failed.

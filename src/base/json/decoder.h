@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "base/error.h"
@@ -24,7 +25,8 @@ namespace vantrel::json {
 //       static constexpr std::string_view expected = "a UUID string";
 //       static ErrorOr<Uuid> decode(const Node& node);  // errors positioned with error_at
 //   };
-// `expected` names what the decoder takes, for its own "invalid type" texts.
+// `expected` names what the decoder takes, for its own "invalid type" texts. A decoder may
+// also take `Node&&`, to move what it keeps out of a tree that its caller gives up.
 template <class T>
 struct Decoder;
 
@@ -65,6 +67,7 @@ template <>
 struct Decoder<Value> {
     static constexpr std::string_view expected = "any valid JSON value";
     static ErrorOr<Value> decode(const Node& node);
+    static ErrorOr<Value> decode(Node&& node);
 };
 
 // The subtree itself, for decoding later.
@@ -72,6 +75,7 @@ template <>
 struct Decoder<Node> {
     static constexpr std::string_view expected = "any valid JSON value";
     static ErrorOr<Node> decode(const Node& node) { return node; }
+    static ErrorOr<Node> decode(Node&& node) { return std::move(node); }
 };
 
 namespace detail {

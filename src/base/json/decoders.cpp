@@ -23,4 +23,6 @@ ErrorOr<double> Decoder<double>::decode(const Node& node) {
 
 ErrorOr<Value> Decoder<Value>::decode(const Node& node) { return node.to_value(); }
 
+ErrorOr<Value> Decoder<Value>::decode(Node&& node) { return std::move(node).to_value(); }
+
 }  // namespace vantrel::json

@@ -1,5 +1,7 @@
 #include "base/json/node.h"
 
+#include <type_traits>
+
 namespace vantrel::json {
 
 namespace {
@@ -52,26 +54,50 @@ Node::Members Node::take_members() && {
     return value != nullptr ? std::move(value->get()) : Members{};
 }
 
-Value Node::to_value() const {
-    switch (kind()) {
+template <class Self>
+Value Node::convert(Self& node) {
+    // Moving from a mutable tree, copying from a const one.
+    constexpr bool moving = !std::is_const_v<Self>;
+    auto pass = [](auto& part) -> decltype(auto) {
+        if constexpr (moving) {
+            return std::move(part);
+        } else {
+            return part;  // a const reference
+        }
+    };
+    switch (node.kind()) {
         case Kind::null: return nullptr;
-        case Kind::boolean: return as_bool();
-        case Kind::integer: return as_int();
-        case Kind::unsigned_integer: return as_uint();
-        case Kind::floating: return as_double();
-        case Kind::string: return as_string();
+        case Kind::boolean: return std::get<bool>(node.data_);
+        case Kind::integer: return std::get<std::int64_t>(node.data_);
+        case Kind::unsigned_integer: return std::get<std::uint64_t>(node.data_);
+        case Kind::floating: return std::get<double>(node.data_);
+        case Kind::string: return Value(pass(std::get<Boxed<std::string>>(node.data_).get()));
         case Kind::array: {
+            auto& elements = std::get<Boxed<std::vector<Node>>>(node.data_).get();
             Value out = Value::array();
-            for (const Node& element : elements()) out.push_back(element.to_value());
+            auto& array = out.template get_ref<Value::array_t&>();
+            array.reserve(elements.size());
+            for (auto& element : elements) array.push_back(convert(element));
             return out;
         }
         case Kind::object: {
+            auto& members = std::get<Boxed<Members>>(node.data_).get();
             Value out = Value::object();
-            for (const auto& [key, member] : members()) out[key] = member.to_value();
+            auto& object = out.template get_ref<Value::object_t&>();
+            // Members come in text order; a repeated key takes the later value.
+            for (auto& [key, member] : members) object.insert_or_assign(pass(key), convert(member));
             return out;
         }
     }
     return nullptr;
+}
+
+Value Node::to_value() const& { return convert(*this); }
+
+Value Node::to_value() && {
+    Value out = convert(*this);
+    *this = Node(std::monostate{}, position_);
+    return out;
 }
 
 Error error_at(const Node& node, std::string message) { return error_at(node.position(), std::move(message)); }

@@ -56,7 +56,10 @@ class Node {
     // "integer `-3`", "floating point `1.5`", "string \"abc\"", "sequence", "map".
     std::string describe() const;
     // The generic value; for a key repeated in an object the last member wins.
-    Value to_value() const;
+    Value to_value() const&;
+    // The same, moving the strings and keys out of this tree instead of copying them; the
+    // node is left null.
+    Value to_value() &&;
 
  private:
     // Strings, arrays and objects live on the heap, so that a node is small: arrays of many
@@ -80,6 +83,10 @@ class Node {
     };
     using Data = std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, Boxed<std::string>,
                               Boxed<std::vector<Node>>, Boxed<Members>>;
+    // Both forms of to_value: a const tree is copied from, a mutable one moved from.
+    template <class Self>
+    static Value convert(Self& node);
+
     template <class T>
     Node(T&& value, Position at) : data_(std::in_place_type<std::remove_cvref_t<T>>, std::forward<T>(value)),
                                    position_(at) {}

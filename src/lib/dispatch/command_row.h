@@ -64,7 +64,7 @@ enum class Runs : std::uint8_t {
 struct CommandRow;
 
 // Reads the arguments, checks the permission, and runs the handler, which answers the call.
-using StartCommand = void (*)(const CommandRow& row, CommandCall call, const json::CallBody& arguments,
+using StartCommand = void (*)(const CommandRow& row, CommandCall call, json::CallBody arguments,
                               std::shared_ptr<CallResponder> responder);
 
 struct CommandRow {
@@ -143,10 +143,10 @@ boost::asio::awaitable<void> run_task(CommandCall call, ArgsOf<handler> args, st
 }
 
 template <auto handler>
-void start(const CommandRow& row, CommandCall call, const json::CallBody& arguments,
+void start(const CommandRow& row, CommandCall call, json::CallBody arguments,
            std::shared_ptr<CallResponder> responder) {
     using Args = ArgsOf<handler>;
-    auto args = json::read_arguments<Args>(call.command(), arguments);
+    auto args = json::read_arguments<Args>(call.command(), std::move(arguments));
     if (!args) return responder->reject(std::move(args.error().message));
     if constexpr (NamesApplication<Args>) {
         if (!row.permission.name.empty()) {

@@ -51,8 +51,8 @@ bool dispatch_native_command(const CommandTable& table, NativeCall call, const C
         call.responder->reject(texts::needs_sole_webview(call.command));
         return true;
     }
-    row->start(*row, CommandCall(std::move(call.command), std::move(call.window_label), environment), call.arguments,
-               std::move(call.responder));
+    row->start(*row, CommandCall(std::move(call.command), std::move(call.window_label), environment),
+               std::move(call.arguments), std::move(call.responder));
     return true;
 }
 

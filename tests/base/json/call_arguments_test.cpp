@@ -22,6 +22,12 @@ struct Show {
     Request request;
 };
 
+struct Store {
+    std::string key;
+    Value value;
+    std::optional<Node> extra;
+};
+
 }  // namespace
 
 template <>
@@ -34,6 +40,12 @@ template <>
 struct Arguments<Show> {
     static constexpr auto fields = std::make_tuple(
         required("applicationId", &Show::application_id), optional("title", &Show::title), required("request", &Show::request));
+};
+
+template <>
+struct Arguments<Store> {
+    static constexpr auto fields =
+        std::make_tuple(required("key", &Store::key), required("value", &Store::value), optional("extra", &Store::extra));
 };
 
 namespace {
@@ -100,6 +112,31 @@ TEST(ReadArguments, ReadsTheKeysInOrderAndStopsAtTheFirstFailure) {
         const std::string outcome =
             show ? show->application_id + "|" + show->title.value_or("<none>") + "|" + show->request.body
                  : show.error().message;
+        EXPECT_EQ(outcome, c.outcome) << c.arguments;
+    }
+}
+
+TEST(ReadArguments, ValuesTakenOutOfTheCallArriveWhole) {
+    const std::string long_text(64, 'v');  // on the heap, not inside the string object
+    struct StoreCase {
+        std::string arguments;
+        std::string outcome;
+    };
+    const std::vector<StoreCase> cases = {
+        {R"({"key":"k","value":{"list":[{"a":")" + long_text + R"(","b":[1,-2,2.5,null]}],"list":")" + long_text +
+             R"("}})",
+         "k|{\"list\":\"" + long_text + "\"}|<none>"},
+        {R"({"value":")" + long_text + R"(","key":"k","extra":{"x":[true]}})",
+         "k|\"" + long_text + "\"|{\"x\":[true]}"},
+        {R"({"key":"k","value":null,"extra":null})", "k|null|<none>"},
+        {R"({"key":"k","value":1,"value":2})",
+         "invalid args `value` for command `store`: duplicate field `value` at line 1 column 30"},
+    };
+    for (const StoreCase& c : cases) {
+        auto store = read_arguments<Store>("store", CallBody(*parse(c.arguments)));
+        const std::string outcome =
+            store ? store->key + "|" + write(store->value) + "|" + (store->extra ? write(store->extra->to_value()) : "<none>")
+                  : store.error().message;
         EXPECT_EQ(outcome, c.outcome) << c.arguments;
     }
 }

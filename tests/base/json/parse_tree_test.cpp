@@ -35,6 +35,29 @@ TEST(ParseTree, GenericValueSortsKeysAndTakesTheLastRepeat) {
     EXPECT_EQ(write(root.to_value()), R"({"a":[1.5,-2,"é"],"z":{"B":1,"b":3},"é":null})");
 }
 
+TEST(ParseTree, GenericValueTakenFromTheTreeIsTheSameAsCopied) {
+    const std::string long_text(100, 'x');  // on the heap, not inside the string object
+    struct Case {
+        std::string text;
+        std::string value;  // compact
+    };
+    const Case cases[] = {
+        {R"({"z": {"b": 2, "B": 1, "b": 3}, "a": [1.5, -2, "\u00e9"], "é": null})",
+         R"({"a":[1.5,-2,"é"],"z":{"B":1,"b":3},"é":null})"},
+        {"\"" + long_text + "\"", "\"" + long_text + "\""},
+        {R"([{"k": ")" + long_text + R"(", "k": "short"}, [[], {}], true, 18446744073709551615])",
+         R"([{"k":"short"},[[],{}],true,18446744073709551615])"},
+        {R"({")" + long_text + R"(": [")" + long_text + R"("], "a": false})",
+         R"({"a":false,")" + long_text + R"(":[")" + long_text + R"("]})"},
+    };
+    for (const Case& c : cases) {
+        Node root = parsed(c.text);
+        EXPECT_EQ(write(root.to_value()), c.value) << c.text;
+        EXPECT_EQ(write(std::move(root).to_value()), c.value) << c.text;
+        EXPECT_TRUE(root.is_null()) << c.text;
+    }
+}
+
 TEST(ParseTree, PlacesEachValueJustAfterIt) {
     // A number's end is known only once the byte after it is read; its place must not include that byte.
     const Node root = parsed("{\n  \"n\": 12,\n  \"s\": \"ab\",\n  \"l\": [1, 23]\n}");
