@@ -10,6 +10,7 @@
 #include "sdk/secrets/commands.h"
 #include "sdk/shortcut/commands.h"
 #include "sdk/storage/commands.h"
+#include "sdk/terminal/commands.h"
 
 namespace vantrel::boot {
 
@@ -24,6 +25,7 @@ ErrorOr<dispatch::CommandTable> vantrel_commands() {
             sdk::storage::commands(),
             sdk::secrets::commands(),
             sdk::shortcut::commands(),
+            sdk::terminal::commands(),
         },
         {{sdk::command_prefix, sdk::callers}, {"", own_pages}});
 }
