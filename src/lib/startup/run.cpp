@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "base/log/log.h"
 #include "boot/commands/vantrel_commands.h"
@@ -21,6 +22,7 @@
 #include "lib/startup/shell_host_application.h"
 #include "packages/registry/application_package_registry.h"
 #include "runtime/blocking.h"
+#include "sdk/terminal/application_terminal_service.h"
 #include "shell/builder.h"
 #include "shell/config_thread.h"
 #include "shell/desktop/deep_links.h"
@@ -132,7 +134,10 @@ int run(int argc, const char* const* argv) {
         if (event.kind() != shell::RunEvent::Kind::exit_requested) return;
         auto host = handle.state<boot::HostApplication>();
         if (!host) return;
-        boot::ShutdownPlan plan{handle.state<boot::BootCoordinator>().get(), {}};
+        std::vector<boot::ServiceStop> stops;
+        if (auto terminals = handle.state<sdk::terminal::ApplicationTerminalService>())
+            stops.push_back([terminals] { return terminals->stop_all_terminals(); });
+        boot::ShutdownPlan plan{handle.state<boot::BootCoordinator>().get(), std::move(stops)};
         if (boot::handle_exit_request(*host, std::move(plan), event.code())) event.prevent_exit();
     });
     if (!code) stop_start_up(code.error().message);

@@ -24,6 +24,7 @@
 #include "lib/startup/tray_menu_events.h"
 #include "runtime/runtime.h"
 #include "sdk/terminal/application_terminal_service.h"
+#include "sdk/terminal/terminal_texts.h"
 #include "sdk/tray/tray_manager.h"
 #include "sdk/window/application_window_service.h"
 #include "shell/window.h"
@@ -158,7 +159,9 @@ ErrorOr<void> setup_application(shell::AppHandle app) {
     // The tray, and the windows and terminals that applications open.
     TRY(build_tray(app));
     app.manage(std::make_shared<sdk::window::ApplicationWindowService>());
-    app.manage(std::make_shared<sdk::terminal::ApplicationTerminalService>());
+    app.manage(std::make_shared<sdk::terminal::ApplicationTerminalService>([app](json::Value payload) {
+        return app.emit_to(sdk::terminal::texts::event_window, sdk::terminal::texts::event_name, std::move(payload));
+    }));
 
     // The subsystem "tov" and the boot coordinator that owns it.
     auto manager = std::make_unique<system::SubsystemManager>(std::make_shared<ShellLifecycleEmitter>(app));
