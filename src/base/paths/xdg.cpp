@@ -1,11 +1,12 @@
 #include "base/paths/xdg.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "base/paths/account.h"
 
 namespace vantrel::paths {
 
@@ -23,13 +24,8 @@ std::filesystem::path absolute_env(const char* name) {
 std::optional<std::filesystem::path> find_home_dir() {
     const char* home = std::getenv("HOME");
     if (home != nullptr && *home != '\0') return std::filesystem::path(home);
-    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
-    passwd entry{};
-    passwd* result = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result != nullptr &&
-        result->pw_dir != nullptr)
-        return std::filesystem::path(result->pw_dir);
+    const auto account = account_record();
+    if (account) return std::filesystem::path(account->home);
     return std::nullopt;
 }
 

@@ -14,6 +14,7 @@
 #include "sdk/storage/commands.h"
 #include "sdk/tray/commands.h"
 #include "sdk/window/commands.h"
+#include "sdk/terminal/commands.h"
 
 namespace vantrel::boot {
 
@@ -32,6 +33,7 @@ ErrorOr<dispatch::CommandTable> vantrel_commands() {
             sdk::tray::commands(),
             sdk::process::commands(),
             sdk::window::commands(),
+            sdk::terminal::commands(),
         },
         {{sdk::command_prefix, sdk::callers}, {"", own_pages}});
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "base/log/log.h"
 #include "boot/commands/vantrel_commands.h"
@@ -23,6 +24,7 @@
 #include "runtime/blocking.h"
 #include "sdk/dialog/shell_file_dialogs.h"
 #include "sdk/process/application_process_service.h"
+#include "sdk/terminal/application_terminal_service.h"
 #include "shell/builder.h"
 #include "shell/config_thread.h"
 #include "shell/desktop/deep_links.h"
@@ -135,9 +137,12 @@ int run(int argc, const char* const* argv) {
         if (event.kind() != shell::RunEvent::Kind::exit_requested) return;
         auto host = handle.state<boot::HostApplication>();
         if (!host) return;
-        boot::ShutdownPlan plan{handle.state<boot::BootCoordinator>().get(), {}};
+        std::vector<boot::ServiceStop> stops;
+        if (auto terminals = handle.state<sdk::terminal::ApplicationTerminalService>())
+            stops.push_back([terminals] { return terminals->stop_all_terminals(); });
         if (auto processes = handle.state<sdk::process::ApplicationProcessService>())
-            plan.service_stops.emplace_back([processes] { return processes->shut_down(); });
+            stops.push_back([processes] { return processes->shut_down(); });
+        boot::ShutdownPlan plan{handle.state<boot::BootCoordinator>().get(), std::move(stops)};
         if (boot::handle_exit_request(*host, std::move(plan), event.code())) event.prevent_exit();
     });
     if (!code) stop_start_up(code.error().message);

@@ -26,6 +26,7 @@
 #include "sdk/application_manager/window_destroyer.h"
 #include "sdk/process/application_process_service.h"
 #include "sdk/terminal/application_terminal_service.h"
+#include "sdk/terminal/terminal_texts.h"
 #include "sdk/tray/tray_manager.h"
 #include "sdk/window/application_window_service.h"
 #include "sdk/window/shell_window_host.h"
@@ -162,7 +163,9 @@ ErrorOr<void> setup_application(shell::AppHandle app) {
     TRY(build_tray(app));
     app.manage(std::make_shared<sdk::window::ApplicationWindowService>());
     app.manage<sdk::window::WindowShell>(std::make_shared<sdk::window::ShellWindowHost>(app));
-    app.manage(std::make_shared<sdk::terminal::ApplicationTerminalService>());
+    app.manage(std::make_shared<sdk::terminal::ApplicationTerminalService>([app](json::Value payload) {
+        return app.emit_to(sdk::terminal::texts::event_window, sdk::terminal::texts::event_name, std::move(payload));
+    }));
     app.manage(std::make_shared<sdk::process::ApplicationProcessService>());
     app.manage<sdk::application_manager::WindowDestroyer>(
         std::make_shared<sdk::application_manager::ShellWindowDestroyer>(app));

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/close_range.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -96,7 +97,13 @@ bool tries_next(int error) {
     struct sigaction by_default {};
     by_default.sa_handler = SIG_DFL;
     for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &by_default, nullptr);  // SIGKILL, SIGSTOP refuse
-    if (setup.new_process_group && ::setpgid(0, 0) < 0) fail(errno);
+    if (setup.terminal >= 0) {
+        // A new session (and so a new process group) whose controlling terminal is ours.
+        if (::setsid() < 0) fail(errno);
+        if (::ioctl(setup.terminal, TIOCSCTTY, 0) < 0) fail(errno);
+    } else if (setup.new_process_group && ::setpgid(0, 0) < 0) {
+        fail(errno);
+    }
     if (::prctl(PR_SET_PDEATHSIG, setup.parent_death_signal) < 0) fail(errno);
     // The parent may have gone before the signal was asked for.
     if (::getppid() != parent) ::_exit(127);
@@ -153,7 +160,7 @@ std::expected<pid_t, int> start_forked(ExecPlan& plan, const ChildSetup& setup) 
 }  // namespace
 
 std::expected<pid_t, int> start_child(ExecPlan& plan, const ChildSetup& setup) {
-    if (setup.parent_death_signal != 0) return start_forked(plan, setup);
+    if (setup.parent_death_signal != 0 || setup.terminal >= 0) return start_forked(plan, setup);
     Attributes attributes;
     if (attributes.error()) return std::unexpected(attributes.error());
     if (int rc = set_attributes(attributes.get(), setup.new_process_group)) return std::unexpected(rc);

@@ -3,7 +3,7 @@
 // its own when asked, its standard streams, its working folder and no other descriptor of
 // the parent; the child runs no code of ours before its program.
 //
-// A child with a parent-death signal needs a call of its own between the spawn and its
+// A child with a parent-death signal or a terminal needs calls of its own between the spawn and its
 // program, which posix_spawn cannot make: it starts with fork and exec, and its code between
 // the two calls only async-signal-safe functions, as the parent may run other threads.
 #pragma once
@@ -21,6 +21,7 @@ struct ChildSetup {
     const char* cwd;      // nullptr: stay where the parent is
     bool new_process_group;
     int parent_death_signal;  // 0: none
+    int terminal;             // -1: none; else the child side of a pseudo-terminal to lead a session on
 };
 
 // Starts `plan`'s program; returns the child's pid, or the errno of the failed start (of

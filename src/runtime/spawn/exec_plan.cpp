@@ -83,14 +83,15 @@ std::string child_search_path(const Variables& child_env) {
 }  // namespace
 
 ErrorOr<ExecPlan> make_exec_plan(const SpawnSpec& what) {
-    if (has_nul(what.program)) return make_error("the program name contains a NUL byte");
+    if (has_nul(what.program) || (what.arg0 && has_nul(*what.arg0)))
+        return make_error("the program name contains a NUL byte");
     for (const auto& arg : what.args)
         if (has_nul(arg)) return make_error("a program argument contains a NUL byte");
     if (what.cwd && has_nul(what.cwd->native())) return make_error("the working folder contains a NUL byte");
 
     ExecPlan plan;
     plan.argv.reserve(what.args.size() + 1);
-    plan.argv.push_back(what.program);
+    plan.argv.push_back(what.arg0.value_or(what.program));
     plan.argv.insert(plan.argv.end(), what.args.begin(), what.args.end());
 
     const Variables env = TRY(child_environment(what));

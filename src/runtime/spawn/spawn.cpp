@@ -71,21 +71,28 @@ void reap_failed(int pid) {
 ErrorOr<Child> spawn(const SpawnSpec& what) {
     detail::ExecPlan plan = TRY(detail::make_exec_plan(what));
 
+    // A child on a terminal has it as all three streams.
+    const bool on_terminal = what.terminal >= 0;
+    const Stdio in_how = on_terminal ? Stdio::inherit : what.in;
+    const Stdio out_how = on_terminal ? Stdio::inherit : what.out;
+    const Stdio err_how = on_terminal ? Stdio::inherit : what.err;
     UniqueFd dev_null;
-    if (what.in == Stdio::null || what.out == Stdio::null || what.err == Stdio::null) {
+    if (in_how == Stdio::null || out_how == Stdio::null || err_how == Stdio::null) {
         dev_null.reset(::open("/dev/null", O_RDWR | O_CLOEXEC));
         if (!dev_null) return make_error(Error::from_errno(errno));
     }
-    StreamEnds in = TRY(make_stream(what.in, true, dev_null));
-    StreamEnds out = TRY(make_stream(what.out, false, dev_null));
-    StreamEnds err = TRY(make_stream(what.err, false, dev_null));
+    StreamEnds in = TRY(make_stream(in_how, true, dev_null));
+    StreamEnds out = TRY(make_stream(out_how, false, dev_null));
+    StreamEnds err = TRY(make_stream(err_how, false, dev_null));
 
     const std::string cwd = what.cwd ? what.cwd->native() : std::string();
     const detail::ChildSetup setup{
-        .stdio = {in.child.get(), out.child.get(), err.child.get()},
+        .stdio = {on_terminal ? what.terminal : in.child.get(), on_terminal ? what.terminal : out.child.get(),
+                  on_terminal ? what.terminal : err.child.get()},
         .cwd = what.cwd ? cwd.c_str() : nullptr,
         .new_process_group = what.new_process_group,
         .parent_death_signal = what.parent_death_signal,
+        .terminal = what.terminal,
     };
     const auto started = detail::start_child(plan, setup);
     if (!started) return make_error(Error::from_errno(started.error()));
@@ -105,7 +112,7 @@ ErrorOr<Child> spawn(const SpawnSpec& what) {
         return make_error(Error::from_errno(pidfd_errno));
     }
 
-    auto state = std::make_shared<detail::ChildState>(pid, std::move(pidfd), what.new_process_group);
+    auto state = std::make_shared<detail::ChildState>(pid, std::move(pidfd), what.new_process_group || on_terminal);
     return Child(std::move(state), std::move(in.parent), std::move(out.parent), std::move(err.parent));
 }
 

@@ -27,6 +27,7 @@ enum class Stdio {
 struct SpawnSpec {
     std::string program;
     std::vector<std::string> args;  // argv[1..]; argv[0] is the program as given
+    std::optional<std::string> arg0;  // argv[0] in place of the program (a login shell's "-sh")
     // When set, the child's whole environment (env_set and env_unset still apply on top).
     std::optional<std::vector<std::pair<std::string, std::string>>> env_replace;
     std::vector<std::pair<std::string, std::string>> env_set;  // added or overridden; wins over env_unset
@@ -36,6 +37,11 @@ struct SpawnSpec {
     Stdio out = Stdio::null;
     Stdio err = Stdio::inherit;
     bool new_process_group = false;  // the child leads a new group (see Child::kill_group)
+    // The child side of a pseudo-terminal (borrowed; see pseudo_terminal.h), or -1. When set,
+    // the child leads a new session and a new process group, the terminal is its controlling
+    // terminal and its standard input, output and error; `in`, `out`, `err` and
+    // `new_process_group` are not used.
+    int terminal = -1;
     // When not 0, the child gets this signal once the thread that started it ends (Linux's
     // parent-death signal), e.g. SIGKILL for a child that must not outlive the server. The
     // thread counts, not the process: start such children from threads that live as long as

@@ -139,10 +139,11 @@ constexpr std::string_view answered[] = {
     "application_process_write", "application_process_stop",
     "application_window_open", "application_window_close", "application_window_focus", "application_window_exists",
     "application_window_close_all", "application_window_set_theme",
+    "application_terminal_start", "application_terminal_write", "application_terminal_resize",
+    "application_terminal_stop",
 };
 constexpr std::string_view not_yet_answered[] = {
-    "application_http_request", "application_http_probe", "application_terminal_start", "application_terminal_write",
-    "application_terminal_resize", "application_terminal_stop",
+    "application_http_request", "application_http_probe",
 };
 
 TEST_F(DispatcherTest, TheTableFindsTheAnsweredCommandsByTheirExactNamesOnly) {

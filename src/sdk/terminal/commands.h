@@ -1,0 +1,12 @@
+// The SDK's terminal commands.
+#pragma once
+
+#include <span>
+
+#include "lib/dispatch/command_row.h"
+
+namespace vantrel::sdk::terminal {
+
+std::span<const dispatch::CommandRow> commands();
+
+}  // namespace vantrel::sdk::terminal
