@@ -31,6 +31,12 @@ public:
         services_->manage(std::shared_ptr<packages::PermissionCheck>(registry_));
     }
 
+    // A service the commands find by its type.
+    template <class T>
+    void manage(std::shared_ptr<T> service) {
+        EXPECT_TRUE(services_->manage(std::move(service)));
+    }
+
     // The command called from the main window's page with these arguments (JSON text).
     Reply call(std::string command, std::string_view arguments) {
         return test_support::call_from_main_page(table_, {services_, runtime_.executor()}, std::move(command),

@@ -5,6 +5,7 @@
 #include "sdk/application_manager/commands.h"
 #include "sdk/callers.h"
 #include "sdk/fs/commands.h"
+#include "sdk/http/commands.h"
 #include "sdk/notification/commands.h"
 #include "sdk/os/commands.h"
 #include "sdk/secrets/commands.h"
@@ -24,6 +25,7 @@ ErrorOr<dispatch::CommandTable> vantrel_commands() {
             sdk::storage::commands(),
             sdk::secrets::commands(),
             sdk::shortcut::commands(),
+            sdk::http::commands(),
         },
         {{sdk::command_prefix, sdk::callers}, {"", own_pages}});
 }

@@ -23,6 +23,7 @@
 #include "lib/startup/shell_host_application.h"
 #include "lib/startup/tray_menu_events.h"
 #include "runtime/runtime.h"
+#include "sdk/http/application_http_service.h"
 #include "sdk/terminal/application_terminal_service.h"
 #include "sdk/tray/tray_manager.h"
 #include "sdk/window/application_window_service.h"
@@ -159,6 +160,8 @@ ErrorOr<void> setup_application(shell::AppHandle app) {
     TRY(build_tray(app));
     app.manage(std::make_shared<sdk::window::ApplicationWindowService>());
     app.manage(std::make_shared<sdk::terminal::ApplicationTerminalService>());
+    // The HTTP clients the applications share.
+    app.manage(std::make_shared<sdk::http::ApplicationHttpService>());
 
     // The subsystem "tov" and the boot coordinator that owns it.
     auto manager = std::make_unique<system::SubsystemManager>(std::make_shared<ShellLifecycleEmitter>(app));

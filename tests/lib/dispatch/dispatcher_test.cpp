@@ -131,10 +131,11 @@ constexpr std::string_view answered[] = {
     "application_secrets_remove", "application_fs_mkdir", "application_fs_rename", "application_fs_remove_dir",
     "application_fs_open", "application_fs_open_in_code", "application_fs_code_available",
     "application_storage_read", "application_storage_write", "application_shortcut_create_desktop",
+    "application_http_request", "application_http_probe",
 };
 constexpr std::string_view not_yet_answered[] = {
     "application_manager_list", "application_manager_remove", "application_dialog_open",
-    "application_http_request", "application_http_probe", "application_window_open", "application_window_close",
+    "application_window_open", "application_window_close",
     "application_window_focus", "application_window_exists", "application_window_close_all",
     "application_window_set_theme", "application_terminal_start", "application_terminal_write",
     "application_terminal_resize", "application_terminal_stop", "application_tray_set_items",
