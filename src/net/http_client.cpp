@@ -45,7 +45,8 @@ long current_status(CURL* easy) {
     return status;
 }
 
-// libcurl calls this once per header line, and again for every response of a redirect chain.
+// libcurl calls this once per header line, and again for every response of a redirect chain;
+// trailer lines come through here too, after the head.
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) noexcept {
     auto& exchange = *static_cast<Exchange*>(user);
     std::string_view line(data, size * count);
@@ -55,6 +56,8 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
             exchange.head_complete = false;
         } else if (trim_line(line).empty()) {
             exchange.head_complete = true;
+        } else if (exchange.head_complete) {
+            // A trailer field after a chunked body: not part of the response's head.
         } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
             exchange.headers.push_back(
                 {text::lower_ascii(trim_line(line.substr(0, colon))), std::string(trim_line(line.substr(colon + 1)))});

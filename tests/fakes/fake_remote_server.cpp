@@ -17,6 +17,7 @@
 //    "pad_to": 1000,        (the body followed by spaces up to this many bytes)
 //    "truncate": true,      (announce 100 bytes more than are sent, then close)
 //    "stall": true,         (announce 100 bytes more than are sent, then wait for the client to go)
+//    "trailer": ["x-sum", "1"],  (send the body in one chunk, then this trailer field)
 //    "hang": true}          (answer nothing, and wait for the client to go)
 //
 // No route gives 404. Every request is appended to the requests file as one JSON line:
@@ -158,10 +159,20 @@ void answer(Stream& socket, const Json& route) {
             head << pair.at(0).get<std::string>() << ": " << pair.at(1).get<std::string>() << "\r\n";
     bool stall = route.value("stall", false);
     bool truncate = stall || route.value("truncate", false);
-    head << "content-length: " << body.size() + (truncate ? 100 : 0) << "\r\n";
+    std::string payload = body;
+    if (route.contains("trailer")) {
+        head << "transfer-encoding: chunked\r\n";
+        std::ostringstream chunked;
+        if (!body.empty()) chunked << std::hex << body.size() << "\r\n" << body << "\r\n";
+        chunked << "0\r\n" << route["trailer"].at(0).get<std::string>() << ": " << route["trailer"].at(1).get<std::string>()
+                << "\r\n\r\n";
+        payload = chunked.str();
+    } else {
+        head << "content-length: " << body.size() + (truncate ? 100 : 0) << "\r\n";
+    }
     head << "connection: close\r\n\r\n";
     beast::error_code ec;
-    asio::write(socket, asio::buffer(head.str() + body), ec);
+    asio::write(socket, asio::buffer(head.str() + payload), ec);
     if (stall && !ec) wait_for_the_client(socket);
 }
 

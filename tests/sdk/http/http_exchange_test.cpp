@@ -70,11 +70,16 @@ TEST_F(HttpCommands, ARequestIsSentAsGivenAndItsResponseComesBackWhole) {
 
 TEST_F(HttpCommands, TheApplicationsHeadersReplaceTheDefaultsOfTheSameName) {
     server.set_routes(Json::array({{{"prefix", "/"}, {"body", "ok"}}}));
-    ASSERT_TRUE(request({{"url", url("/")}, {"headers", {{"User-Agent", "mine/2"}, {"accept", "text/plain"}}}}).value);
+    ASSERT_TRUE(request({{"url", url("/")},
+                         {"method", "POST"},
+                         {"headers", {{"User-Agent", "mine/2"}, {"accept", "text/plain"}, {"Content-Type", "application/json"}}},
+                         {"bodyBase64", text::base64_encode("{}")}})
+                    .value);
     auto seen = server.requests();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(sent_values(seen[0], "user-agent"), (Values{"mine/2"}));
     EXPECT_EQ(sent_values(seen[0], "accept"), (Values{"text/plain"}));
+    EXPECT_EQ(sent_values(seen[0], "content-type"), (Values{"application/json"}));
 }
 
 TEST_F(HttpCommands, EveryMethodGoesOutWithItsBodyWhenItHasOne) {
@@ -124,12 +129,18 @@ TEST_F(HttpCommands, StatusTextIsTheStandardPhraseNeverTheServersOwn) {
     }
 }
 
-TEST_F(HttpCommands, BodiesComeBackAsTheServerSentThem) {
+TEST_F(HttpCommands, BodiesComeBackAsTheServerSentThemWithoutTheirTrailers) {
     // "hello" compressed with gzip: the reply carries those bytes, not the text.
     const std::string gzip_hex = "1f8b0800000000000003cb48cdc9c90700863ba63605000000";
     server.set_routes(Json::array({{{"prefix", "/empty"}, {"status", 204}},
+                                   {{"prefix", "/chunked"}, {"body", "in chunks"}, {"trailer", {"x-trailer", "late"}}},
                                    {{"prefix", "/gzip"}, {"headers", {{"Content-Encoding", "gzip"}}}, {"body_hex", gzip_hex}}}));
     EXPECT_EQ(request({{"url", url("/empty")}}).value.value_or(Json())["bodyBase64"], "");
+    // Trailer fields are not header fields of the response.
+    const Reply chunked = request({{"url", url("/chunked")}});
+    ASSERT_TRUE(chunked.value) << chunked.refusal.value_or("");
+    EXPECT_EQ((*chunked.value)["bodyBase64"], text::base64_encode("in chunks"));
+    EXPECT_FALSE((*chunked.value)["headers"].contains("x-trailer")) << chunked.value->dump();
     const Reply gzip = request({{"url", url("/gzip")}});
     ASSERT_TRUE(gzip.value) << gzip.refusal.value_or("");
     EXPECT_EQ(text::base64_decode((*gzip.value)["bodyBase64"].get<std::string>()).value_or("").size(), gzip_hex.size() / 2);
