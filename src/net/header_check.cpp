@@ -1,5 +1,7 @@
 #include "net/header_check.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 namespace vantrel::net {
@@ -22,10 +24,12 @@ bool is_forbidden_value_byte(unsigned char c) { return (c < 0x20 && c != '\t') |
 
 }  // namespace
 
+bool is_http_token(std::string_view text) {
+    return !text.empty() && std::ranges::all_of(text, [](char c) { return is_token_char(static_cast<unsigned char>(c)); });
+}
+
 ErrorOr<void> check_header(std::string_view name, std::string_view value) {
-    if (name.empty()) return make_error("invalid header name ``");
-    for (unsigned char c : name)
-        if (!is_token_char(c)) return make_error(fmt::format("invalid header name `{}`", name));
+    if (!is_http_token(name)) return make_error(fmt::format("invalid header name `{}`", name));
     for (unsigned char c : value)
         if (is_forbidden_value_byte(c)) return make_error(fmt::format("invalid value for header `{}`", name));
     return {};

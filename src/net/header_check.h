@@ -8,6 +8,9 @@
 
 namespace vantrel::net {
 
+// True for a non-empty HTTP token (RFC 9110: letters, digits and ! # $ % & ' * + - . ^ _ ` | ~).
+bool is_http_token(std::string_view text);
+
 // A name must be a non-empty HTTP token; a value may hold tabs but no other byte below 0x20
 // and no DEL. Fails with "invalid header name `{}`" or "invalid value for header `{}`".
 ErrorOr<void> check_header(std::string_view name, std::string_view value);

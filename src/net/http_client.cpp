@@ -45,7 +45,8 @@ long current_status(CURL* easy) {
     return status;
 }
 
-// libcurl calls this once per header line, and again for every response of a redirect chain.
+// libcurl calls this once per header line, and again for every response of a redirect chain;
+// trailer lines come through here too, after the head.
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) noexcept {
     auto& exchange = *static_cast<Exchange*>(user);
     std::string_view line(data, size * count);
@@ -55,6 +56,8 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
             exchange.head_complete = false;
         } else if (trim_line(line).empty()) {
             exchange.head_complete = true;
+        } else if (exchange.head_complete) {
+            // A trailer field after a chunked body: not part of the response's head.
         } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
             exchange.headers.push_back(
                 {text::lower_ascii(trim_line(line.substr(0, colon))), std::string(trim_line(line.substr(colon + 1)))});
@@ -81,6 +84,13 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
         return CURL_WRITEFUNC_ERROR;
     }
     try {
+        // A declared length sizes the buffer once, up to the limit; the limit itself is held
+        // by the running total above, whatever the server declared.
+        if (exchange.body.empty() && exchange.max_body_bytes) {
+            curl_off_t declared = -1;
+            if (curl_easy_getinfo(exchange.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) == CURLE_OK && declared > 0)
+                exchange.body.reserve(std::min(static_cast<std::size_t>(declared), *exchange.max_body_bytes));
+        }
         exchange.body.append(data, bytes);
     } catch (...) {
         return CURL_WRITEFUNC_ERROR;
@@ -160,12 +170,45 @@ void set(CURL* easy, CURLoption option, T value) {
     curl_easy_setopt(easy, option, value);
 }
 
-TransferResult<Response> perform(const ClientOptions& options, const Request& request, ReplacementFile* file) {
+// A user name and password taken out of a URL.
+struct UrlCredentials {
+    std::string user;
+    std::string password;
+};
+
+std::optional<UrlCredentials> take_credentials(CURLU* url) {
+    auto part = [url](CURLUPart which) -> std::optional<std::string> {
+        char* raw = nullptr;
+        if (curl_url_get(url, which, &raw, CURLU_URLDECODE) != CURLUE_OK || !raw) return std::nullopt;
+        curl::Text text(raw);
+        return std::string(text.get());
+    };
+    auto user = part(CURLUPART_USER);
+    auto password = part(CURLUPART_PASSWORD);
+    if (!user && !password) return std::nullopt;
+    curl_url_set(url, CURLUPART_USER, nullptr, 0);
+    curl_url_set(url, CURLUPART_PASSWORD, nullptr, 0);
+    return UrlCredentials{user.value_or(""), password.value_or("")};
+}
+
+bool is_redirect_status(long status) { return status >= 300 && status < 400; }
+
+TransferError failure(FailureStage stage, std::string prefix, std::string detail) {
+    TransferError error{stage, Error(prefix + detail)};
+    error.detail = std::move(detail);
+    return error;
+}
+
+// One exchange. With `follow` false a redirect is the answer, and `next_url` receives where it
+// points (empty when it points nowhere).
+TransferResult<Response> perform_once(const ClientOptions& options, const Request& request, ReplacementFile* file,
+                                      bool follow, std::string* next_url) {
     curl::ensure_global_init();
     auto url = parse_url(request.url);
     if (!url) return std::unexpected(TransferError{FailureStage::request, std::move(url.error())});
     auto headers = header_list(request);
     if (!headers) return std::unexpected(TransferError{FailureStage::request, std::move(headers.error())});
+    const auto credentials = take_credentials(url->get());
 
     curl::Easy easy(curl_easy_init());
     if (!easy) return std::unexpected(request_failure("cannot create an HTTP transfer"));
@@ -179,15 +222,21 @@ TransferResult<Response> perform(const ClientOptions& options, const Request& re
     set(h, CURLOPT_CURLU, url->get());
     set(h, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
     set(h, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
-    set(h, CURLOPT_FOLLOWLOCATION, 1L);
+    set(h, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
     set(h, CURLOPT_MAXREDIRS, options.max_redirects);
-    set(h, CURLOPT_ACCEPT_ENCODING, "");  // every coding libcurl can decode
+    if (options.decode_content) set(h, CURLOPT_ACCEPT_ENCODING, "");  // every coding libcurl can decode
+    if (options.user_agent) set(h, CURLOPT_USERAGENT, options.user_agent->c_str());
+    if (credentials && options.send_url_credentials) {
+        set(h, CURLOPT_USERNAME, credentials->user.c_str());
+        set(h, CURLOPT_PASSWORD, credentials->password.c_str());
+    }
     set(h, CURLOPT_SSL_VERIFYPEER, options.verify_tls ? 1L : 0L);
     set(h, CURLOPT_SSL_VERIFYHOST, options.verify_tls ? 2L : 0L);
     set(h, CURLOPT_NOSIGNAL, 1L);
     set(h, CURLOPT_ERRORBUFFER, error_text);
     if (options.connect_timeout) set(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout->count()));
-    if (options.total_timeout) set(h, CURLOPT_TIMEOUT_MS, static_cast<long>(options.total_timeout->count()));
+    if (auto total = request.timeout ? request.timeout : options.total_timeout)
+        set(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<std::chrono::milliseconds::rep>(1, total->count())));
     if (options.idle_timeout) {
         // Below one byte per second for the whole period: nothing arrived at all.
         set(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -217,9 +266,9 @@ TransferResult<Response> perform(const ClientOptions& options, const Request& re
         form = std::move(*built);
         set(h, CURLOPT_MIMEPOST, form.get());
         if (request.method != "POST") set(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-    } else if (request.method == "GET") {
+    } else if (request.method == "GET" && !request.body) {
         set(h, CURLOPT_HTTPGET, 1L);
-    } else if (request.method == "HEAD") {
+    } else if (request.method == "HEAD" && !request.body) {
         set(h, CURLOPT_NOBODY, 1L);
     } else {
         if (request.method == "POST" || request.body) {
@@ -241,21 +290,79 @@ TransferResult<Response> perform(const ClientOptions& options, const Request& re
     if (rc != CURLE_OK) {
         if (exchange.file_error) return std::unexpected(TransferError{FailureStage::write_file, *exchange.file_error});
         if (exchange.body_too_large) {
-            std::string text = fmt::format("error reading response body: the body is larger than {} bytes",
-                                           *options.max_body_bytes);
-            return std::unexpected(TransferError{FailureStage::body, Error(std::move(text)), true});
+            auto error = failure(FailureStage::body, "error reading response body: ",
+                                 fmt::format("the body is larger than {} bytes", *options.max_body_bytes));
+            error.body_too_large = true;
+            return std::unexpected(std::move(error));
         }
         std::string detail = rc == CURLE_ABORTED_BY_CALLBACK ? std::string(kCancelled)
                              : error_text[0]                 ? std::string(error_text)
                                                              : std::string(curl_easy_strerror(rc));
-        bool redirecting = response.status >= 300 && response.status < 400;
+        bool redirecting = is_redirect_status(response.status);
         if (exchange.head_complete && !redirecting)
-            return std::unexpected(TransferError{FailureStage::body, Error("error reading response body: " + detail)});
-        return std::unexpected(request_failure(fmt::format("error sending request for url ({}): {}", request.url, detail)));
+            return std::unexpected(failure(FailureStage::body, "error reading response body: ", std::move(detail)));
+        auto error = failure(FailureStage::request, fmt::format("error sending request for url ({}): ", request.url),
+                             std::move(detail));
+        error.redirect_refused = rc == CURLE_TOO_MANY_REDIRECTS || (redirecting && rc == CURLE_UNSUPPORTED_PROTOCOL);
+        return std::unexpected(std::move(error));
+    }
+    if (next_url && is_redirect_status(response.status)) {
+        if (char* target = nullptr; curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &target) == CURLE_OK && target)
+            *next_url = target;
     }
     response.headers = std::move(exchange.headers);
     response.body = std::move(exchange.body);
     return response;
+}
+
+std::string host_of(const std::string& text) {
+    curl::Url url(curl_url());
+    char* raw = nullptr;
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK ||
+        curl_url_get(url.get(), CURLUPART_HOST, &raw, 0) != CURLUE_OK)
+        return {};
+    curl::Text host(raw);
+    return text::lower_ascii(host.get());
+}
+
+// Redirects followed one exchange at a time, each checked before it is followed; the time limit
+// holds for the whole chain.
+TransferResult<Response> perform_same_host(const ClientOptions& options, Request request, ReplacementFile* file) {
+    using Clock = std::chrono::steady_clock;
+    const auto limit = request.timeout ? request.timeout : options.total_timeout;
+    const auto deadline = limit ? std::optional(Clock::now() + *limit) : std::nullopt;
+    const std::string host = host_of(request.url);
+    for (long followed = 0;; ++followed) {
+        if (deadline)
+            request.timeout = std::max(std::chrono::milliseconds(1),
+                                       std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()));
+        std::string next_url;
+        auto response = perform_once(options, request, file, false, &next_url);
+        if (!response || next_url.empty()) return response;
+        auto refused = [&](std::string detail) {
+            auto error = failure(FailureStage::request, fmt::format("error sending request for url ({}): ", response->url),
+                                 std::move(detail));
+            error.redirect_refused = true;
+            return std::unexpected(std::move(error));
+        };
+        if (followed == options.max_redirects)
+            return refused(fmt::format("Maximum ({}) redirects followed", options.max_redirects));
+        if (auto target = parse_url(next_url); !target) return refused(std::move(target.error().message));
+        if (host_of(next_url) != host) return response;
+        // As browsers do: 303 turns everything but HEAD into a GET, 301 and 302 turn a POST into one.
+        const long status = response->status;
+        if ((status == 303 && request.method != "HEAD") || ((status == 301 || status == 302) && request.method == "POST")) {
+            request.method = "GET";
+            request.body.reset();
+            request.form.clear();
+        }
+        request.url = std::move(next_url);
+    }
+}
+
+TransferResult<Response> perform(const ClientOptions& options, const Request& request, ReplacementFile* file) {
+    if (options.redirects == RedirectPolicy::same_host) return perform_same_host(options, request, file);
+    return perform_once(options, request, file, true, nullptr);
 }
 
 }  // namespace

@@ -2,10 +2,14 @@
 // so callers run it on the blocking pool, never on a worker of the async runtime.
 //
 // What every request gets: http and https only (redirects included), redirects followed (at
-// most 10), any content coding libcurl can decode (gzip among them), proxies from the
-// environment (see proxy_environment.h), TLS verified unless the options say otherwise, header
-// values checked for control bytes, the connect, idle and total time limits of the client's
-// options, and its limit on a body read into memory.
+// most 10; see RedirectPolicy), any content coding libcurl can decode (gzip among them) unless
+// the options turn decoding off, proxies from the environment (see proxy_environment.h), TLS
+// verified unless the options say otherwise, header values checked for control bytes, the
+// connect, idle and total time limits of the client's options (the request may carry its own
+// total limit), and its limit on a body read into memory, counted as the body arrives.
+//
+// A user name and password in a request URL are taken out of it: sent as HTTP Basic
+// authentication unless the options say never to, and never part of the response's URL.
 #pragma once
 
 #include <atomic>
@@ -52,6 +56,9 @@ struct Request {
     // once it holds true, the transfer stops and fails like a broken one, its error ending in
     // "the transfer was cancelled".
     std::shared_ptr<const std::atomic<bool>> cancel;
+    // The time limit of this whole exchange, from connecting to the last byte of the body; none:
+    // the client's total_timeout.
+    std::optional<std::chrono::milliseconds> timeout;
 };
 
 struct Response {
@@ -79,10 +86,20 @@ struct TransferError {
     Error error;
     // The body passed the client's max_body_bytes (stage body).
     bool body_too_large = false;
+    // A redirect could not be followed: one too many in a row, or to a scheme other than http
+    // and https (stage request).
+    bool redirect_refused = false;
+    // What went wrong, in libcurl's words (the end of `error`'s text).
+    std::string detail;
 };
 
 template <class T>
 using TransferResult = std::expected<T, TransferError>;
+
+enum class RedirectPolicy {
+    follow,     // to any http or https URL
+    same_host,  // only to the same host; a redirect elsewhere is the answer itself
+};
 
 struct ClientOptions {
     std::optional<std::chrono::milliseconds> connect_timeout;  // none: libcurl's default
@@ -96,6 +113,13 @@ struct ClientOptions {
     // an explicit opt-in of the user; never together with credentials of our own.
     bool verify_tls = true;
     long max_redirects = 10;
+    RedirectPolicy redirects = RedirectPolicy::follow;
+    // False: no "Accept-Encoding" is sent and a body is handed over as the server sent it.
+    bool decode_content = true;
+    // False: a user name and password in the URL are dropped, never sent.
+    bool send_url_credentials = true;
+    // Sent as "User-Agent" unless the request gives that header itself; none: no such header.
+    std::optional<std::string> user_agent;
     EnvironmentLookup environment = process_environment;  // where proxy variables are read
 };
 

@@ -2,7 +2,9 @@
 // files. It listens on 127.0.0.1 and answers every request from a script file that it reads
 // again for each request, so a test can change the answers between two calls.
 //
-//   fake_remote_server <port or 0> <script.json> <requests.jsonl>
+//   fake_remote_server <port or 0> <script.json> <requests.jsonl> [--tls]
+//
+// With --tls it speaks HTTPS only, with a self-signed certificate for 127.0.0.1 made at start.
 //
 // It prints the port it listens on, then a line feed, on standard output, and exits when its
 // standard input closes. The script is a JSON array of routes; the first route whose "method"
@@ -10,10 +12,13 @@
 //
 //   {"method": "GET", "prefix": "/nx4-services/hubGate.aspx", "status": 200,
 //    "headers": {"content-type": "text/plain; charset=latin1"},
+//    "header_list": [["set-cookie", "a=1"], ["set-cookie", "b=2"]],   (after "headers", in order)
 //    "body": "text" | "body_hex": "e9e8",
 //    "pad_to": 1000,        (the body followed by spaces up to this many bytes)
 //    "truncate": true,      (announce 100 bytes more than are sent, then close)
-//    "stall": true}         (announce 100 bytes more than are sent, then wait for the client to go)
+//    "stall": true,         (announce 100 bytes more than are sent, then wait for the client to go)
+//    "trailer": ["x-sum", "1"],  (send the body in one chunk, then this trailer field)
+//    "hang": true}          (answer nothing, and wait for the client to go)
 //
 // No route gives 404. Every request is appended to the requests file as one JSON line:
 // method, target, host, cookie (null when absent), accept_encoding, content_type,
@@ -36,6 +41,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fakes/loopback_http_server.h"
+#include "fakes/loopback_tls.h"
 #include "support/file_contents.h"
 
 namespace asio = boost::asio;
@@ -129,7 +135,17 @@ Json route_for(const http::request<http::string_body>& request) {
     return Json{{"status", 404}, {"body", "no route"}};
 }
 
-void answer(tcp::socket& socket, const Json& route) {
+// Reads until the client goes away.
+template <class Stream>
+void wait_for_the_client(Stream& stream) {
+    beast::error_code ec;
+    char byte;
+    while (!ec) stream.read_some(asio::buffer(&byte, 1), ec);
+}
+
+template <class Stream>
+void answer(Stream& socket, const Json& route) {
+    if (route.value("hang", false)) return wait_for_the_client(socket);
     std::string body = route.contains("body_hex") ? from_hex(route["body_hex"].get<std::string>())
                                                   : route.value("body", std::string());
     body.resize(std::max(body.size(), route.value("pad_to", std::size_t{0})), ' ');
@@ -137,24 +153,39 @@ void answer(tcp::socket& socket, const Json& route) {
     std::ostringstream head;
     head << "HTTP/1.1 " << status << ' ' << http::obsolete_reason(http::int_to_status(status)) << "\r\n";
     if (route.contains("headers"))
-        for (const auto& [name, value] : route["headers"].items()) head << name << ": " << value.get<std::string>() << "\r\n";
+        for (const auto& [name, value] : route["headers"].items()) head << name << ": " << value.template get<std::string>() << "\r\n";
+    if (route.contains("header_list"))
+        for (const auto& pair : route["header_list"])
+            head << pair.at(0).get<std::string>() << ": " << pair.at(1).get<std::string>() << "\r\n";
     bool stall = route.value("stall", false);
     bool truncate = stall || route.value("truncate", false);
-    head << "content-length: " << body.size() + (truncate ? 100 : 0) << "\r\n";
+    std::string payload = body;
+    if (route.contains("trailer")) {
+        head << "transfer-encoding: chunked\r\n";
+        std::ostringstream chunked;
+        if (!body.empty()) chunked << std::hex << body.size() << "\r\n" << body << "\r\n";
+        chunked << "0\r\n" << route["trailer"].at(0).get<std::string>() << ": " << route["trailer"].at(1).get<std::string>()
+                << "\r\n\r\n";
+        payload = chunked.str();
+    } else {
+        head << "content-length: " << body.size() + (truncate ? 100 : 0) << "\r\n";
+    }
     head << "connection: close\r\n\r\n";
     beast::error_code ec;
-    asio::write(socket, asio::buffer(head.str() + body), ec);
-    if (stall) {
-        char byte;
-        while (!ec) socket.read_some(asio::buffer(&byte, 1), ec);
-    }
+    asio::write(socket, asio::buffer(head.str() + payload), ec);
+    if (stall && !ec) wait_for_the_client(socket);
+}
+
+template <class Stream>
+void serve_stream(Stream& stream) {
+    const auto request = vantrel::fakes::read_http_request(stream, 64 * 1024 * 1024);
+    if (!request) return;
+    record(*request);
+    answer(stream, route_for(*request));
 }
 
 void serve(tcp::socket socket) {
-    const auto request = vantrel::fakes::read_http_request(socket, 64 * 1024 * 1024);
-    if (!request) return;
-    record(*request);
-    answer(socket, route_for(*request));
+    serve_stream(socket);
     beast::error_code ec;
     socket.shutdown(tcp::socket::shutdown_both, ec);
 }
@@ -162,11 +193,22 @@ void serve(tcp::socket socket) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::cerr << "usage: fake_remote_server <port> <script.json> <requests.jsonl>\n";
+    const bool tls = argc == 5 && std::string_view(argv[4]) == "--tls";
+    if (argc != 4 && !tls) {
+        std::cerr << "usage: fake_remote_server <port> <script.json> <requests.jsonl> [--tls]\n";
         return 2;
     }
     script_path = argv[2];
     log_path = argv[3];
-    return vantrel::fakes::serve_loopback_connections("fake_remote_server", argv[1], serve);
+    if (!tls) return vantrel::fakes::serve_loopback_connections("fake_remote_server", argv[1], serve);
+    auto context = std::make_shared<asio::ssl::context>(asio::ssl::context::tls_server);
+    try {
+        vantrel::fakes::use_self_signed_certificate(*context);
+    } catch (const std::exception& e) {
+        std::cerr << "fake_remote_server: " << e.what() << '\n';
+        return 1;
+    }
+    return vantrel::fakes::serve_loopback_connections("fake_remote_server", argv[1], [context](tcp::socket socket) {
+        vantrel::fakes::serve_over_tls(std::move(socket), *context, [](auto& stream) { serve_stream(stream); });
+    });
 }

@@ -13,16 +13,20 @@
 
 namespace vantrel::test_support {
 
+enum class Transport { http, https };
+
 class FakeRemoteServer {
 public:
-    // `folder` must exist; the script starts empty (every request answers 404).
-    explicit FakeRemoteServer(const std::filesystem::path& folder)
+    // `folder` must exist; the script starts empty (every request answers 404). Over https the
+    // server shows a self-signed certificate for 127.0.0.1.
+    explicit FakeRemoteServer(const std::filesystem::path& folder, Transport transport = Transport::http)
         : script_(write_script(folder / "fake_script.json", nlohmann::json::array())),
-          child_(VANTREL_FAKE_REMOTE_SERVER, {"0", script_.string(), (folder / "fake_requests.jsonl").string()},
+          scheme_(transport == Transport::https ? "https" : "http"),
+          child_(VANTREL_FAKE_REMOTE_SERVER, arguments(script_, folder / "fake_requests.jsonl", transport),
                  folder / "fake_requests.jsonl") {}
 
     [[nodiscard]] int port() const { return child_.port(); }
-    [[nodiscard]] std::string origin() const { return "http://127.0.0.1:" + std::to_string(port()); }
+    [[nodiscard]] std::string origin() const { return scheme_ + "://127.0.0.1:" + std::to_string(port()); }
 
     void set_routes(const nlohmann::json& routes) const { write_script(script_, routes); }
 
@@ -30,12 +34,20 @@ public:
     [[nodiscard]] std::vector<nlohmann::json> requests() const { return child_.requests(); }
 
 private:
+    static std::vector<std::string> arguments(const std::filesystem::path& script, const std::filesystem::path& requests,
+                                              Transport transport) {
+        std::vector<std::string> args{"0", script.string(), requests.string()};
+        if (transport == Transport::https) args.emplace_back("--tls");
+        return args;
+    }
+
     static std::filesystem::path write_script(const std::filesystem::path& file, const nlohmann::json& routes) {
         std::ofstream(file) << routes.dump();
         return file;
     }
 
     std::filesystem::path script_;
+    std::string scheme_;
     FakeServerChild child_;
 };
 

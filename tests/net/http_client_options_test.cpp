@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -166,6 +167,58 @@ TEST_F(HttpClientOptionsTest, PostBodiesArriveExactlyAsGiven) {
     auto requests = server_->requests();
     ASSERT_EQ(requests.size(), bodies.size());
     for (std::size_t i = 0; i < bodies.size(); ++i) EXPECT_EQ(requests[i]["body"], bodies[i]) << i;
+}
+
+// Any method may carry a body, GET and HEAD included; without one they go out as they are.
+TEST_F(HttpClientOptionsTest, EveryMethodSendsTheBodyItIsGiven) {
+    HttpClient client(ClientOptions{.environment = no_environment});
+    struct Case {
+        std::string method;
+        std::optional<std::string> body;
+    };
+    const std::vector<Case> cases = {{"GET", "query"}, {"GET", std::nullopt}, {"HEAD", "probe"},
+                                     {"DELETE", "gone"}, {"OPTIONS", std::nullopt}};
+    for (const auto& c : cases) ASSERT_TRUE(client.send({.method = c.method, .url = server_->origin() + "/m", .body = c.body}));
+    auto requests = server_->requests();
+    ASSERT_EQ(requests.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(requests[i]["method"], cases[i].method) << i;
+        EXPECT_EQ(requests[i]["body"], cases[i].body.value_or("")) << i;
+        EXPECT_EQ(requests[i]["content_length"], cases[i].body ? std::to_string(cases[i].body->size()) : "") << i;
+    }
+}
+
+// A redirect to the same host is followed within the request's one time limit; a redirect to
+// another host is the answer itself; a user name and password in the URL go nowhere.
+TEST_F(HttpClientOptionsTest, SameHostRedirectsStopAtAnotherHostAndNeverCarryCredentials) {
+    const std::string port = std::to_string(server_->port());
+    server_->set_routes(json::array({{{"prefix", "/away"}, {"status", 307}, {"headers", {{"Location", "http://localhost:" + port + "/x"}}}},
+                                     {{"prefix", "/see"}, {"status", 303}, {"headers", {{"Location", "/there"}}}},
+                                     {{"prefix", "/loop"}, {"status", 302}, {"headers", {{"Location", "/loop"}}}},
+                                     {{"prefix", "/there"}, {"body", "here"}}}));
+    HttpClient client(ClientOptions{.max_redirects = 3, .redirects = RedirectPolicy::same_host,
+                                    .send_url_credentials = false, .environment = no_environment});
+    auto away = client.send({.url = "http://u:p@127.0.0.1:" + port + "/away"});
+    ASSERT_TRUE(away) << away.error().error.message;
+    EXPECT_EQ(away->status, 307);
+    EXPECT_EQ(away->url, server_->origin() + "/away");
+
+    auto seen = client.send({.method = "POST", .url = server_->origin() + "/see", .body = "form", .timeout = std::chrono::seconds(30)});
+    ASSERT_TRUE(seen) << seen.error().error.message;
+    EXPECT_EQ(seen->status, 200);
+    EXPECT_EQ(seen->url, server_->origin() + "/there");
+
+    auto loop = client.send({.url = server_->origin() + "/loop"});
+    ASSERT_FALSE(loop);
+    EXPECT_TRUE(loop.error().redirect_refused);
+
+    auto requests = server_->requests();
+    ASSERT_EQ(requests.size(), 7u);  // /away; /see, /there; /loop four times
+    for (const auto& request : requests) {
+        for (const auto& pair : request["headers"]) EXPECT_NE(pair[0], "Authorization");
+    }
+    EXPECT_EQ(requests[2]["method"], "GET");
+    EXPECT_EQ(requests[2]["body"], "");
 }
 
 }  // namespace

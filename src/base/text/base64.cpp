@@ -1,6 +1,9 @@
 #include "base/text/base64.h"
 
+#include <algorithm>
 #include <cstdint>
+
+#include <fmt/format.h>
 
 namespace vantrel::text {
 
@@ -16,46 +19,52 @@ int symbol_value(char c) {
 }  // namespace
 
 std::string base64_encode(std::string_view bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
+    // Written in place into text of its final size: bodies of many megabytes pass through here.
+    std::string out((bytes.size() + 2) / 3 * 4, '=');
+    char* at = out.data();
     std::size_t i = 0;
     for (; i + 3 <= bytes.size(); i += 3) {
         const std::uint32_t v = (static_cast<std::uint8_t>(bytes[i]) << 16) |
                                 (static_cast<std::uint8_t>(bytes[i + 1]) << 8) | static_cast<std::uint8_t>(bytes[i + 2]);
-        out += kAlphabet[(v >> 18) & 63];
-        out += kAlphabet[(v >> 12) & 63];
-        out += kAlphabet[(v >> 6) & 63];
-        out += kAlphabet[v & 63];
+        *at++ = kAlphabet[(v >> 18) & 63];
+        *at++ = kAlphabet[(v >> 12) & 63];
+        *at++ = kAlphabet[(v >> 6) & 63];
+        *at++ = kAlphabet[v & 63];
     }
     const std::size_t rest = bytes.size() - i;
     if (rest > 0) {
         std::uint32_t v = static_cast<std::uint8_t>(bytes[i]) << 16;
         if (rest == 2) v |= static_cast<std::uint8_t>(bytes[i + 1]) << 8;
-        out += kAlphabet[(v >> 18) & 63];
-        out += kAlphabet[(v >> 12) & 63];
-        out += rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
-        out += '=';
+        *at++ = kAlphabet[(v >> 18) & 63];
+        *at++ = kAlphabet[(v >> 12) & 63];
+        if (rest == 2) *at = kAlphabet[(v >> 6) & 63];  // the rest stays "=" padding
     }
     return out;
 }
 
 std::optional<std::string> base64_decode(std::string_view text) {
-    if (text.size() % 4 != 0) return std::nullopt;
-    std::size_t padding = 0;
-    if (text.ends_with("==")) {
-        padding = 2;
-    } else if (text.ends_with('=')) {
-        padding = 1;
-    }
-    const std::string_view symbols = text.substr(0, text.size() - padding);
+    auto decoded = base64_decode_checked(text);
+    if (!decoded) return std::nullopt;
+    return std::move(*decoded);
+}
+
+ErrorOr<std::string> base64_decode_checked(std::string_view text) {
+    const std::size_t padding_at = std::min(text.find('='), text.size());
+    if (const auto other = text.find_first_not_of('=', padding_at); other != std::string_view::npos)
+        return make_error(fmt::format("Invalid symbol {}, offset {}.", static_cast<int>('='), padding_at));
+    const std::string_view symbols = text.substr(0, padding_at);
+    for (std::size_t i = 0; i < symbols.size(); ++i)
+        if (symbol_value(symbols[i]) < 0)
+            return make_error(fmt::format("Invalid symbol {}, offset {}.", static_cast<unsigned char>(symbols[i]), i));
+    if (symbols.size() % 4 == 1) return make_error(fmt::format("Invalid input length: {}", symbols.size()));
+    if ((symbols.size() + (text.size() - padding_at)) % 4 != 0 || text.size() - padding_at > 2)
+        return make_error("Invalid padding");
     std::string out;
     out.reserve(symbols.size() * 3 / 4);
     std::uint32_t bits = 0;
     int bit_count = 0;
     for (const char c : symbols) {
-        const int value = symbol_value(c);
-        if (value < 0) return std::nullopt;  // also a "=" that is not final padding
-        bits = (bits << 6) | static_cast<std::uint32_t>(value);
+        bits = (bits << 6) | static_cast<std::uint32_t>(symbol_value(c));
         bit_count += 6;
         if (bit_count >= 8) {
             bit_count -= 8;
@@ -63,7 +72,9 @@ std::optional<std::string> base64_decode(std::string_view text) {
         }
     }
     // What is left over of the last symbol must be zero bits.
-    if ((bits & ((1U << bit_count) - 1U)) != 0) return std::nullopt;
+    if ((bits & ((1U << bit_count) - 1U)) != 0)
+        return make_error(fmt::format("Invalid last symbol {}, offset {}.", static_cast<unsigned char>(symbols.back()),
+                                      symbols.size() - 1));
     return out;
 }
 

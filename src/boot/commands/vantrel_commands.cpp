@@ -6,6 +6,7 @@
 #include "sdk/callers.h"
 #include "sdk/dialog/commands.h"
 #include "sdk/fs/commands.h"
+#include "sdk/http/commands.h"
 #include "sdk/notification/commands.h"
 #include "sdk/os/commands.h"
 #include "sdk/process/commands.h"
@@ -34,6 +35,7 @@ ErrorOr<dispatch::CommandTable> vantrel_commands() {
             sdk::process::commands(),
             sdk::window::commands(),
             sdk::terminal::commands(),
+            sdk::http::commands(),
         },
         {{sdk::command_prefix, sdk::callers}, {"", own_pages}});
 }

@@ -25,6 +25,7 @@
 #include "runtime/runtime.h"
 #include "sdk/application_manager/window_destroyer.h"
 #include "sdk/process/application_process_service.h"
+#include "sdk/http/application_http_service.h"
 #include "sdk/terminal/application_terminal_service.h"
 #include "sdk/terminal/terminal_texts.h"
 #include "sdk/tray/tray_manager.h"
@@ -169,6 +170,8 @@ ErrorOr<void> setup_application(shell::AppHandle app) {
     app.manage(std::make_shared<sdk::process::ApplicationProcessService>());
     app.manage<sdk::application_manager::WindowDestroyer>(
         std::make_shared<sdk::application_manager::ShellWindowDestroyer>(app));
+    // The HTTP clients the applications share.
+    app.manage(std::make_shared<sdk::http::ApplicationHttpService>());
 
     // The subsystem "tov" and the boot coordinator that owns it.
     auto manager = std::make_unique<system::SubsystemManager>(std::make_shared<ShellLifecycleEmitter>(app));

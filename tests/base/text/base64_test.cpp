@@ -39,21 +39,35 @@ INSTANTIATE_TEST_SUITE_P(Texts, Base64,
                                          Base64Case{"\xfb\xff", "+/8="},
                                          Base64Case{std::string("\0\0\0", 3), "AAAA"}));
 
-class StrictBase64 : public testing::TestWithParam<std::string_view> {};
+struct RefusedCase {
+    std::string_view text;
+    std::string_view why;  // the checked decoder's description
+};
 
-TEST_P(StrictBase64, RefusesTextTheEncoderNeverWrites) { EXPECT_EQ(base64_decode(GetParam()), std::nullopt); }
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
+class StrictBase64 : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(StrictBase64, RefusesTextTheEncoderNeverWritesAndSaysWhy) {
+    EXPECT_EQ(base64_decode(GetParam().text), std::nullopt);
+    auto checked = base64_decode_checked(GetParam().text);
+    ASSERT_FALSE(checked);
+    EXPECT_EQ(checked.error().message, GetParam().why);
+}
 
 INSTANTIATE_TEST_SUITE_P(Texts, StrictBase64,
-                         testing::Values("QQ",          // padding missing
-                                         "QR==",        // leftover bits set
-                                         "QUJ=",        // leftover bits set
-                                         "Q===",        // too much padding
-                                         "====",        // padding alone
-                                         "QQ==QQ==",    // padding inside
-                                         "QQ=A",        // padding inside
-                                         "QU I=",       // white space
-                                         "-_8=",        // URL-safe alphabet
-                                         "QUJDRA"));    // length not a multiple of four
+                         testing::Values(RefusedCase{"QQ", "Invalid padding"},                            // padding missing
+                                         RefusedCase{"QR==", "Invalid last symbol 82, offset 1."},        // leftover bits set
+                                         RefusedCase{"QUJ=", "Invalid last symbol 74, offset 2."},        // leftover bits set
+                                         RefusedCase{"Q===", "Invalid input length: 1"},                  // too much padding
+                                         RefusedCase{"====", "Invalid padding"},                          // padding alone
+                                         RefusedCase{"QQ==QQ==", "Invalid symbol 61, offset 2."},         // padding inside
+                                         RefusedCase{"QQ=A", "Invalid symbol 61, offset 2."},             // padding inside
+                                         RefusedCase{"QU I=", "Invalid symbol 32, offset 2."},            // white space
+                                         RefusedCase{"-_8=", "Invalid symbol 45, offset 0."},             // URL-safe alphabet
+                                         RefusedCase{"QUJDRA", "Invalid padding"},                        // length not a multiple of four
+                                         RefusedCase{"QUJDR", "Invalid input length: 5"},                 // a lone symbol at the end
+                                         RefusedCase{"QUJDRA\xC3\xA9", "Invalid symbol 195, offset 6."}));  // non-ASCII
 
 }  // namespace
 }  // namespace vantrel::text

@@ -47,9 +47,6 @@
 #include <utility>
 #include <vector>
 
-#include <openssl/evp.h>
-#include <openssl/x509.h>
-
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/write.hpp>
@@ -59,6 +56,7 @@
 
 #include "base/text/percent_encoding.h"
 #include "fakes/loopback_http_server.h"
+#include "fakes/loopback_tls.h"
 #include "support/file_contents.h"
 
 namespace asio = boost::asio;
@@ -238,36 +236,6 @@ void serve_plain(tcp::socket socket) {
     socket.shutdown(tcp::socket::shutdown_both, ec);
 }
 
-void serve_tls(tcp::socket socket, asio::ssl::context& tls) {
-    asio::ssl::stream<tcp::socket> stream(std::move(socket), tls);
-    beast::error_code ec;
-    stream.handshake(asio::ssl::stream_base::server, ec);
-    if (ec) return;  // a verifying client gives up here
-    serve(stream);
-    stream.shutdown(ec);
-}
-
-// A P-256 key and a certificate for 127.0.0.1 signed with it, valid for a day.
-void use_self_signed_certificate(asio::ssl::context& tls) {
-    EVP_PKEY* key = EVP_EC_gen("P-256");
-    X509* certificate = X509_new();
-    if (key == nullptr || certificate == nullptr) throw std::runtime_error("cannot make a key");
-    X509_set_version(certificate, 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1);
-    X509_gmtime_adj(X509_getm_notBefore(certificate), -60);
-    X509_gmtime_adj(X509_getm_notAfter(certificate), 24 * 60 * 60);
-    X509_set_pubkey(certificate, key);
-    X509_NAME* name = X509_get_subject_name(certificate);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
-    X509_set_issuer_name(certificate, name);
-    if (X509_sign(certificate, key, EVP_sha256()) == 0) throw std::runtime_error("cannot sign the certificate");
-    if (SSL_CTX_use_certificate(tls.native_handle(), certificate) != 1 ||
-        SSL_CTX_use_PrivateKey(tls.native_handle(), key) != 1)
-        throw std::runtime_error("cannot use the certificate");
-    X509_free(certificate);
-    EVP_PKEY_free(key);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -281,13 +249,13 @@ int main(int argc, char** argv) {
     std::optional<asio::ssl::context> tls;
     try {
         tls.emplace(asio::ssl::context::tls_server);
-        if (use_tls) use_self_signed_certificate(*tls);
+        if (use_tls) vantrel::fakes::use_self_signed_certificate(*tls);
     } catch (const std::exception& e) {
         std::cerr << "fake_ostrel_server: " << e.what() << '\n';
         return 1;
     }
     return vantrel::fakes::serve_loopback_connections("fake_ostrel_server", argv[1], [use_tls, &tls](tcp::socket socket) {
-        if (use_tls) serve_tls(std::move(socket), *tls);
+        if (use_tls) vantrel::fakes::serve_over_tls(std::move(socket), *tls, [](auto& stream) { serve(stream); });
         else serve_plain(std::move(socket));
     });
 }

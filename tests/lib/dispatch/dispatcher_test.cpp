@@ -123,8 +123,7 @@ protected:
     bool handled = false;
 };
 
-// The program's 47 native commands: those answered today, and the names of the others, which
-// are refused as any unknown name is until they get their rows.
+// The program's 47 native commands, and names that have no row.
 constexpr std::string_view answered[] = {
     "main_ready",           "start_system",          "close_startup_failure",       "settings_get",
     "settings_save",        "application_manager_refresh", "application_manager_stopped", "application_os_platform",
@@ -134,7 +133,7 @@ constexpr std::string_view answered[] = {
     "application_secrets_remove", "application_fs_mkdir", "application_fs_rename", "application_fs_remove_dir",
     "application_fs_open", "application_fs_open_in_code", "application_fs_code_available",
     "application_storage_read", "application_storage_write", "application_shortcut_create_desktop",
-    "application_dialog_open", "application_tray_set_items",
+    "application_dialog_open", "application_tray_set_items", "application_http_request", "application_http_probe",
     "application_manager_list", "application_manager_remove", "application_process_run",
     "application_process_write", "application_process_stop",
     "application_window_open", "application_window_close", "application_window_focus", "application_window_exists",
@@ -142,12 +141,10 @@ constexpr std::string_view answered[] = {
     "application_terminal_start", "application_terminal_write", "application_terminal_resize",
     "application_terminal_stop",
 };
-constexpr std::string_view not_yet_answered[] = {
-    "application_http_request", "application_http_probe",
-};
+constexpr std::string_view without_rows[] = {"application_no_such", "application_http", "no_such_command"};
 
 TEST_F(DispatcherTest, TheTableFindsTheAnsweredCommandsByTheirExactNamesOnly) {
-    ASSERT_EQ(std::size(answered) + std::size(not_yet_answered), 47u);
+    ASSERT_EQ(std::size(answered), 47u);
     EXPECT_EQ(table.rows().size(), std::size(answered));
     for (const std::string_view name : answered) {
         const CommandRow* row = table.find(name);
@@ -156,13 +153,13 @@ TEST_F(DispatcherTest, TheTableFindsTheAnsweredCommandsByTheirExactNamesOnly) {
         EXPECT_FALSE(table.find(std::string(name) + " ")) << name;
         EXPECT_FALSE(table.find(name.substr(0, name.size() - 1))) << name;
     }
-    for (const std::string_view name : not_yet_answered) EXPECT_FALSE(table.find(name)) << name;
+    for (const std::string_view name : without_rows) EXPECT_FALSE(table.find(name)) << name;
     EXPECT_FALSE(table.find("Start_system"));
     EXPECT_FALSE(table.find(""));
 }
 
 TEST_F(DispatcherTest, NamesWithoutHandlersAreLeftToTheShellOrRefusedToPagesTheyDoNotServe) {
-    for (const std::string_view name : not_yet_answered) {
+    for (const std::string_view name : without_rows) {
         auto from_main = call_from("main", std::string(name));
         EXPECT_FALSE(handled) << name;
         EXPECT_EQ(from_main->replies, 0) << name;

@@ -1,0 +1,36 @@
+#include "sdk/http/application_http_service.h"
+
+#include <string>
+#include <utility>
+
+#include "lib/version/program_version.h"
+#include "sdk/http/http_texts.h"
+
+namespace vantrel::sdk::http {
+
+namespace {
+
+net::ClientOptions shared_options(net::EnvironmentLookup environment) {
+    return net::ClientOptions{
+        .max_body_bytes = max_body_bytes,
+        .max_redirects = 10,
+        .decode_content = false,
+        .user_agent = "Vantrel/" + std::string(kProgramVersion),
+        .environment = std::move(environment),
+    };
+}
+
+net::ClientOptions probe_options(net::EnvironmentLookup environment) {
+    auto options = shared_options(std::move(environment));
+    options.verify_tls = false;
+    options.redirects = net::RedirectPolicy::same_host;
+    options.send_url_credentials = false;
+    return options;
+}
+
+}  // namespace
+
+ApplicationHttpService::ApplicationHttpService(net::EnvironmentLookup environment)
+    : request_client_(shared_options(environment)), probe_client_(probe_options(environment)) {}
+
+}  // namespace vantrel::sdk::http

@@ -1,0 +1,80 @@
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "base/text/base64.h"
+#include "base/text/utf8.h"
+#include "net/header_check.h"
+#include "sdk/blocking_task.h"
+#include "sdk/http/application_http_service.h"
+#include "sdk/http/exchange_reply.h"
+#include "sdk/http/handlers.h"
+#include "sdk/http/http_method.h"
+#include "sdk/http/http_texts.h"
+#include "sdk/http/http_url.h"
+#include "sdk/http/time_limit.h"
+
+namespace vantrel::sdk::http::handlers {
+
+namespace {
+
+constexpr std::size_t max_header_name_bytes = 65535;
+
+ErrorOr<std::optional<std::string>> request_body(const std::optional<std::string>& base64) {
+    if (!base64) return std::optional<std::string>();
+    auto body = vantrel::text::base64_decode_checked(*base64);
+    if (!body) return make_error(fmt::format(fmt::runtime(texts::invalid_body), body.error().message));
+    if (body->size() > max_body_bytes)
+        return make_error(fmt::format(fmt::runtime(texts::request_body_too_large), max_body_bytes));
+    return std::optional<std::string>(std::move(*body));
+}
+
+// The application's headers in name order, names in lower case; nothing when one of them could
+// not be sent as it is.
+std::optional<std::vector<net::Header>> request_headers(const std::map<std::string, std::string>& headers) {
+    std::vector<net::Header> out;
+    for (const auto& [name, value] : headers) {
+        if (name.size() > max_header_name_bytes || !net::check_header(name, value)) return std::nullopt;
+        out.push_back({vantrel::text::lower_ascii(name), value});
+    }
+    return out;
+}
+
+std::string failed(std::string_view description) {
+    return fmt::format(fmt::runtime(texts::request_failed), description);
+}
+
+}  // namespace
+
+boost::asio::awaitable<dispatch::Reply> request(dispatch::CommandCall call, RequestCommand args) {
+    const auto service = CO_TRY(call.service<ApplicationHttpService>("ApplicationHttpService"));
+    HttpRequest& given = args.request;
+    net::Request request;
+    request.url = CO_TRY(validate_http_url(given.url));
+    request.method = CO_TRY(parse_http_method(given.method));
+    request.timeout = CO_TRY(checked_time_limit(given.timeout_ms));
+    request.body = CO_TRY(request_body(given.body_base64));
+    auto headers = request_headers(given.headers);
+    if (!headers) co_return make_error(failed(texts::builder_error));
+    request.headers = std::move(*headers);
+    // libcurl would add these on its own; an application's request carries only its own.
+    request.omitted_headers = {"Content-Type", "Expect"};
+
+    std::function<ErrorOr<json::OrderedValue>()> work = [service, request = std::move(request)]() -> ErrorOr<json::OrderedValue> {
+        auto response = service->request_client().send(request);
+        if (response) return response_reply(*response);
+        const net::TransferError& failure = response.error();
+        if (failure.body_too_large)
+            return make_error(fmt::format(fmt::runtime(texts::response_body_too_large), max_body_bytes));
+        const std::string description = describe_failure(failure, request.url);
+        if (failure.stage == net::FailureStage::body)
+            return make_error(fmt::format(fmt::runtime(texts::could_not_read), description));
+        return make_error(failed(description));
+    };
+    co_return co_await run_blocking_task(texts::task_failed, std::move(work));
+}
+
+}  // namespace vantrel::sdk::http::handlers

@@ -1,0 +1,47 @@
+// The HTTP commands called through the command table for two applications, one holding
+// "http:request", against fake servers on the loopback interface.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "fakes/fake_remote_server_process.h"
+#include "sdk/command_caller.h"
+#include "sdk/http/application_http_service.h"
+#include "sdk/http/commands.h"
+#include "support/temp_dir.h"
+
+namespace vantrel::sdk::http {
+
+using test::Json;
+using test::Reply;
+
+class HttpCommands : public ::testing::Test {
+protected:
+    HttpCommands() {
+        // No proxy from the test's environment reaches into these exchanges.
+        caller.manage(std::make_shared<ApplicationHttpService>([](std::string_view) { return std::nullopt; }));
+    }
+
+    Reply request(const Json& request, std::string_view application = "app.web") {
+        return caller.call("application_http_request", Json{{"applicationId", application}, {"request", request}}.dump());
+    }
+    Reply probe(const Json& request, std::string_view application = "app.web") {
+        return caller.call("application_http_probe", Json{{"applicationId", application}, {"request", request}}.dump());
+    }
+    [[nodiscard]] std::string url(std::string_view target) const { return server.origin() + std::string(target); }
+
+    const vantrel::testing::TempDir root{"sdk-http"};
+    const test_support::FakeRemoteServer server{root.path()};
+    test::CommandCaller caller{commands(), {
+        {"app.web", packages::RegisteredApplication{"Web", root.path(), root.path(), {"http:request"}}},
+        {"app.none", packages::RegisteredApplication{"None", root.path(), root.path(), {"fs:readWrite"}}},
+    }};
+};
+
+}  // namespace vantrel::sdk::http
