@@ -38,19 +38,19 @@ double seconds_since(Clock::time_point start) {
 
 // The raw side: the same child on a pseudo-terminal of our own, read until its output ends.
 std::size_t raw_read(const fs::path& program, const fs::path& data) {
-    auto terminal = process::open_pseudo_terminal({24, 80});
+    auto terminal = vantrel::process::open_pseudo_terminal({24, 80});
     if (!terminal) std::abort();
-    process::SpawnSpec spec;
+    vantrel::process::SpawnSpec spec;
     spec.program = program.string();
     spec.args = {data.string()};
     spec.terminal = terminal->child_side.get();
-    auto child = process::spawn(spec);
+    auto child = vantrel::process::spawn(spec);
     if (!child) std::abort();
     terminal->child_side.reset();
     std::array<std::byte, sdk::terminal::output_chunk_size> buffer;
     std::size_t total = 0;
     for (;;) {
-        auto n = process::read_terminal_output(terminal->master.get(), buffer);
+        auto n = vantrel::process::read_terminal_output(terminal->master.get(), buffer);
         if (!n || *n == 0) break;
         total += *n;
     }

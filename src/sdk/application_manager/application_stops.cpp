@@ -48,7 +48,7 @@ asio::awaitable<ErrorOr<void>> stop_application_parts(const dispatch::CommandCal
         auto stopped = co_await terminals->stop_application_terminals(application_id);
         if (!stopped) co_return stopped;
     }
-    if (auto processes = call.find_service<process::ApplicationProcessService>()) {
+    if (auto processes = call.find_service<sdk::process::ApplicationProcessService>()) {
         auto stopped = co_await processes->stop_application(application_id);
         if (!stopped) co_return stopped;
     }

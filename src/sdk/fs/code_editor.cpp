@@ -37,13 +37,13 @@ std::optional<std::string> find_code_command() {
 }
 
 ErrorOr<void> start_code_editor(const std::string& command, const std::string& path) {
-    process::SpawnSpec editor;
+    vantrel::process::SpawnSpec editor;
     editor.program = command;
     editor.args = {path};
-    editor.in = process::Stdio::null;
-    editor.out = process::Stdio::null;
-    editor.err = process::Stdio::null;
-    TRY(process::spawn_detached(editor));
+    editor.in = vantrel::process::Stdio::null;
+    editor.out = vantrel::process::Stdio::null;
+    editor.err = vantrel::process::Stdio::null;
+    TRY(vantrel::process::spawn_detached(editor));
     return {};
 }
 

@@ -11,7 +11,7 @@ boost::asio::awaitable<dispatch::Reply> resize(dispatch::CommandCall call, Resiz
     const auto service = CO_TRY(call.service<ApplicationTerminalService>("ApplicationTerminalService"));
     auto session = CO_TRY(service->check_terminal_owner(args.application_id, args.terminal_id));
     // Named: a temporary in a co_await expression is destroyed twice by g++ 12.
-    std::function<ErrorOr<void>()> work = [session, size = process::TerminalSize{args.rows, args.cols}] {
+    std::function<ErrorOr<void>()> work = [session, size = vantrel::process::TerminalSize{args.rows, args.cols}] {
         return session->resize(size);
     };
     co_return co_await run_session_job(texts::resize_failed, texts::resize_task_failed, std::move(work));

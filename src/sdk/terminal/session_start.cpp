@@ -33,7 +33,7 @@ ErrorOr<UniqueFd> duplicate(const UniqueFd& fd) {
 // Kills and reaps a started child unless the start got through.
 class ChildGuard {
 public:
-    explicit ChildGuard(std::shared_ptr<process::Child> child) : child_(std::move(child)) {}
+    explicit ChildGuard(std::shared_ptr<vantrel::process::Child> child) : child_(std::move(child)) {}
     ChildGuard(const ChildGuard&) = delete;
     ChildGuard& operator=(const ChildGuard&) = delete;
     ~ChildGuard() {
@@ -44,7 +44,7 @@ public:
     void release() { child_.reset(); }
 
 private:
-    std::shared_ptr<process::Child> child_;
+    std::shared_ptr<vantrel::process::Child> child_;
 };
 
 }  // namespace
@@ -56,7 +56,7 @@ ErrorOr<std::uint64_t> start_terminal_session(const std::shared_ptr<SessionTable
     const bool shell = text::trim(request.command).empty();
     if (shell && !request.args.empty()) return make_error(std::string(texts::args_without_command));
 
-    auto terminal = process::open_pseudo_terminal(
+    auto terminal = vantrel::process::open_pseudo_terminal(
         {std::max<std::uint16_t>(request.rows, 1), std::max<std::uint16_t>(request.cols, 1)});
     if (!terminal) return make_error(with_text(texts::create_failed, terminal.error()));
 
@@ -69,7 +69,7 @@ ErrorOr<std::uint64_t> start_terminal_session(const std::shared_ptr<SessionTable
 
     auto started = start_terminal_child(child_spec, terminal->child_side.get());
     if (!started) return make_error(with_text(texts::start_failed, started.error()));
-    auto child = std::make_shared<process::Child>(std::move(*started));
+    auto child = std::make_shared<vantrel::process::Child>(std::move(*started));
     ChildGuard guard(child);
 
     auto output = duplicate(terminal->master);

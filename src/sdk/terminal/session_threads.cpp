@@ -16,13 +16,13 @@ namespace {
 void read_output(const SessionTable& table, const SessionLabel& label, const UniqueFd& output) {
     std::array<std::byte, output_chunk_size> buffer;
     for (;;) {
-        auto n = process::read_terminal_output(output.get(), buffer);
+        auto n = vantrel::process::read_terminal_output(output.get(), buffer);
         if (!n || *n == 0) return;
         if (!table.emit(data_event(label, std::span(buffer).first(*n)))) return;
     }
 }
 
-void wait_child(SessionTable& table, const SessionLabel& label, process::Child& child,
+void wait_child(SessionTable& table, const SessionLabel& label, vantrel::process::Child& child,
                 rt::WatchSender<TerminalExitState>& exit_state) {
     json::Value event;
     if (auto status = child.wait()) {
@@ -49,7 +49,7 @@ ErrorOr<void> start_detached(Body body) {
 
 }  // namespace
 
-std::uint32_t exit_code(const process::ExitStatus& status) {
+std::uint32_t exit_code(const vantrel::process::ExitStatus& status) {
     return status.code ? static_cast<std::uint32_t>(*status.code) : 1U;
 }
 
@@ -60,7 +60,7 @@ ErrorOr<void> start_output_reader(std::shared_ptr<const SessionTable> table, Ses
 }
 
 ErrorOr<void> start_exit_waiter(std::shared_ptr<SessionTable> table, SessionLabel label,
-                                std::shared_ptr<process::Child> child, rt::WatchSender<TerminalExitState> exit_state) {
+                                std::shared_ptr<vantrel::process::Child> child, rt::WatchSender<TerminalExitState> exit_state) {
     return start_detached([table = std::move(table), label = std::move(label), child = std::move(child),
                            sender = std::move(exit_state)]() mutable noexcept {
         wait_child(*table, label, *child, sender);

@@ -17,11 +17,11 @@ namespace vantrel::sdk::terminal {
 inline constexpr std::size_t output_chunk_size = 8192;
 
 // The code an "exit" event reports: the child's own status, or 1 when a signal ended it.
-[[nodiscard]] std::uint32_t exit_code(const process::ExitStatus& status);
+[[nodiscard]] std::uint32_t exit_code(const vantrel::process::ExitStatus& status);
 
 // Errors: the system's text when no thread could be started.
 ErrorOr<void> start_output_reader(std::shared_ptr<const SessionTable> table, SessionLabel label, UniqueFd output);
 ErrorOr<void> start_exit_waiter(std::shared_ptr<SessionTable> table, SessionLabel label,
-                                std::shared_ptr<process::Child> child, rt::WatchSender<TerminalExitState> exit_state);
+                                std::shared_ptr<vantrel::process::Child> child, rt::WatchSender<TerminalExitState> exit_state);
 
 }  // namespace vantrel::sdk::terminal

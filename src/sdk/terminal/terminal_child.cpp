@@ -40,7 +40,7 @@ Error start_error(const std::string& program, Error error) {
 
 }  // namespace
 
-void terminal_environment(process::SpawnSpec& spec) {
+void terminal_environment(vantrel::process::SpawnSpec& spec) {
     spec.env_set.emplace_back("TERM", "xterm-256color");
     spec.env_set.emplace_back("COLORTERM", "truecolor");
     spec.env_unset.emplace_back("NO_COLOR");
@@ -52,9 +52,9 @@ std::string default_shell() {
     return "/bin/sh";
 }
 
-ErrorOr<process::Child> start_terminal_child(const TerminalChild& what, int terminal) {
+ErrorOr<vantrel::process::Child> start_terminal_child(const TerminalChild& what, int terminal) {
     const std::string shell = default_shell();
-    process::SpawnSpec spec;
+    vantrel::process::SpawnSpec spec;
     if (what.program) {
         spec.program = what.program->string();
         spec.args = what.args;
@@ -66,7 +66,7 @@ ErrorOr<process::Child> start_terminal_child(const TerminalChild& what, int term
     terminal_environment(spec);
     spec.cwd = working_folder(what);
     spec.terminal = terminal;
-    auto child = process::spawn(spec);
+    auto child = vantrel::process::spawn(spec);
     if (!child) return make_error(start_error(spec.program, std::move(child.error())));
     return std::move(*child);
 }

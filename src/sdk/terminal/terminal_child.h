@@ -16,7 +16,7 @@ namespace vantrel::sdk::terminal {
 
 // The fixed changes to a terminal child's environment: TERM "xterm-256color", COLORTERM
 // "truecolor", no NO_COLOR.
-void terminal_environment(process::SpawnSpec& spec);
+void terminal_environment(vantrel::process::SpawnSpec& spec);
 
 // SHELL when it is UTF-8 and executable for us; else the account's login shell under the same
 // conditions; else /bin/sh.
@@ -34,6 +34,6 @@ struct TerminalChild {
 // one. The default shell starts as a login shell ("-" and its name as argument zero). The
 // working folder is `working_folder` when it is a folder, else the home folder. A program that
 // is missing or not executable fails with "Unable to spawn ...".
-[[nodiscard]] ErrorOr<process::Child> start_terminal_child(const TerminalChild& what, int terminal);
+[[nodiscard]] ErrorOr<vantrel::process::Child> start_terminal_child(const TerminalChild& what, int terminal);
 
 }  // namespace vantrel::sdk::terminal

@@ -9,19 +9,19 @@ namespace vantrel::sdk::terminal {
 
 ErrorOr<void> TerminalSession::write(std::span<const std::uint8_t> bytes) {
     std::lock_guard lock(input_mutex_);
-    return process::write_terminal_input(input_.get(), bytes);
+    return vantrel::process::write_terminal_input(input_.get(), bytes);
 }
 
-ErrorOr<void> TerminalSession::resize(process::TerminalSize size) {
+ErrorOr<void> TerminalSession::resize(vantrel::process::TerminalSize size) {
     size.rows = std::max<std::uint16_t>(size.rows, 1);
     size.cols = std::max<std::uint16_t>(size.cols, 1);
     std::lock_guard lock(master_mutex_);
-    return process::resize_pseudo_terminal(master_.get(), size);
+    return vantrel::process::resize_pseudo_terminal(master_.get(), size);
 }
 
 int TerminalSession::foreground_job() {
     std::lock_guard lock(master_mutex_);
-    const auto group = process::foreground_process_group(master_.get());
+    const auto group = vantrel::process::foreground_process_group(master_.get());
     return group && *group > 0 && *group != child_->pid() ? *group : 0;
 }
 

@@ -30,7 +30,7 @@ using ExitReceiver = rt::WatchReceiver<TerminalExitState>;
 class TerminalSession {
 public:
     TerminalSession(std::string owner, std::optional<std::string> exit_text, UniqueFd input, UniqueFd master,
-                    std::shared_ptr<process::Child> child, ExitReceiver exit_state)
+                    std::shared_ptr<vantrel::process::Child> child, ExitReceiver exit_state)
         : owner_(std::move(owner)),
           exit_text_(std::move(exit_text)),
           input_(std::move(input)),
@@ -45,7 +45,7 @@ public:
     // Blocking: writes all of `bytes` to the child's input, after the writes before it.
     ErrorOr<void> write(std::span<const std::uint8_t> bytes);
     // Blocking: sizes the terminal; each of rows and cols is at least 1.
-    ErrorOr<void> resize(process::TerminalSize size);
+    ErrorOr<void> resize(vantrel::process::TerminalSize size);
     // The terminal's foreground job when it is not the child's own group (a shell's job); 0 else.
     [[nodiscard]] int foreground_job();
     // Sends `sig` to the child's process group (its session's leader's group) unless the child
@@ -64,7 +64,7 @@ private:
     std::mutex master_mutex_;
     UniqueFd master_;
     std::mutex child_mutex_;
-    std::shared_ptr<process::Child> child_;
+    std::shared_ptr<vantrel::process::Child> child_;
     const ExitReceiver exit_state_;
     rt::AsyncMutex stop_lock_;
 };

@@ -108,7 +108,7 @@ protected:
 
     std::uint64_t run_process(const std::string& id, const stdfs::path& folder,
                               std::shared_ptr<std::atomic<bool>> ended) {
-        process::ProcessLaunch launch{id, folder / "bin" / "echo.sh", {}, {}};
+        sdk::process::ProcessLaunch launch{id, folder / "bin" / "echo.sh", {}, {}};
         auto emit = [ended](json::Value payload) {
             if (payload["kind"] == "exit") *ended = true;
         };
@@ -124,8 +124,8 @@ protected:
     packages::RegistryTable table;
     std::shared_ptr<packages::ApplicationPackageManager> manager = std::make_shared<packages::ApplicationPackageManager>();
     std::shared_ptr<test::RecordingPageEvents> events = std::make_shared<test::RecordingPageEvents>();
-    std::shared_ptr<process::ApplicationProcessService> processes =
-        std::make_shared<process::ApplicationProcessService>(200ms);
+    std::shared_ptr<sdk::process::ApplicationProcessService> processes =
+        std::make_shared<sdk::process::ApplicationProcessService>(200ms);
     std::shared_ptr<RecordingDestroyer> destroyer = std::make_shared<RecordingDestroyer>();
     test::CommandCaller caller{commands(), {}};
     std::size_t answered = 0;
