@@ -6,8 +6,7 @@
 #include <csignal>
 
 #include "base/fs/read_file.h"
-#include "e2e/vantrel/vantrel_run.h"
-#include "e2e/vantrel/web_driver.h"
+#include "e2e/vantrel/main_page_test.h"
 
 namespace vantrel::e2e {
 namespace {
@@ -30,39 +29,12 @@ std::string page_text(WebDriver& driver) {
     return text && text->is_string() ? text->get<std::string>() : "";
 }
 
-class ApplicationPackages : public ::testing::Test {
+class ApplicationPackages : public MainPageTest {
 protected:
-    void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run through ctest)";
-    }
-
-    void start(Env env = {}) {
-        const int inspector = free_loopback_port();
-        auto environment = fake_subsystem_env("ready");
-        environment.insert(environment.end(), env.begin(), env.end());
-        app = VantrelProcess::start(folders, {.env = environment, .inspector_port = inspector});
-        ASSERT_TRUE(app);
-        std::string why;
-        driver = WebDriver::attach(inspector, &why);
-        ASSERT_TRUE(driver) << why << "\n" << app->error_output();
-        ASSERT_TRUE(driver->switch_to_page("index.html"));
-    }
-
-    void TearDown() override {
-        driver.reset();
-        if (!app) return;
-        app->signal(SIGTERM);
-        EXPECT_TRUE(app->wait_for_exit(kEventLimit));
-    }
-
     // Waits until the main page's text holds `needle`.
     bool page_shows(std::string_view needle) {
         return poll_until(kEventLimit, [&] { return page_text(*driver).find(needle) != std::string::npos; });
     }
-
-    UserFolders folders;
-    std::unique_ptr<VantrelProcess> app;
-    std::unique_ptr<WebDriver> driver;
 };
 
 TEST_F(ApplicationPackages, WorkersReachTheFileCommandsThroughThePermissionCheck) {
@@ -71,7 +43,7 @@ TEST_F(ApplicationPackages, WorkersReachTheFileCommandsThroughThePermissionCheck
     install(folders, fixtures / "nofs", "nofs");
     install(folders, fixtures / "broken", "broken");
     const fs::path results = folders.root / "results.json";
-    start({{"VANTREL_E2E_RESULTS", results.string()}});
+    start_program({{"VANTREL_E2E_RESULTS", results.string()}});
 
     ASSERT_TRUE(poll_until(kEventLimit, [&] { return fs::exists(results); })) << page_text(*driver)
                                                                              << app->error_output();
@@ -106,7 +78,7 @@ TEST_F(ApplicationPackages, WorkersReachTheFileCommandsThroughThePermissionCheck
 
 TEST_F(ApplicationPackages, ThePackagePageLoadsThroughTheSchemeWithItsThemeAndCannotReachTheBridge) {
     install(folders, kSource / "examples" / "packages" / "dev.vantrel.sample.notes", "notes");
-    start();
+    start_program();
 
     // The sample's center container opens its view as a tab.
     ASSERT_TRUE(driver->click_selector(".application-bar [title=\"Notes\"]")) << page_text(*driver);

@@ -9,8 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "base/fs/read_file.h"
-#include "e2e/vantrel/vantrel_run.h"
-#include "e2e/vantrel/web_driver.h"
+#include "e2e/vantrel/main_page_test.h"
 #include "support/child_processes.h"
 
 namespace vantrel::e2e {
@@ -21,23 +20,7 @@ using nlohmann::json;
 
 const fs::path kSource = VANTREL_SOURCE_DIR;
 
-class ApplicationRemoval : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run through ctest)";
-    }
-
-    void TearDown() override {
-        driver.reset();
-        if (!app) return;
-        app->signal(SIGTERM);
-        EXPECT_TRUE(app->wait_for_exit(kEventLimit));
-    }
-
-    UserFolders folders;
-    std::unique_ptr<VantrelProcess> app;
-    std::unique_ptr<WebDriver> driver;
-};
+using ApplicationRemoval = MainPageTest;
 
 bool process_is_gone(int pid) {
     for (const auto& p : test_support::running_processes())
@@ -53,15 +36,7 @@ TEST_F(ApplicationRemoval, ARunningApplicationIsStoppedAndItsPackageRemovedButIt
     const fs::path pid_file = folders.root / "process.pid";
     const fs::path data = folders.data / "Vantrel" / "application-data" / "dev.vantrel.fixture.removal";
 
-    const int inspector = free_loopback_port();
-    auto environment = fake_subsystem_env("ready");
-    environment.emplace_back("VANTREL_E2E_PID_FILE", pid_file.string());
-    app = VantrelProcess::start(folders, {.env = environment, .inspector_port = inspector});
-    ASSERT_TRUE(app);
-    std::string why;
-    driver = WebDriver::attach(inspector, &why);
-    ASSERT_TRUE(driver) << why << "\n" << app->error_output();
-    ASSERT_TRUE(driver->switch_to_page("index.html"));
+    start_program({{"VANTREL_E2E_PID_FILE", pid_file.string()}});
 
     int pid = 0;
     ASSERT_TRUE(poll_until(kEventLimit, [&] {

@@ -6,8 +6,7 @@
 #include <csignal>
 
 #include "base/fs/read_file.h"
-#include "e2e/vantrel/vantrel_run.h"
-#include "e2e/vantrel/web_driver.h"
+#include "e2e/vantrel/main_page_test.h"
 
 namespace vantrel::e2e {
 namespace {
@@ -35,34 +34,21 @@ std::optional<json> written(const fs::path& file, const std::function<bool(const
     return value;
 }
 
-class ApplicationWindows : public ::testing::Test {
+class ApplicationWindows : public MainPageTest {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run through ctest)";
+        MainPageTest::SetUp();
+        if (IsSkipped()) return;
         const fs::path applications = folders.data / "Vantrel" / "applications";
         fs::create_directories(applications);
         for (const char* package : {"probe", "other"})
             fs::copy(kFixtures / package, applications / package, fs::copy_options::recursive);
 
-        const int inspector = free_loopback_port();
-        auto environment = fake_subsystem_env("ready");
-        environment.emplace_back("VANTREL_E2E_RESULTS", results.string());
-        environment.emplace_back("VANTREL_E2E_CLOSED", closed.string());
-        environment.emplace_back("VANTREL_E2E_GO", go.string());
-        app = VantrelProcess::start(folders, {.env = environment, .inspector_port = inspector});
-        ASSERT_TRUE(app);
-        std::string why;
-        driver = WebDriver::attach(inspector, &why);
-        ASSERT_TRUE(driver) << why << "\n" << app->error_output();
-        ASSERT_TRUE(driver->switch_to_page("index.html")) << app->error_output();
+        start_program({{"VANTREL_E2E_RESULTS", results.string()},
+                       {"VANTREL_E2E_CLOSED", closed.string()},
+                       {"VANTREL_E2E_GO", go.string()}});
+        if (HasFatalFailure()) return;
         put_file(go, "go");
-    }
-
-    void TearDown() override {
-        driver.reset();
-        if (!app) return;
-        app->signal(SIGTERM);
-        EXPECT_TRUE(app->wait_for_exit(kEventLimit));
     }
 
     // A window command called by the main page in an application's name.
@@ -71,12 +57,9 @@ protected:
         return result.value_or(InvokeResult{false, "<no answer>"});
     }
 
-    UserFolders folders;
     const fs::path results = folders.root / "results.json";
     const fs::path closed = folders.root / "closed.json";
     const fs::path go = folders.root / "go";
-    std::unique_ptr<VantrelProcess> app;
-    std::unique_ptr<WebDriver> driver;
 };
 
 TEST_F(ApplicationWindows, OpenFocusCloseAndTheWorkerHearsEachClose) {

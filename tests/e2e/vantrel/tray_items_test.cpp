@@ -12,8 +12,7 @@
 #include <thread>
 
 #include "base/fs/read_file.h"
-#include "e2e/vantrel/vantrel_run.h"
-#include "e2e/vantrel/web_driver.h"
+#include "e2e/vantrel/main_page_test.h"
 #include "runtime/spawn/spawn.h"
 
 namespace vantrel::e2e {
@@ -116,22 +115,7 @@ private:
     std::vector<std::string> lines_;
 };
 
-class TrayItems : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run through ctest)";
-    }
-    void TearDown() override {
-        driver.reset();
-        if (!app) return;
-        app->signal(SIGTERM);
-        EXPECT_TRUE(app->wait_for_exit(kEventLimit));
-    }
-
-    UserFolders folders;
-    std::unique_ptr<VantrelProcess> app;
-    std::unique_ptr<WebDriver> driver;
-};
+using TrayItems = MainPageTest;
 
 TEST_F(TrayItems, AWorkersItemsAppearInTheExportedMenuAndAClickReachesTheWorker) {
     TrayWatcher watcher;
@@ -142,15 +126,7 @@ TEST_F(TrayItems, AWorkersItemsAppearInTheExportedMenuAndAClickReachesTheWorker)
     fs::copy(kSource / "tests" / "fixtures" / "packages" / "tray-items", applications / "tray-items",
              fs::copy_options::recursive);
     const fs::path results = folders.root / "chosen.json";
-    const int inspector = free_loopback_port();
-    auto environment = fake_subsystem_env("ready");
-    environment.emplace_back("VANTREL_E2E_RESULTS", results.string());
-    app = VantrelProcess::start(folders, {.env = environment, .inspector_port = inspector});
-    ASSERT_TRUE(app);
-    std::string why;
-    driver = WebDriver::attach(inspector, &why);
-    ASSERT_TRUE(driver) << why << "\n" << app->error_output();
-    ASSERT_TRUE(driver->switch_to_page("index.html"));
+    start_program({{"VANTREL_E2E_RESULTS", results.string()}});
     ASSERT_TRUE(poll_until(kEventLimit, [&] { return watcher.saw("properties-read"); }))
         << ::testing::PrintToString(watcher.lines());
 

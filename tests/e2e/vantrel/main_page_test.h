@@ -1,0 +1,52 @@
+// A test of the real vantrel on the private desktop, driven through its main page: the user's
+// folders, the program with the fake subsystem ready, and the WebDriver session on the main page.
+// The program is ended with SIGTERM when the test ends.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "e2e/vantrel/vantrel_run.h"
+#include "e2e/vantrel/web_driver.h"
+
+namespace vantrel::e2e {
+
+class MainPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run through ctest)";
+    }
+
+    void TearDown() override { stop_program(); }
+
+    // Starts vantrel with `env` besides the fake subsystem's and attaches to its main page.
+    void start_program(Env env = {}) {
+        const int inspector = free_loopback_port();
+        auto environment = fake_subsystem_env("ready");
+        environment.insert(environment.end(), env.begin(), env.end());
+        app = VantrelProcess::start(folders, {.env = environment, .inspector_port = inspector});
+        ASSERT_TRUE(app);
+        std::string why;
+        driver = WebDriver::attach(inspector, &why);
+        ASSERT_TRUE(driver) << why << "\n" << app->error_output();
+        ASSERT_TRUE(driver->switch_to_page("index.html")) << app->error_output();
+    }
+
+    void stop_program() {
+        driver.reset();
+        if (!app) return;
+        app->signal(SIGTERM);
+        EXPECT_TRUE(app->wait_for_exit(kEventLimit));
+        app.reset();
+    }
+
+    UserFolders folders;
+    std::unique_ptr<VantrelProcess> app;
+    std::unique_ptr<WebDriver> driver;
+};
+
+}  // namespace vantrel::e2e
