@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/fs/read_file.h"
+#include "fakes/fake_remote_server_process.h"
 #include "e2e/vantrel/vantrel_run.h"
 #include "e2e/vantrel/web_driver.h"
 #include "runtime/spawn/spawn.h"
@@ -114,11 +115,12 @@ protected:
     // Starts vantrel, whose worker runs `steps` once it has started, and gives what each step
     // answered: an object (empty, and the test failed, when no results came), not const, so that
     // a step missing from it reads as null.
-    json run_steps(const std::vector<std::string>& steps, Env env = {}) {
+    json run_steps(const std::vector<std::string>& steps, Env env = {}, json request_members = json::object()) {
         const fs::path request = folders.root / "request.json";
         const fs::path results = folders.root / "results.json";
         fs::remove(results);
-        put_file(request, json{{"steps", steps}}.dump());
+        request_members["steps"] = steps;
+        put_file(request, request_members.dump());
         env.emplace_back("VANTREL_E2E_REQUEST", request.string());
         env.emplace_back("VANTREL_E2E_RESULTS", results.string());
         auto environment = fake_subsystem_env("ready");
@@ -231,6 +233,41 @@ TEST_F(SdkDataServices, DesktopShortcutsAreNotSupportedOnThisPlatform) {
     EXPECT_FALSE(fs::exists(folders.home / "Desktop"));
 }
 
+// Requests verify the server's certificate; probes reach a self-signed server all the same.
+TEST_F(SdkDataServices, HttpRequestsGoOutAndOnlyProbesAcceptASelfSignedServer) {
+    install();
+    fs::create_directories(folders.root / "plain");
+    fs::create_directories(folders.root / "secure");
+    test_support::FakeRemoteServer plain(folders.root / "plain");
+    test_support::FakeRemoteServer secure(folders.root / "secure", test_support::Transport::https);
+    plain.set_routes(json::array(
+        {{{"method", "POST"}, {"prefix", "/echo"}, {"status", 201}, {"headers", {{"content-type", "text/plain"}}},
+          {"body", "pong"}}}));
+    secure.set_routes(json::array({{{"prefix", "/echo"}, {"status", 204}}}));
+
+    json got = run_steps({"httpRequest", "httpsRequest", "httpsProbe"}, {},
+                         {{"httpOrigin", plain.origin()}, {"httpsOrigin", secure.origin()}});
+    EXPECT_EQ(got["httpRequest"],
+              json({{"value", {{"status", 201}, {"ok", true}, {"type", "text/plain"}, {"text", "pong"}}}}));
+    const auto sent = plain.requests();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["body"], "ping");
+    bool probe_header = false;
+    for (const auto& header : sent[0]["headers"]) probe_header |= header == json({"x-probe", "yes"});
+    EXPECT_TRUE(probe_header) << sent[0].dump();
+
+    ASSERT_TRUE(got["httpsRequest"].contains("error")) << got["httpsRequest"].dump();
+    const std::string refused = got["httpsRequest"]["error"].get<std::string>();
+    EXPECT_TRUE(refused.starts_with("HTTP request failed: error sending request for url (" + secure.origin() + "/echo)"))
+        << refused;
+    EXPECT_NE(refused.find("certificate"), std::string::npos) << refused;
+    EXPECT_EQ(got["httpsProbe"], json({{"value", {{"reachable", true}, {"status", 204}, {"error", nullptr}}}}));
+    // The refused request never got as far as a request; the probe came as HEAD.
+    const auto probed = secure.requests();
+    ASSERT_EQ(probed.size(), 1u);
+    EXPECT_EQ(probed[0]["method"], "HEAD");
+}
+
 TEST_F(SdkDataServices, APackageWithoutAServicesPermissionIsRefusedIt) {
     // Files stay allowed: the worker reads its request and writes its results with them.
     install(json::array({"fs:readWrite"}));
@@ -238,6 +275,7 @@ TEST_F(SdkDataServices, APackageWithoutAServicesPermissionIsRefusedIt) {
         {"storageWrite", "storage:readWrite"}, {"storageRead", "storage:readWrite"},
         {"secretProtect", "secrets:readWrite"}, {"secretReveal", "secrets:readWrite"},
         {"secretRemove", "secrets:readWrite"},  {"shortcut", "shortcut:create"},
+        {"httpRequest", "http:request"},       {"httpsProbe", "http:request"},
     };
     std::vector<std::string> steps;
     for (const auto& refusal : refusals) steps.push_back(refusal.first);
