@@ -2,7 +2,7 @@
 // Application tabs stay mounted while they exist; Welcome and Settings exist only while active.
 import { ApplicationTabContent } from "./ApplicationTabContent";
 import { EmptyWorkspace } from "./EmptyWorkspace";
-import { OutputPanel } from "./OutputPanel";
+import { OutputPanelRegion } from "./OutputPanelRegion";
 import { SettingsView } from "./SettingsView";
 import type { ShellController } from "./shell_controller";
 import { SETTINGS_TAB, WELCOME_TAB, type ShellState } from "./shell_state";
@@ -46,9 +46,7 @@ export function Center({ state, controller, connect }: Props) {
           {active === null && <EmptyWorkspace />}
         </div>
       </div>
-      <div className="output-panel-region" hidden={!state.panelVisible}>
-        {state.panelVisible && <OutputPanel channels={controller.output} onClose={() => store.setPanelVisible(false)} />}
-      </div>
+      <OutputPanelRegion open={state.panelVisible} channels={controller.output} onClose={() => store.setPanelVisible(false)} />
     </main>
   );
 }

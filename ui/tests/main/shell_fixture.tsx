@@ -106,8 +106,12 @@ export function shellWith(
 
 export const statusText = (shell: RenderedShell) => shell.element.querySelector(".status-bar__text")!.textContent;
 
-export const logLines = (shell: RenderedShell) =>
-  Array.from(shell.element.querySelectorAll(".output-line"), (line) => line.textContent);
+// The "log" channel's lines as the open output panel shows them (its LOG tab is selected first).
+export function logLines(shell: RenderedShell): (string | null)[] {
+  const logTab = shell.element.querySelector<HTMLElement>('.output-panel [role="tab"][data-channel="log"]');
+  if (logTab?.getAttribute("aria-selected") === "false") act(() => logTab.click());
+  return Array.from(shell.element.querySelectorAll(".output-line"), (line) => line.textContent);
+}
 
 export const tabTitles = (shell: RenderedShell) =>
   Array.from(shell.element.querySelectorAll('.tab-bar [role="tab"]'), (tab) => tab.textContent);
