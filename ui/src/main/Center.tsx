@@ -37,7 +37,10 @@ export function Center({ state, controller, connect }: Props) {
           )}
           {active === SETTINGS_TAB && state.settingsTabOpen && (
             <div className="tab-content">
-              <SettingsView />
+              <SettingsView
+                onClose={() => store.closeSettings()}
+                confirm={(applicationId, request) => controller.confirm(applicationId, request)}
+              />
             </div>
           )}
           {state.tabs.map((tab) => (

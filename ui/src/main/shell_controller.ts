@@ -225,7 +225,9 @@ export class ShellController {
 
   // Confirmations
 
-  private confirm(applicationId: string, request: ConfirmRequest): Promise<boolean> {
+  // Queues a confirmation on behalf of an application; settles with the answer, or false when
+  // the shell goes away or the application is removed first.
+  confirm(applicationId: string, request: ConfirmRequest): Promise<boolean> {
     if (this.disposed) return Promise.resolve(false);
     return new Promise((resolve) => {
       const id = crypto.randomUUID();
