@@ -48,7 +48,7 @@ export class FakeVantrel {
   readonly menus: FakeMenu[] = [];
   // Answers a pop-up of a menu with the chosen item's id, or null; by default nothing is chosen.
   popupAnswer: (menu: FakeMenu, x: number, y: number) => Promise<string | null> = async () => null;
-  // Replaces operations of the pop-up menus (the others keep the menus above).
+  // Replaces operations of the pop-up menus, at once (the others keep the menus above).
   menuOverrides: Partial<PageInterface["menu"]> = {};
   private readonly replies = new Map<string, Reply>([
     ["discover_applications", () => ({ applications: [], diagnostics: [] })],
@@ -105,6 +105,16 @@ export class FakeVantrel {
     };
   }
 
+  private overridablePopupMenus(): PageInterface["menu"] {
+    const own = this.popupMenus();
+    return {
+      create: (items) => (this.menuOverrides.create ?? own.create)(items),
+      setEnabled: (menuId, itemId, enabled) => (this.menuOverrides.setEnabled ?? own.setEnabled)(menuId, itemId, enabled),
+      popup: (menuId, x, y) => (this.menuOverrides.popup ?? own.popup)(menuId, x, y),
+      release: (menuId) => (this.menuOverrides.release ?? own.release)(menuId),
+    };
+  }
+
   private pageInterface(): PageInterface {
     const notUsed = async () => {
       throw new Error("not used by these tests");
@@ -147,7 +157,7 @@ export class FakeVantrel {
       },
       webview: { getCurrentWebview: () => ({ label: this.webviewLabel }) },
       app: { getVersion: async () => "1.0.4" },
-      menu: { ...this.popupMenus(), ...this.menuOverrides },
+      menu: this.overridablePopupMenus(),
     };
   }
 }

@@ -36,12 +36,12 @@ export function Center({ state, controller, connect }: Props) {
         />
         <div className="workspace__content">
           {active === WELCOME_TAB && state.welcomeTabOpen && (
-            <div className="tab-content">
+            <div className="tab-content tab-content--welcome">
               <WelcomeView />
             </div>
           )}
           {active === SETTINGS_TAB && state.settingsTabOpen && (
-            <div className="tab-content">
+            <div className="tab-content tab-content--settings">
               <SettingsView />
             </div>
           )}
