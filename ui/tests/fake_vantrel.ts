@@ -46,6 +46,8 @@ export class FakeVantrel {
   // When set, listen() waits for this before the registration completes.
   listenGate?: Promise<void>;
   readonly menus: FakeMenu[] = [];
+  // When set, creating a menu waits for this.
+  menuGate?: Promise<void>;
   // Answers a pop-up of a menu with the chosen item's id, or null; by default nothing is chosen.
   popupAnswer: (menu: FakeMenu, x: number, y: number) => Promise<string | null> = async () => null;
   // Replaces operations of the pop-up menus, at once (the others keep the menus above).
@@ -86,6 +88,7 @@ export class FakeVantrel {
   private popupMenus(): PageInterface["menu"] {
     return {
       create: async (items) => {
+        if (this.menuGate) await this.menuGate;
         const id = this.menus.length + 1;
         this.calls.push(`menu create ${items.map((item) => item.text).join(", ")}`);
         this.menus.push({ id, items, enabled: new Map(items.map((item) => [item.id, item.enabled ?? true])), released: false });

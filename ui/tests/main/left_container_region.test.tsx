@@ -67,6 +67,15 @@ describe("left container region", () => {
     },
   );
 
+  it("a drag ends when the region closes", async () => {
+    const shell = await openRegion();
+
+    await pointer(handle(shell), "pointerdown", 500);
+    await click(containerButton(shell, "Explorer"));
+
+    expect([document.body.style.cursor, document.body.style.userSelect]).toEqual(["", ""]);
+  });
+
   it("double-click resets to 400 and the keys step by 10 or jump to the ends", async () => {
     const shell = await openRegion();
     const separator = handle(shell);

@@ -81,6 +81,10 @@ describe("tab reordering", () => {
     await flush(() => shell.host.events.onOpenTab("editor", { id: "c", title: "C" }));
     expect(tabTitles(shell)).toEqual(["Welcome", "B", "A", "C"]);
     expect(activeTab(shell)).toBe("C");
+    // A tab that closes leaves the order; opened again, it goes last.
+    await flush(() => shell.host.events.onCloseTab("editor", "b"));
+    await flush(() => shell.host.events.onOpenTab("editor", { id: "b", title: "B" }));
+    expect(tabTitles(shell)).toEqual(["Welcome", "A", "C", "B"]);
   });
 
   it("dragging a tab onto its own position shows no marker and changes nothing", async () => {

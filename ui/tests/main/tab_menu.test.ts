@@ -45,17 +45,19 @@ describe("tab menu", () => {
 
   it("a use overtaken by another, or whose tab has gone, shows nothing", async () => {
     const fake = new FakeVantrel().install();
-    const made = deferred<number>();
-    fake.menuOverrides = { create: () => made.promise };
+    const made = deferred();
+    fake.menuGate = made.promise;
     const { use, setShown, closed } = menuWith(fake);
 
     const first = use("a:1");
     const second = use("a:2");
     setShown(["welcome", "a:1"]);
-    made.resolve(1);
+    made.resolve();
     await Promise.all([first, second]);
 
-    expect(fake.calls.filter((call) => call.startsWith("menu popup"))).toEqual([]);
+    expect(fake.calls.filter((call) => call.startsWith("menu"))).toEqual([
+      "menu create Close Tab, Close Tabs to the Right, Close Other Tabs, Close All Tabs",
+    ]);
     expect(closed).toEqual([]);
   });
 
