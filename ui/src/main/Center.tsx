@@ -28,15 +28,20 @@ export function Center({ state, controller, connect }: Props) {
   return (
     <main className="center">
       <div className="workspace">
-        {tabs.length > 0 && <TabBar tabs={tabs} activeKey={active} onActivate={(key) => store.activateTab(key)} />}
+        <TabBar
+          tabs={tabs}
+          activeKey={active}
+          onActivate={(key) => store.activateTab(key)}
+          onLogError={(text) => controller.output.error("log", text)}
+        />
         <div className="workspace__content">
           {active === WELCOME_TAB && state.welcomeTabOpen && (
-            <div className="tab-content">
+            <div className="tab-content tab-content--welcome">
               <WelcomeView />
             </div>
           )}
           {active === SETTINGS_TAB && state.settingsTabOpen && (
-            <div className="tab-content">
+            <div className="tab-content tab-content--settings">
               <SettingsView
                 onClose={() => store.closeSettings()}
                 confirm={(applicationId, request) => controller.confirm(applicationId, request)}

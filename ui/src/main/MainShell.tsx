@@ -76,7 +76,7 @@ export function MainShell({ createHost = defaultCreateHost }: { createHost?: Hos
           onSelect={(key) => void controller.selectContainer(key)}
           onOpenSettings={() => store.openSettings()}
         />
-        <LeftContainerRegion>
+        <LeftContainerRegion open={left !== undefined}>
           {left && (
             <LeftContainer
               container={left}
