@@ -96,7 +96,15 @@ export async function startHarness(): Promise<Harness> {
 
 // What the page asked of the native side with `command`, in order.
 export function invoked(page: Page, command: string): Promise<Record<string, unknown>[]> {
-  return page.evaluate((name) => window.__VANTREL__ && window.__VANTREL_STUB__.invoked(name), command);
+  return page.evaluate((name) => window.__VANTREL_STUB__.invoked(name), command);
+}
+
+// What the page did with the native side's windows and pop-up menus, in order.
+export function nativeCalls(page: Page): Promise<{ windowCalls: string[]; menuCalls: string[] }> {
+  return page.evaluate(() => {
+    const { windowCalls, menuCalls } = window.__VANTREL_STUB__.record;
+    return { windowCalls: [...windowCalls], menuCalls: [...menuCalls] };
+  });
 }
 
 export function setReply(page: Page, command: string, entry: ReplyEntry): Promise<void> {
