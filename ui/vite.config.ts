@@ -2,7 +2,7 @@
 // font and logo under /assets/. The splash page is built on its own (vite.splash.config.ts).
 import react from "@vitejs/plugin-react";
 import { resolve } from "node:path";
-import { defineConfig } from "vitest/config";
+import { configDefaults, defineConfig } from "vitest/config";
 import { outDir, uiRoot } from "./build/out_dir";
 
 export default defineConfig({
@@ -21,6 +21,9 @@ export default defineConfig({
   test: {
     environment: "jsdom",
     include: ["tests/**/*.test.{ts,tsx}"],
+    // The page tests in a real browser have their own configuration (vitest.browser.config.ts).
+    exclude: [...configDefaults.exclude, "tests/browser/**"],
+    setupFiles: ["tests/jsdom_canvas.ts"],
     restoreMocks: true,
   },
 });

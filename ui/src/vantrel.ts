@@ -27,6 +27,13 @@ export interface CurrentWebview {
   label: string;
 }
 
+// An item of a native pop-up menu: the id that the menu answers with when it is chosen.
+export interface PopupMenuItem {
+  id: string;
+  text: string;
+  enabled?: boolean;
+}
+
 export interface PageInterface {
   core: {
     // Resolves with the reply's JSON; rejects with the command's error text.
@@ -40,6 +47,12 @@ export interface PageInterface {
   window: { getCurrentWindow(): CurrentWindow };
   webview: { getCurrentWebview(): CurrentWebview };
   app: { getVersion(): Promise<string> };
+  menu: {
+    create(items: PopupMenuItem[]): Promise<number>;
+    setEnabled(menuId: number, itemId: string, enabled: boolean): Promise<void>;
+    popup(menuId: number, x: number, y: number): Promise<string | null>;
+    release(menuId: number): Promise<void>;
+  };
 }
 
 declare global {
@@ -96,4 +109,22 @@ export function currentWebviewLabel(): string | undefined {
 
 export async function appVersion(): Promise<string> {
   return required().app.getVersion();
+}
+
+// Native pop-up menus: made once from their items, shown as often as needed, released at the end.
+export async function createPopupMenu(items: PopupMenuItem[]): Promise<number> {
+  return required().menu.create(items);
+}
+
+export async function setPopupMenuItemEnabled(menuId: number, itemId: string, enabled: boolean): Promise<void> {
+  return required().menu.setEnabled(menuId, itemId, enabled);
+}
+
+// Shows it at (x, y) of the current window in logical coordinates; resolves with the chosen item's id, or null.
+export async function popupMenu(menuId: number, x: number, y: number): Promise<string | null> {
+  return required().menu.popup(menuId, x, y);
+}
+
+export async function releasePopupMenu(menuId: number): Promise<void> {
+  return required().menu.release(menuId);
 }

@@ -1,7 +1,7 @@
 // A stand-in for the page interface that the shell injects as window.__VANTREL__. It records
 // every call in order, answers commands from per-command handlers, and delivers events to the
 // registered listeners.
-import type { CurrentWindow, PageInterface, ShellEvent } from "../src/vantrel";
+import type { CurrentWindow, PageInterface, PopupMenuItem, ShellEvent } from "../src/vantrel";
 
 type Handler = (event: ShellEvent) => void;
 type Reply = (args: Record<string, unknown>) => unknown;
@@ -28,6 +28,14 @@ export async function settle(): Promise<void> {
   await new Promise((resolve) => setTimeout(resolve, 0));
 }
 
+// A native pop-up menu as the fake keeps it: its items with their current enabled state.
+export interface FakeMenu {
+  id: number;
+  items: PopupMenuItem[];
+  enabled: Map<string, boolean>;
+  released: boolean;
+}
+
 export class FakeVantrel {
   readonly calls: string[] = [];
   readonly invocations: { command: string; args: Record<string, unknown> }[] = [];
@@ -37,6 +45,13 @@ export class FakeVantrel {
   windowOverrides: Partial<CurrentWindow> = {};
   // When set, listen() waits for this before the registration completes.
   listenGate?: Promise<void>;
+  readonly menus: FakeMenu[] = [];
+  // When set, creating a menu waits for this.
+  menuGate?: Promise<void>;
+  // Answers a pop-up of a menu with the chosen item's id, or null; by default nothing is chosen.
+  popupAnswer: (menu: FakeMenu, x: number, y: number) => Promise<string | null> = async () => null;
+  // Replaces operations of the pop-up menus, at once (the others keep the menus above).
+  menuOverrides: Partial<PageInterface["menu"]> = {};
   private readonly replies = new Map<string, Reply>([
     ["discover_applications", () => ({ applications: [], diagnostics: [] })],
   ]);
@@ -62,6 +77,45 @@ export class FakeVantrel {
 
   static uninstall(): void {
     delete window.__VANTREL__;
+  }
+
+  private menu(menuId: number): FakeMenu {
+    const menu = this.menus.find((candidate) => candidate.id === menuId && !candidate.released);
+    if (!menu) throw new Error(`no menu ${menuId}`);
+    return menu;
+  }
+
+  private popupMenus(): PageInterface["menu"] {
+    return {
+      create: async (items) => {
+        if (this.menuGate) await this.menuGate;
+        const id = this.menus.length + 1;
+        this.calls.push(`menu create ${items.map((item) => item.text).join(", ")}`);
+        this.menus.push({ id, items, enabled: new Map(items.map((item) => [item.id, item.enabled ?? true])), released: false });
+        return id;
+      },
+      setEnabled: async (menuId, itemId, enabled) => {
+        this.menu(menuId).enabled.set(itemId, enabled);
+      },
+      popup: async (menuId, x, y) => {
+        this.calls.push(`menu popup ${menuId} ${x} ${y}`);
+        return this.popupAnswer(this.menu(menuId), x, y);
+      },
+      release: async (menuId) => {
+        this.calls.push(`menu release ${menuId}`);
+        this.menu(menuId).released = true;
+      },
+    };
+  }
+
+  private overridablePopupMenus(): PageInterface["menu"] {
+    const own = this.popupMenus();
+    return {
+      create: (items) => (this.menuOverrides.create ?? own.create)(items),
+      setEnabled: (menuId, itemId, enabled) => (this.menuOverrides.setEnabled ?? own.setEnabled)(menuId, itemId, enabled),
+      popup: (menuId, x, y) => (this.menuOverrides.popup ?? own.popup)(menuId, x, y),
+      release: (menuId) => (this.menuOverrides.release ?? own.release)(menuId),
+    };
   }
 
   private pageInterface(): PageInterface {
@@ -106,6 +160,7 @@ export class FakeVantrel {
       },
       webview: { getCurrentWebview: () => ({ label: this.webviewLabel }) },
       app: { getVersion: async () => "1.0.4" },
+      menu: this.overridablePopupMenus(),
     };
   }
 }

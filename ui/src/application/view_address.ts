@@ -20,7 +20,7 @@ export function packageAssetUrl(applicationId: string, path: string): string {
 export function viewFrameAddress(applicationId: string, entry: string): string {
   const url = parsedUrl(entry);
   if (url?.protocol === "http:" || url?.protocol === "https:") return entry;
-  if (url?.protocol === "file:") return ASSET_BASE_URL + encodeURIComponent(decodedPath(url.pathname));
+  if (url?.protocol === "file:") return ASSET_BASE_URL + encodeURIComponent(localFilePath(url));
   return packageAssetUrl(applicationId, entry);
 }
 
@@ -40,6 +40,14 @@ function parsedUrl(text: string): URL | undefined {
   } catch {
     return undefined;
   }
+}
+
+// The local path that a "file:" URL names: a host becomes "//{host}" in front of the path, and
+// the "/" in front of a drive letter with its colon is dropped.
+function localFilePath(url: URL): string {
+  const path = decodedPath(url.pathname);
+  if (url.host !== "") return `//${url.host}${path}`;
+  return /^\/[A-Za-z]:/.test(path) ? path.slice(1) : path;
 }
 
 // Percent-decodes a parsed URL's path (ASCII, as URLs serialize it) into UTF-8 text; a "%" that

@@ -1,8 +1,11 @@
-// One button per view container of the discovered applications, and the Settings button.
+// One button per view container of the discovered applications, and the Settings button. The
+// containers that do not fit the bar's height go into the "More applications" menu.
+import { useLayoutEffect, useRef, useState, type RefObject } from "react";
 import type { Theme } from "../theme/theme";
+import { fitSlots, splitContainers } from "./application_bar_fit";
 import type { CatalogContainer } from "./catalog";
 import { ContributionIcon } from "./ContributionIcon";
-import { Glyph } from "./Glyph";
+import { DropdownMenu } from "./DropdownMenu";
 
 interface Props {
   containers: CatalogContainer[];
@@ -18,18 +21,46 @@ export function containerLabel(container: CatalogContainer): string {
   return container.title.trim() || container.applicationName;
 }
 
+const buttonClass = (selected: boolean) => `application-bar__button${selected ? " application-bar__button--selected" : ""}`;
+
+// The number of slots of the upper area, measured at start and whenever the area or the
+// Settings button changes size.
+function useSlotFit(area: RefObject<HTMLElement>, settings: RefObject<HTMLElement>): number {
+  const [fit, setFit] = useState(0);
+  useLayoutEffect(() => {
+    const areaElement = area.current;
+    const settingsElement = settings.current;
+    if (!areaElement || !settingsElement) return;
+    const measure = () =>
+      setFit(fitSlots(areaElement.getBoundingClientRect().height, settingsElement.getBoundingClientRect().height));
+    measure();
+    if (typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(measure);
+    observer.observe(areaElement);
+    observer.observe(settingsElement);
+    return () => observer.disconnect();
+  }, [area, settings]);
+  return fit;
+}
+
 export function ApplicationBar({ containers, highlighted, settingsActive, theme, revision, onSelect, onOpenSettings }: Props) {
+  const area = useRef<HTMLDivElement>(null);
+  const settings = useRef<HTMLButtonElement>(null);
+  const fit = useSlotFit(area, settings);
+  const { buttons, overflow } = splitContainers(containers, fit);
+  const overflowSelected = overflow.some((container) => container.key === highlighted);
+
   return (
     <nav className="application-bar" aria-label="Applications">
-      <div className="application-bar__containers">
-        {containers.map((container) => {
+      <div ref={area} className="application-bar__containers">
+        {buttons.map((container) => {
           const selected = container.key === highlighted;
           const label = containerLabel(container);
           return (
             <button
               key={container.key}
               type="button"
-              className={`application-bar__button${selected ? " application-bar__button--selected" : ""}`}
+              className={buttonClass(selected)}
               title={label}
               aria-label={label}
               aria-pressed={selected}
@@ -45,16 +76,33 @@ export function ApplicationBar({ containers, highlighted, settingsActive, theme,
             </button>
           );
         })}
+        {overflow.length > 0 && (
+          <DropdownMenu
+            label="More applications"
+            placement="right"
+            trigger={<ContributionIcon icon="vantrel:ellipsis" size={24} />}
+            triggerClassName="application-bar__button"
+            triggerSelected={overflowSelected}
+            items={overflow.map((container) => ({
+              id: container.key,
+              label: containerLabel(container),
+              group: "applications",
+              selected: container.key === highlighted,
+              action: () => onSelect(container.key),
+            }))}
+          />
+        )}
       </div>
       <button
+        ref={settings}
         type="button"
-        className={`application-bar__button${settingsActive ? " application-bar__button--selected" : ""}`}
+        className={`${buttonClass(settingsActive)} application-bar__settings`}
         title="Settings"
         aria-label="Settings"
         aria-pressed={settingsActive}
         onClick={onOpenSettings}
       >
-        <Glyph name="settings-gear" size={24} />
+        <ContributionIcon icon="vantrel:settings-gear" size={24} />
       </button>
     </nav>
   );

@@ -1,6 +1,7 @@
-// What an application tab shows: its view in a frame when it names one; otherwise (terminal
-// tabs included, for now) an empty area.
+// What an application tab shows: a terminal for a terminal tab, else its view in a frame when it
+// names one, else an empty area.
 import type { ApplicationTab } from "./shell_state";
+import { TerminalTab } from "./terminal/TerminalTab";
 import { ViewFrame, type ConnectView } from "./ViewFrame";
 
 interface Props {
@@ -19,6 +20,7 @@ export function ApplicationTabContent({ tab, active, connect }: Props) {
   const view = !terminal && tab.entry !== undefined && tab.viewId !== undefined;
   return (
     <div className="tab-content tab-content--application" hidden={!active}>
+      {terminal && <TerminalTab applicationId={tab.applicationId} terminal={tab.terminal!} active={active} />}
       {view && (
         <ViewFrame
           applicationId={tab.applicationId}

@@ -2,7 +2,7 @@
 // Application tabs stay mounted while they exist; Welcome and Settings exist only while active.
 import { ApplicationTabContent } from "./ApplicationTabContent";
 import { EmptyWorkspace } from "./EmptyWorkspace";
-import { OutputPanel } from "./OutputPanel";
+import { OutputPanelRegion } from "./OutputPanelRegion";
 import { SettingsView } from "./SettingsView";
 import type { ShellController } from "./shell_controller";
 import { SETTINGS_TAB, WELCOME_TAB, type ShellState } from "./shell_state";
@@ -28,16 +28,24 @@ export function Center({ state, controller, connect }: Props) {
   return (
     <main className="center">
       <div className="workspace">
-        {tabs.length > 0 && <TabBar tabs={tabs} activeKey={active} onActivate={(key) => store.activateTab(key)} />}
+        <TabBar
+          tabs={tabs}
+          activeKey={active}
+          onActivate={(key) => store.activateTab(key)}
+          onLogError={(text) => controller.output.error("log", text)}
+        />
         <div className="workspace__content">
           {active === WELCOME_TAB && state.welcomeTabOpen && (
-            <div className="tab-content">
+            <div className="tab-content tab-content--welcome">
               <WelcomeView />
             </div>
           )}
           {active === SETTINGS_TAB && state.settingsTabOpen && (
-            <div className="tab-content">
-              <SettingsView />
+            <div className="tab-content tab-content--settings">
+              <SettingsView
+                onClose={() => store.closeSettings()}
+                confirm={(applicationId, request) => controller.confirm(applicationId, request)}
+              />
             </div>
           )}
           {state.tabs.map((tab) => (
@@ -46,9 +54,7 @@ export function Center({ state, controller, connect }: Props) {
           {active === null && <EmptyWorkspace />}
         </div>
       </div>
-      <div className="output-panel-region" hidden={!state.panelVisible}>
-        {state.panelVisible && <OutputPanel channels={controller.output} onClose={() => store.setPanelVisible(false)} />}
-      </div>
+      <OutputPanelRegion open={state.panelVisible} channels={controller.output} onClose={() => store.setPanelVisible(false)} />
     </main>
   );
 }

@@ -1,4 +1,5 @@
-// The oldest queued confirmation, over everything. Escape anywhere answers it with no.
+// The oldest queued confirmation, over everything. The cancel button takes the focus when an
+// entry shows; Escape anywhere answers it with no. Title and message are outside text.
 import { useEffect, useRef } from "react";
 import type { QueuedConfirmation } from "./shell_state";
 
@@ -10,15 +11,21 @@ interface Props {
 export function ConfirmationDialog({ entry, onAnswer }: Props) {
   const { id, request } = entry;
   const cancel = useRef<HTMLButtonElement>(null);
+  // The latest answer operation, so that a re-render of the shell neither moves the focus nor
+  // renews the key listener.
+  const answer = useRef(onAnswer);
+  answer.current = onAnswer;
 
   useEffect(() => {
     cancel.current?.focus();
     const escape = (event: KeyboardEvent) => {
-      if (event.key === "Escape") onAnswer(id, false);
+      if (event.key !== "Escape") return;
+      event.preventDefault();
+      answer.current(id, false);
     };
     window.addEventListener("keydown", escape);
     return () => window.removeEventListener("keydown", escape);
-  }, [id, onAnswer]);
+  }, [id]);
 
   const titleId = `system-dialog-title-${id}`;
   const messageId = `system-dialog-message-${id}`;

@@ -43,8 +43,8 @@ export function LeftContainer({ container, collapsedViewKeys, theme, revision, c
     ));
 
   return (
-    <section className="left-container" aria-label={label}>
-      {container.title.trim() !== "" && <header className="left-container__header">{container.title}</header>}
+    <aside className="left-container" aria-label={label}>
+      {container.title.trim() !== "" && <header className="left-container__header">{container.title.trim()}</header>}
       {container.views.map((view) => {
         const key = viewKey(container, view.id);
         const collapsed = accordion && collapsedViewKeys.has(key);
@@ -80,6 +80,6 @@ export function LeftContainer({ container, collapsedViewKeys, theme, revision, c
           </div>
         );
       })}
-    </section>
+    </aside>
   );
 }

@@ -1,19 +1,22 @@
 // The main window's shell: title bar, workbench (application bar, left container region and
 // center) and status bar, with the confirmation dialog over them while one is queued.
-import { useEffect, useState, useSyncExternalStore } from "react";
+import { useCallback, useEffect, useState, useSyncExternalStore } from "react";
 import { useShellTheme, useWindowFocus } from "../theme/use_theme";
 import { viewTheme } from "../theme/view_theme";
 import { ApplicationBar } from "./ApplicationBar";
 import { Center } from "./Center";
 import { ConfirmationDialog } from "./ConfirmationDialog";
+import { HelpMenu } from "./HelpMenu";
 import { createHost as defaultCreateHost, type HostFactory } from "./host_factory";
 import { LeftContainer } from "./LeftContainer";
 import { LeftContainerRegion } from "./LeftContainerRegion";
 import { useMainReady } from "./main_ready";
 import { ProductMark } from "./ProductMark";
+import { SearchField } from "./SearchField";
 import { ShellController } from "./shell_controller";
 import { SETTINGS_TAB, type ShellState } from "./shell_state";
 import { StatusBar } from "./StatusBar";
+import { TitleBar } from "./TitleBar";
 
 // The selected left container, else the center container that shows the active tab's view.
 function highlightedContainer(state: ShellState): string | null {
@@ -44,6 +47,11 @@ export function MainShell({ createHost = defaultCreateHost }: { createHost?: Hos
   useMainReady();
 
   const store = controller.store;
+  const reopenWelcome = useCallback(() => controller.store.reopenWelcome(), [controller]);
+  const runHelpCommand = useCallback(
+    (applicationId: string, command: string) => controller.runHelpCommand(applicationId, command),
+    [controller],
+  );
   const connect = controller.connectView.bind(controller);
   const left = state.catalog.viewContainers.find(
     (container) => container.key === state.selectedContainer && container.location === "left",
@@ -51,11 +59,13 @@ export function MainShell({ createHost = defaultCreateHost }: { createHost?: Hos
 
   return (
     <div className="shell">
-      <header className="app-bar">
+      <TitleBar>
         <span className="app-bar__brand">
           <ProductMark size={20} label="Vantrel" />
         </span>
-      </header>
+        <HelpMenu helpItems={state.helpItems} reopenWelcome={reopenWelcome} runCommand={runHelpCommand} />
+        <SearchField />
+      </TitleBar>
       <div className="shell__workbench">
         <ApplicationBar
           containers={state.catalog.viewContainers}
@@ -66,7 +76,7 @@ export function MainShell({ createHost = defaultCreateHost }: { createHost?: Hos
           onSelect={(key) => void controller.selectContainer(key)}
           onOpenSettings={() => store.openSettings()}
         />
-        <LeftContainerRegion>
+        <LeftContainerRegion open={left !== undefined}>
           {left && (
             <LeftContainer
               container={left}
@@ -90,7 +100,11 @@ export function MainShell({ createHost = defaultCreateHost }: { createHost?: Hos
         onToggleTheme={toggleTheme}
       />
       {state.confirmQueue.length > 0 && (
-        <ConfirmationDialog entry={state.confirmQueue[0]} onAnswer={(id, answer) => controller.answerConfirmation(id, answer)} />
+        <ConfirmationDialog
+          key={state.confirmQueue[0].id}
+          entry={state.confirmQueue[0]}
+          onAnswer={(id, answer) => controller.answerConfirmation(id, answer)}
+        />
       )}
     </div>
   );

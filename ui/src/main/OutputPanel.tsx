@@ -1,35 +1,63 @@
-// The output panel with the lines of the "log" channel. Lines are outside text: shown as text,
-// never as markup, with their line breaks.
+// The output panel: the channel tabs, the clear and close buttons, and the selected channel's
+// messages. Messages are outside text: shown as text, never as markup, with their line breaks.
 import { useSyncExternalStore } from "react";
 import { Glyph } from "./Glyph";
-import type { OutputChannelStore } from "./output_channels";
+import type { ChannelName, OutputChannelStore } from "./output_channels";
+import { OutputLines } from "./OutputLines";
+
+const CHANNELS: { name: ChannelName; tab: string; label: string }[] = [
+  { name: "output", tab: "OUTPUT", label: "Output" },
+  { name: "log", tab: "LOG", label: "Log" },
+];
 
 interface Props {
   channels: OutputChannelStore;
+  channel: ChannelName;
+  onSelectChannel(channel: ChannelName): void;
   onClose(): void;
 }
 
-export function OutputPanel({ channels, onClose }: Props) {
-  const lines = useSyncExternalStore(channels.subscribe, channels.getSnapshot).log;
+export function OutputPanel({ channels, channel, onSelectChannel, onClose }: Props) {
+  const view = useSyncExternalStore(channels.subscribe, channels.getSnapshot)[channel];
+  const clearLabel = `Clear ${CHANNELS.find((candidate) => candidate.name === channel)!.label}`;
   return (
     <section className="output-panel">
       <header className="output-panel__header">
-        <span className="output-panel__channel output-panel__channel--selected">LOG</span>
+        <div className="output-panel__channels" role="tablist" aria-label="Output channels">
+          {CHANNELS.map(({ name, tab }) => (
+            <button
+              key={name}
+              type="button"
+              role="tab"
+              className={`output-panel__channel${name === channel ? " output-panel__channel--selected" : ""}`}
+              aria-selected={name === channel}
+              data-channel={name}
+              onClick={() => onSelectChannel(name)}
+            >
+              {tab}
+            </button>
+          ))}
+        </div>
         <span className="output-panel__spacer" />
+        <button
+          type="button"
+          className="icon-button"
+          aria-label={clearLabel}
+          title={clearLabel}
+          disabled={view.count === 0}
+          onClick={() => channels.clear(channel)}
+        >
+          <Glyph name="clear-all" size={15} />
+        </button>
         <button type="button" className="icon-button" aria-label="Close panel" onClick={onClose}>
           <Glyph name="close" size={16} />
         </button>
       </header>
       <div className="output-panel__body" role="log" aria-live="polite">
-        {lines.length === 0 ? (
-          <div className="output-panel__empty">No log messages.</div>
+        {view.count === 0 ? (
+          <div className="output-panel__empty">{`No ${channel} messages.`}</div>
         ) : (
-          lines.map((line) => (
-            <div key={line.id} className={`output-line output-line--${line.level}`}>
-              {line.level === "error" && <span aria-hidden="true">[ERROR] </span>}
-              {line.message}
-            </div>
-          ))
+          <OutputLines view={view} />
         )}
       </div>
     </section>

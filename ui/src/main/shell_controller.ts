@@ -198,6 +198,17 @@ export class ShellController {
     }
   }
 
+  // A Help item's command. A failure shows as the exception's text in the log.
+  runHelpCommand(applicationId: string, command: string): void {
+    try {
+      if (!this.host) throw new Error(`application runtime is not available: ${applicationId}`);
+      this.host.executeCommand(applicationId, command);
+    } catch (error) {
+      this.output.error("log", String(error));
+      this.openPanel();
+    }
+  }
+
   // Connects a view frame's document; the returned operation disconnects it.
   connectView(applicationId: string, viewId: string, frame: HTMLIFrameElement, state: unknown): () => void {
     if (!this.host) throw new Error(`application runtime is not available: ${applicationId}`);
@@ -214,7 +225,9 @@ export class ShellController {
 
   // Confirmations
 
-  private confirm(applicationId: string, request: ConfirmRequest): Promise<boolean> {
+  // Queues a confirmation on behalf of an application; settles with the answer, or false when
+  // the shell goes away or the application is removed first.
+  confirm(applicationId: string, request: ConfirmRequest): Promise<boolean> {
     if (this.disposed) return Promise.resolve(false);
     return new Promise((resolve) => {
       const id = crypto.randomUUID();

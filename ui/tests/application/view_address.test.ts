@@ -24,6 +24,11 @@ describe("view frame address", () => {
     ["file:///home/user/My%20Views/list.html", "asset://localhost/%2Fhome%2Fuser%2FMy%20Views%2Flist.html"],
     ["FILE:///tmp/%C3%A9t%C3%A9.html?q#f", "asset://localhost/%2Ftmp%2F%C3%A9t%C3%A9.html"],
     ["file://localhost/tmp/100%.html", "asset://localhost/%2Ftmp%2F100%25.html"],
+    ["file://fileserver/share/a%20b.html", "asset://localhost/%2F%2Ffileserver%2Fshare%2Fa%20b.html"],
+    ["file:///C:/Views/list.html", "asset://localhost/C%3A%2FViews%2Flist.html"],
+    ["file:///c%3A/Views/list.html", "asset://localhost/c%3A%2FViews%2Flist.html"],
+    ["views/list", "vantrel-ui://localhost/acme.notes/views/list"],
+    ["javascript:alert(1)", "vantrel-ui://localhost/acme.notes/javascript%3Aalert(1)"],
     ["./views/list.html", "vantrel-ui://localhost/acme.notes/views/list.html"],
     [".\\views\\list.html", "vantrel-ui://localhost/acme.notes/views/list.html"],
   ])("of the entry %s is %s", (entry, address) => {

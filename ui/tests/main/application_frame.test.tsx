@@ -89,7 +89,7 @@ describe("application window title bar", () => {
       await settle();
     });
     expect(control("Restore window").title).toBe("Restore");
-    expect(control("Restore window").querySelector(".codicon-window-restore")).not.toBeNull();
+    expect(control("Restore window").querySelector(".codicon-chrome-restore")).not.toBeNull();
   });
 
   it("disables maximizing a window that cannot be resized", async () => {

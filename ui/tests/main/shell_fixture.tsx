@@ -3,8 +3,10 @@ import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import type { ApplicationManifest, ViewContainerContribution, ViewContribution } from "../../src/application/host_types";
 import { MainShell } from "../../src/main/MainShell";
+import { vi } from "vitest";
 import { FakeVantrel, settle } from "../fake_vantrel";
 import { fakeHostFactory, type FakeHost } from "./fake_host";
+import { installLayout, type FakeLayout } from "./fake_layout";
 
 declare global {
   var IS_REACT_ACT_ENVIRONMENT: boolean;
@@ -14,12 +16,15 @@ globalThis.IS_REACT_ACT_ENVIRONMENT = true;
 export interface RenderedShell {
   element: HTMLElement;
   host: FakeHost;
+  layout: FakeLayout;
   unmount(): void;
 }
 
 const mounted: (() => void)[] = [];
 
-export async function renderShell(): Promise<RenderedShell> {
+// The application bar has room for `applicationSlots` buttons (10 unless told).
+export async function renderShell({ applicationSlots = 10 } = {}): Promise<RenderedShell> {
+  const layout = installLayout(applicationSlots);
   const element = document.createElement("div");
   document.body.appendChild(element);
   const root: Root = createRoot(element);
@@ -34,13 +39,14 @@ export async function renderShell(): Promise<RenderedShell> {
     element.remove();
   };
   mounted.push(unmount);
-  return { element, host: factory.host(), unmount };
+  return { element, host: factory.host(), layout, unmount };
 }
 
 // For afterEach: unmounts every shell still mounted and removes the page interface.
 export function cleanUpShells(): void {
   for (const unmount of mounted.splice(0)) unmount();
   FakeVantrel.uninstall();
+  vi.unstubAllGlobals();
   localStorage.clear();
 }
 
@@ -106,8 +112,12 @@ export function shellWith(
 
 export const statusText = (shell: RenderedShell) => shell.element.querySelector(".status-bar__text")!.textContent;
 
-export const logLines = (shell: RenderedShell) =>
-  Array.from(shell.element.querySelectorAll(".output-line"), (line) => line.textContent);
+// The "log" channel's lines as the open output panel shows them (its LOG tab is selected first).
+export function logLines(shell: RenderedShell): (string | null)[] {
+  const logTab = shell.element.querySelector<HTMLElement>('.output-panel [role="tab"][data-channel="log"]');
+  if (logTab?.getAttribute("aria-selected") === "false") act(() => logTab.click());
+  return Array.from(shell.element.querySelectorAll(".output-line"), (line) => line.textContent);
+}
 
 export const tabTitles = (shell: RenderedShell) =>
   Array.from(shell.element.querySelectorAll('.tab-bar [role="tab"]'), (tab) => tab.textContent);

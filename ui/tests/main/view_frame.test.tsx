@@ -1,7 +1,4 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { ContributionIcon } from "../../src/main/ContributionIcon";
-import { viewFrameAddress } from "../../src/application/view_address";
-import { renderToStaticMarkup } from "react-dom/server";
 import { cleanUpShells, click, containerButton, flush, manifest, renderShell, shellWith } from "./shell_fixture";
 
 let errors: ReturnType<typeof vi.spyOn>;
@@ -10,34 +7,10 @@ beforeEach(() => {
 });
 afterEach(cleanUpShells);
 
-describe("view frame source", () => {
-  it.each([
-    ["./views/main view.html", "vantrel-ui://localhost/app.one/views/main%20view.html"],
-    ["views/a#b?.html", "vantrel-ui://localhost/app.one/views/a%23b%3F.html"],
-    ["https://example.org/view?x=1", "https://example.org/view?x=1"],
-    ["http://127.0.0.1:8080/", "http://127.0.0.1:8080/"],
-    ["file:///home/me/My%20View.html", "asset://localhost/%2Fhome%2Fme%2FMy%20View.html"],
-  ])("%s loads from %s", (entry, source) => {
-    expect(viewFrameAddress("app.one", entry)).toBe(source);
-  });
-});
-
-describe("contribution icons", () => {
-  it.each([
-    ["vantrel:logo", { applicationId: "a" }, "<svg"],
-    ["vantrel:chevron-down", {}, 'class="codicon codicon-chevron-down"'],
-    ["vantrel:no-such-glyph", {}, 'class="codicon codicon-extensions"'],
-    ["icons/app.svg", { applicationId: "a" }, 'class="codicon codicon-folder"'],
-    [{ light: "l.svg", dark: "d.svg" }, { applicationId: "a", theme: "light", revision: 3 }, 'src="vantrel-ui://localhost/a/l.svg?revision=3"'],
-  ] as const)("%j draws %s", (icon, props, markup) => {
-    expect(renderToStaticMarkup(<ContributionIcon icon={icon} size={24} {...props} />)).toContain(markup);
-  });
-});
-
 describe("view frames", () => {
   const app = manifest("editor", {
     containers: [{ id: "side", title: "Side", location: "left" }],
-    views: [{ id: "tree", title: "Tree", container: "side", entry: "./views/tree.html" }],
+    views: [{ id: "tree", title: "Tree", container: "side", entry: "./views/tree #1/index?.html" }],
   });
 
   it("a left view's frame is sandboxed and connects each document it loads", async () => {
@@ -47,7 +20,7 @@ describe("view frames", () => {
     const frame = shell.element.querySelector<HTMLIFrameElement>(".left-container iframe")!;
 
     expect(frame.getAttribute("sandbox")).toBe("allow-forms allow-same-origin allow-scripts");
-    expect(frame.getAttribute("src")).toBe("vantrel-ui://localhost/editor/views/tree.html");
+    expect(frame.getAttribute("src")).toBe("vantrel-ui://localhost/editor/views/tree%20%231/index%3F.html");
     expect(frame.title).toBe("Side: Tree");
 
     await flush(() => void frame.dispatchEvent(new Event("load")));

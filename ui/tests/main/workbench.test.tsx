@@ -73,16 +73,35 @@ describe("view containers", () => {
     shellWith([leftApp]);
     const shell = await renderShell();
     await click(containerButton(shell, "Explorer"));
-    const expanded = () =>
-      Array.from(shell.element.querySelectorAll(".left-view__toggle"), (toggle) => toggle.getAttribute("aria-expanded"));
+    const toggles = () => shell.element.querySelectorAll(".left-view__toggle");
+    const expanded = () => Array.from(toggles(), (toggle) => toggle.getAttribute("aria-expanded"));
+    const bodiesShown = () => Array.from(shell.element.querySelectorAll<HTMLElement>(".left-view__body"), (body) => !body.hidden);
 
     expect(expanded()).toEqual(["true", "false", "false"]);
-    await click(shell.element.querySelectorAll(".left-view__toggle")[2]);
+    expect(toggles()[1].getAttribute("aria-controls")).toBe("left-container-view-explorer:side:outline");
+    expect(toggles()[1].querySelector(".codicon-chevron-right")).not.toBeNull();
+    await click(toggles()[2]);
     expect(expanded()).toEqual(["false", "false", "true"]);
-    await click(shell.element.querySelectorAll(".left-view__toggle")[2]);
+    await click(toggles()[2]);
     expect(expanded()).toEqual(["false", "false", "false"]);
+    expect(bodiesShown()).toEqual([false, false, false]);
+
+    await click(toggles()[1]);
+    expect(expanded()).toEqual(["false", "true", "false"]);
+    expect(bodiesShown()).toEqual([false, true, false]);
+    expect(toggles()[1].querySelector(".codicon-chevron-down")).not.toBeNull();
     // Collapsed views keep their frames.
     expect(shell.element.querySelectorAll(".left-container iframe")).toHaveLength(3);
+  });
+
+  it("a left container with one view shows its title without a toggle", async () => {
+    shellWith([manifest("solo", { containers: [{ id: "side", title: "Solo" }], views: [{ id: "only", title: "Only", container: "side" }] })]);
+    const shell = await renderShell();
+    await click(containerButton(shell, "Solo"));
+
+    expect(shell.element.querySelector(".left-view__toggle")).toBeNull();
+    expect(shell.element.querySelector(".left-view__title")!.textContent).toBe("Only");
+    expect(shell.element.querySelector<HTMLElement>(".left-view__body")!.hidden).toBe(false);
   });
 
   it("a container whose application fails to activate is not shown and the output panel opens", async () => {

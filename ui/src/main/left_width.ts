@@ -1,0 +1,33 @@
+// The width of the left container region: kept between 220 and 520 CSS pixels, and in a narrow
+// window (760 px or less) shown at no more than 45 % of the window's width.
+
+export const LEFT_WIDTH_DEFAULT = 400;
+export const LEFT_WIDTH_MIN = 220;
+export const LEFT_WIDTH_MAX = 520;
+const KEY_STEP = 10;
+const NARROW_WINDOW = 760;
+const NARROW_SHARE = 0.45;
+
+export function clampLeftWidth(width: number): number {
+  return Math.min(LEFT_WIDTH_MAX, Math.max(LEFT_WIDTH_MIN, width));
+}
+
+// The width after a key on the resize handle; undefined for keys the handle does not use.
+export function leftWidthAfterKey(key: string, width: number): number | undefined {
+  switch (key) {
+    case "ArrowLeft":
+      return clampLeftWidth(width - KEY_STEP);
+    case "ArrowRight":
+      return clampLeftWidth(width + KEY_STEP);
+    case "Home":
+      return LEFT_WIDTH_MIN;
+    case "End":
+      return LEFT_WIDTH_MAX;
+    default:
+      return undefined;
+  }
+}
+
+export function shownLeftWidth(width: number, windowWidth: number): number {
+  return windowWidth <= NARROW_WINDOW ? Math.min(width, windowWidth * NARROW_SHARE) : width;
+}

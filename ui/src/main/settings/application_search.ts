@@ -1,0 +1,11 @@
+// The applications that a search text finds: those whose name or id contains it, ignoring case
+// and surrounding spaces; an empty text finds all.
+import type { InstalledApplication } from "./settings_types";
+
+export function matchApplications(applications: readonly InstalledApplication[], query: string): InstalledApplication[] {
+  const needle = query.trim().toLowerCase();
+  if (needle === "") return [...applications];
+  return applications.filter(
+    (application) => application.name.toLowerCase().includes(needle) || application.id.toLowerCase().includes(needle),
+  );
+}

@@ -1,0 +1,126 @@
+// The page interface that the shell injects as window.__VANTREL__, stubbed for pages in a real
+// browser. The file is a plain script, not a module: the harness hands its text with a call of
+// installPageInterfaceStub(config) to Playwright, which runs it in every frame before the page's
+// own scripts; like the shell, it serves only the top frame.
+//
+// Commands are answered from a table: { result } resolves, { error } rejects with that text, a
+// command that is not in the table resolves with null. Everything the page asks for is recorded
+// on window.__VANTREL_STUB__, through which a test also changes answers and emits events.
+//
+// The shell serves application packages from its own scheme; here the test server stands in for
+// it, so the address of an application's main script is moved to the page's origin on its way to
+// the application worker.
+
+/**
+ * @param {{
+ *   label: string,
+ *   title: string,
+ *   version: string,
+ *   replies: Record<string, { result?: unknown, error?: string }>,
+ *   popupChoice: string | null,
+ * }} config
+ */
+function installPageInterfaceStub(config) {
+  if (window !== window.top) return;
+
+  const replies = { ...config.replies };
+  const record = {
+    invocations: [],
+    listeners: {},
+    windowCalls: [],
+    menuCalls: [],
+    menus: [],
+    popupChoice: config.popupChoice,
+  };
+  let nextEventId = 1;
+
+  const answer = (command) => {
+    const entry = replies[command];
+    if (!entry) return Promise.resolve(null);
+    if ("error" in entry) return Promise.reject(entry.error);
+    return Promise.resolve(JSON.parse(JSON.stringify(entry.result ?? null)));
+  };
+
+  const windowCall = (name, value) => () => {
+    record.windowCalls.push(name);
+    return Promise.resolve(value);
+  };
+
+  const currentWindow = {
+    label: config.label,
+    close: windowCall("close"),
+    minimize: windowCall("minimize"),
+    toggleMaximize: windowCall("toggleMaximize"),
+    startDragging: windowCall("startDragging"),
+    isFocused: () => Promise.resolve(document.hasFocus()),
+    isMaximized: () => Promise.resolve(false),
+    isResizable: () => Promise.resolve(true),
+    title: () => Promise.resolve(config.title),
+  };
+
+  window.__VANTREL__ = {
+    core: {
+      invoke(command, args = {}) {
+        record.invocations.push({ command, args: JSON.parse(JSON.stringify(args)) });
+        return answer(command);
+      },
+    },
+    event: {
+      listen(name, handler) {
+        (record.listeners[name] ??= []).push(handler);
+        return Promise.resolve(() => {
+          record.listeners[name] = record.listeners[name].filter((candidate) => candidate !== handler);
+        });
+      },
+      emit: () => Promise.resolve(),
+      emitTo: () => Promise.resolve(),
+    },
+    window: { getCurrentWindow: () => currentWindow },
+    webview: { getCurrentWebview: () => ({ label: config.label }) },
+    app: { getVersion: () => Promise.resolve(config.version) },
+    menu: {
+      create(items) {
+        const id = record.menus.length + 1;
+        record.menus.push(items.map((item) => ({ ...item })));
+        record.menuCalls.push(`create ${id} ${items.map((item) => item.text).join(", ")}`);
+        return Promise.resolve(id);
+      },
+      setEnabled(menuId, itemId, enabled) {
+        record.menuCalls.push(`setEnabled ${menuId} ${itemId} ${enabled}`);
+        return Promise.resolve();
+      },
+      popup(menuId, x, y) {
+        record.menuCalls.push(`popup ${menuId} ${Math.round(x)} ${Math.round(y)}`);
+        return Promise.resolve(record.popupChoice);
+      },
+      release(menuId) {
+        record.menuCalls.push(`release ${menuId}`);
+        return Promise.resolve();
+      },
+    },
+  };
+
+  window.__VANTREL_STUB__ = {
+    record,
+    reply(command, entry) {
+      replies[command] = entry;
+    },
+    emit(name, payload) {
+      const listeners = record.listeners[name] ?? [];
+      for (const handler of listeners) handler({ event: name, id: nextEventId++, payload });
+      return listeners.length;
+    },
+    invoked(command) {
+      return record.invocations.filter((call) => call.command === command).map((call) => call.args);
+    },
+  };
+
+  const PACKAGE_BASE = "vantrel-ui://localhost/";
+  const postToWorker = Worker.prototype.postMessage;
+  Worker.prototype.postMessage = function (message, ...rest) {
+    if (message && message.type === "activate" && String(message.mainUrl).startsWith(PACKAGE_BASE)) {
+      message = { ...message, mainUrl: `${location.origin}/${message.mainUrl.slice(PACKAGE_BASE.length)}` };
+    }
+    return postToWorker.call(this, message, ...rest);
+  };
+}
