@@ -27,6 +27,20 @@ export interface CurrentWebview {
   label: string;
 }
 
+export interface PopupMenuItem {
+  id: string;
+  text: string;
+  enabled?: boolean;
+}
+
+// The page's native pop-up menus; a menu belongs to the page that made it.
+export interface PageMenus {
+  create(items: PopupMenuItem[]): Promise<number>;
+  setEnabled(menuId: number, itemId: string, enabled: boolean): Promise<void>;
+  popup(menuId: number, x: number, y: number): Promise<string | null>;
+  release(menuId: number): Promise<void>;
+}
+
 export interface PageInterface {
   core: {
     // Resolves with the reply's JSON; rejects with the command's error text.
@@ -40,6 +54,7 @@ export interface PageInterface {
   window: { getCurrentWindow(): CurrentWindow };
   webview: { getCurrentWebview(): CurrentWebview };
   app: { getVersion(): Promise<string> };
+  menu: PageMenus;
 }
 
 declare global {
@@ -96,4 +111,23 @@ export function currentWebviewLabel(): string | undefined {
 
 export async function appVersion(): Promise<string> {
   return required().app.getVersion();
+}
+
+// A native pop-up menu of these items (enabled unless they say otherwise); resolves with its id.
+export async function createPopupMenu(items: PopupMenuItem[]): Promise<number> {
+  return required().menu.create(items);
+}
+
+export async function setPopupMenuItemEnabled(menuId: number, itemId: string, enabled: boolean): Promise<void> {
+  return required().menu.setEnabled(menuId, itemId, enabled);
+}
+
+// Shows it at (x, y) of the current window in logical coordinates; resolves with the chosen item's id, or null.
+export async function popupMenu(menuId: number, x: number, y: number): Promise<string | null> {
+  return required().menu.popup(menuId, x, y);
+}
+
+// Releases the menu and its items.
+export async function releasePopupMenu(menuId: number): Promise<void> {
+  return required().menu.release(menuId);
 }
