@@ -80,6 +80,21 @@ constexpr std::string_view interface_source = R"js((function () {
   });
   const currentWebview = Object.freeze({ label: webviewLabel, window: currentWindow });
 
+  // Native pop-up menus of this page: made once, shown as often as needed, released at the end.
+  const menu = Object.freeze({
+    create: function (items) {
+      return invoke('menu|new', { items: Array.from(items, function (item) {
+        return { id: String(item.id), text: String(item.text), enabled: item.enabled !== false };
+      }) });
+    },
+    setEnabled: function (menuId, itemId, enabled) {
+      return invoke('menu|set_enabled', { menuId: menuId, itemId: String(itemId), enabled: Boolean(enabled) });
+    },
+    // Resolves with the chosen item's id, or null, once the menu has closed.
+    popup: function (menuId, x, y) { return invoke('menu|popup', { menuId: menuId, x: x, y: y }); },
+    release: function (menuId) { return invoke('resources|close', { rid: menuId }); },
+  });
+
   // Elements marked with data-vantrel-drag-region move the window; a double click maximizes.
   document.addEventListener('mousedown', function (event) {
     if (event.button !== 0 || !(event.target instanceof Element)) return;
@@ -103,6 +118,7 @@ constexpr std::string_view interface_source = R"js((function () {
     }),
     window: Object.freeze({ getCurrentWindow: function () { return currentWindow; } }),
     webview: Object.freeze({ getCurrentWebview: function () { return currentWebview; } }),
+    menu: menu,
     app: Object.freeze({
       getVersion: function () { return invoke('app|version'); },
       getName: function () { return invoke('app|name'); },

@@ -38,7 +38,10 @@ void Core::wire(CoreSetup& made) {
     window_hooks.script_message = [this](const std::string& label, JSCValue* value, WebKitScriptMessageReply* reply) {
         bridge->on_script_message(label, value, reply);
     };
-    window_hooks.page_gone = [this](const std::string& label) { events->forget_page(label); };
+    window_hooks.page_gone = [this](const std::string& label) {
+        events->forget_page(label);
+        menus->forget_page(label);
+    };
     window_hooks.last_window_gone = [this] { exit->last_window_gone(); };
     window_hooks.defer = [weak, main = main](std::function<void()> work) {
         main->defer([weak, work = std::move(work)] {
@@ -61,7 +64,7 @@ void Core::wire(CoreSetup& made) {
     exit = std::make_unique<ExitControl>(std::move(exit_hooks));
 
     auto shell_commands = [this](Invocation& call, const Admission& admission) {
-        run_shell_command(ShellCommandServices{*windows, *events, config, *runtime, *main}, call, admission);
+        run_shell_command(ShellCommandServices{*windows, *events, config, *runtime, *main, menus}, call, admission);
     };
     BridgeSetup bridge_setup{made.key, std::move(made.access), plugins, std::move(made.invoke_handler)};
     bridge = std::make_unique<CommandBridge>(std::move(bridge_setup), main, *windows, app, std::move(shell_commands));

@@ -20,6 +20,7 @@
 #include "shell/exit/exit_control.h"
 #include "shell/main_thread.h"
 #include "shell/managed_services.h"
+#include "shell/menus/page_menus.h"
 #include "shell/schemes/uri_schemes.h"
 #include "shell/windows/windows.h"
 
@@ -64,6 +65,7 @@ struct Core : std::enable_shared_from_this<Core> {
     // The components, in the order they are made.
     std::unique_ptr<Windows> windows;
     std::unique_ptr<Events> events;
+    std::shared_ptr<PageMenus> menus = std::make_shared<PageMenus>();
     std::unique_ptr<ExitControl> exit;
     std::unique_ptr<CommandBridge> bridge;
     std::unique_ptr<UriSchemes> schemes;

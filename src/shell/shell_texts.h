@@ -1,6 +1,7 @@
 // The texts of the shell's own failures, in one place so that code and tests share them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,13 @@ inline std::string webview_not_found(std::string_view label) {
 }
 inline std::string label_taken(std::string_view label) {
     return fmt::format("a window or webview with the label {} already exists", label);
+}
+// The pages' pop-up menus: a menu that the calling page does not hold, an item it does not have.
+inline std::string unknown_menu(std::uint64_t menu) {
+    return fmt::format("unknown menu: {}", menu);
+}
+inline std::string unknown_menu_item(std::string_view item) {
+    return fmt::format("unknown menu item: {}", item);
 }
 inline constexpr std::string_view loop_ended = "the event loop has ended";
 inline std::string setup_failed(std::string_view cause) {

@@ -27,11 +27,18 @@ export interface CurrentWebview {
   label: string;
 }
 
-// An item of a native pop-up menu: the id that the menu answers with when it is chosen.
 export interface PopupMenuItem {
   id: string;
   text: string;
   enabled?: boolean;
+}
+
+// The page's native pop-up menus; a menu belongs to the page that made it.
+export interface PageMenus {
+  create(items: PopupMenuItem[]): Promise<number>;
+  setEnabled(menuId: number, itemId: string, enabled: boolean): Promise<void>;
+  popup(menuId: number, x: number, y: number): Promise<string | null>;
+  release(menuId: number): Promise<void>;
 }
 
 export interface PageInterface {
@@ -47,12 +54,7 @@ export interface PageInterface {
   window: { getCurrentWindow(): CurrentWindow };
   webview: { getCurrentWebview(): CurrentWebview };
   app: { getVersion(): Promise<string> };
-  menu: {
-    create(items: PopupMenuItem[]): Promise<number>;
-    setEnabled(menuId: number, itemId: string, enabled: boolean): Promise<void>;
-    popup(menuId: number, x: number, y: number): Promise<string | null>;
-    release(menuId: number): Promise<void>;
-  };
+  menu: PageMenus;
 }
 
 declare global {
@@ -111,7 +113,7 @@ export async function appVersion(): Promise<string> {
   return required().app.getVersion();
 }
 
-// Native pop-up menus: made once from their items, shown as often as needed, released at the end.
+// A native pop-up menu of these items (enabled unless they say otherwise); resolves with its id.
 export async function createPopupMenu(items: PopupMenuItem[]): Promise<number> {
   return required().menu.create(items);
 }
@@ -125,6 +127,7 @@ export async function popupMenu(menuId: number, x: number, y: number): Promise<s
   return required().menu.popup(menuId, x, y);
 }
 
+// Releases the menu and its items.
 export async function releasePopupMenu(menuId: number): Promise<void> {
   return required().menu.release(menuId);
 }

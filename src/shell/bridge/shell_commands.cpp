@@ -7,6 +7,8 @@
 #include "base/json/call_arguments.h"
 #include "runtime/runtime.h"
 #include "runtime/spawn/opener.h"
+#include "shell/bridge/menu_commands.h"
+#include "shell/desktop/popup_menu.h"
 #include "shell/shell_texts.h"
 #include "shell/access/url_scope.h"
 #include "shell/window.h"
@@ -150,6 +152,19 @@ void run_opener_command(const ShellCommandServices& shell, Invocation& call, std
     boost::asio::post(shell.runtime.blocking_executor(), std::move(open));
 }
 
+// Shows a page's menu over its webview; dismissing cancels the GTK menu, which then closes as
+// a dismissed menu does.
+ShowPopupMenu popup_over_webview(Windows& windows) {
+    return [&windows](const std::string& webview, int x, int y, std::span<const desktop::MenuItem> items,
+                      desktop::OnPopupClosed on_closed) -> ErrorOr<std::function<void()>> {
+        const WebviewEntry* entry = windows.find_webview(webview);
+        if (!entry) return make_error(texts::webview_not_found(webview));
+        auto menu = TRY(desktop::popup_menu_at_point(GTK_WIDGET(entry->view), x, y, items, std::move(on_closed)));
+        const std::shared_ptr<GtkMenu> held(menu.release(), desktop::GObjectUnref{});
+        return std::function<void()>([held] { gtk_menu_shell_cancel(GTK_MENU_SHELL(held.get())); });
+    };
+}
+
 }  // namespace
 
 void run_shell_command(const ShellCommandServices& shell, Invocation& call, const Admission& admission) {
@@ -160,6 +175,8 @@ void run_shell_command(const ShellCommandServices& shell, Invocation& call, cons
     if (area == "window") return answer(call, run_window_command(shell, call, name));
     if (area == "app") return answer(call, run_app_command(shell, call, name));
     if (area == "opener") return run_opener_command(shell, call, name, admission);
+    if (area == "menu") return run_menu_command(shell.menus, popup_over_webview(shell.windows), call, name);
+    if (area == "resources") return run_resources_command(*shell.menus, call, name);
     call.responder.reject(texts::command_not_found(call.command));
 }
 

@@ -1,4 +1,5 @@
-// The pages' native pop-up menus: a menu of items shown at the pointer. Main loop only.
+// The pages' native pop-up menus: a menu of items shown at the pointer or at a point of a
+// widget. Main loop only.
 #pragma once
 
 #include <functional>
@@ -8,6 +9,7 @@
 
 #include <gtk/gtk.h>
 
+#include "shell/desktop/gtk_menu.h"
 #include "shell/desktop/menu_items.h"
 
 namespace vantrel::shell::desktop {
@@ -22,7 +24,14 @@ using OnPopupClosed = std::function<void(std::optional<std::string> chosen)>;
 ErrorOr<void> popup_menu_at_pointer(GtkWidget* parent, std::span<const MenuItem> items, const GdkEvent* trigger,
                                     OnPopupClosed on_closed);
 
-// The menu behind the most recent popup_menu_at_pointer while it is open, else null. For tests.
+// Shows the menu with its top-left corner at (x, y) of `parent`, in logical pixels from the
+// widget's top-left corner (GTK moves it where it would leave the screen). Gives a reference to
+// the shown menu: gtk_menu_shell_cancel on it dismisses the menu, which then answers as any
+// dismissed menu does. Refuses items that do not pass check_menu_items.
+ErrorOr<GObjectPtr<GtkMenu>> popup_menu_at_point(GtkWidget* parent, int x, int y, std::span<const MenuItem> items,
+                                                 OnPopupClosed on_closed);
+
+// The menu behind the most recent popup while it is open, else null. For tests.
 GtkMenu* open_popup_menu();
 
 }  // namespace vantrel::shell::desktop

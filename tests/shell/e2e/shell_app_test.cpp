@@ -20,6 +20,7 @@
 #include "runtime/runtime.h"
 #include "shell/app_scheme.h"
 #include "shell/builder.h"
+#include "shell/desktop/popup_menu.h"
 #include "shell/e2e/test_assets.h"
 #include "shell/schemes/asset_protocol.h"
 #include "shell/shell_core.h"
@@ -646,6 +647,118 @@ TEST(ShellApp, FailingSetupEndsTheRunWithItsText) {
     ASSERT_FALSE(code);
     EXPECT_EQ(code.error().message, "Failed to setup app: could not read the legacy settings");
     EXPECT_EQ(std::count(run.events.begin(), run.events.end(), "ready"), 0);
+}
+
+
+// A page's pop-up menu: chosen from, dismissed, released. The page says when it has asked for
+// the menu; the test then works the menu as a user would.
+constexpr const char* menu_page = R"(<!doctype html><html><body><script>
+const api = window.__VANTREL__;
+const report = (name, value) => api.core.invoke('report', { name: name, value: value === undefined ? null : value });
+const failureText = async (call) => { try { await call(); return 'resolved'; } catch (e) { return String(e); } };
+(async () => {
+  const menu = await api.menu.create([{ id: 'close', text: 'Close Tab' },
+                                      { id: 'others', text: 'Close Other Tabs', enabled: false }]);
+  await api.menu.setEnabled(menu, 'others', true);
+  const choice = api.menu.popup(menu, 40, 30);
+  await report('asked', 'choose');
+  const answers = { chosen: await choice };
+  const dismissal = api.menu.popup(menu, 5, 5);
+  await report('asked', 'dismiss');
+  answers.dismissed = await dismissal;
+  await api.menu.release(menu);
+  answers.afterRelease = await failureText(() => api.menu.popup(menu, 1, 1));
+  await report('answers', answers);
+})().catch((e) => report('failure', String(e)));
+</script></body></html>)";
+
+// Admits the menu commands from local pages of "main" only.
+class MenuAccess : public CommandAccess {
+public:
+    std::optional<Admission> admit(std::string_view command, const CommandCaller& caller) const override {
+        const bool menu = command.starts_with("menu|") || command == "resources|close";
+        if (!menu || !caller.local || caller.window_label != "main") return std::nullopt;
+        return Admission{};
+    }
+};
+
+GtkWidget* menu_item_labelled(GtkMenu* menu, const char* text) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
+    GtkWidget* found = nullptr;
+    for (GList* l = children; l != nullptr; l = l->next)
+        if (GTK_IS_MENU_ITEM(l->data) && g_strcmp0(gtk_menu_item_get_label(GTK_MENU_ITEM(l->data)), text) == 0)
+            found = GTK_WIDGET(l->data);
+    g_list_free(children);
+    return found;
+}
+
+// Runs `work` on the main loop once a pop-up menu is shown.
+void when_a_menu_is_shown(std::function<void(GtkMenu*)> work) {
+    auto* held = new std::function<void(GtkMenu*)>(std::move(work));
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, 10,
+        [](gpointer data) -> gboolean {
+            GtkMenu* menu = desktop::open_popup_menu();
+            if (menu == nullptr || !gtk_widget_get_mapped(GTK_WIDGET(menu))) return G_SOURCE_CONTINUE;
+            (*static_cast<std::function<void(GtkMenu*)>*>(data))(menu);
+            return G_SOURCE_REMOVE;
+        },
+        held, [](gpointer data) { delete static_cast<std::function<void(GtkMenu*)>*>(data); });
+}
+
+// Where the menu stands, from the top-left corner of the webview.
+std::pair<int, int> menu_offset(GtkMenu* menu, GtkWidget* webview) {
+    int menu_x = 0, menu_y = 0, view_x = 0, view_y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(gtk_widget_get_toplevel(GTK_WIDGET(menu))), &menu_x, &menu_y);
+    gdk_window_get_origin(gtk_widget_get_window(webview), &view_x, &view_y);
+    if (!gtk_widget_get_has_window(webview)) {
+        GtkAllocation allocation;
+        gtk_widget_get_allocation(webview, &allocation);
+        view_x += allocation.x;
+        view_y += allocation.y;
+    }
+    return {menu_x - view_x, menu_y - view_y};
+}
+
+TEST(ShellApp, APagesPopupMenuAnswersWithTheChosenItemOrNull) {
+    testing_support::TestAssets assets(std::map<std::string, std::string>{{"/index.html", menu_page}});
+    auto builder = Builder::create();
+    ASSERT_TRUE(builder);
+    builder->command_access(std::make_shared<MenuAccess>());
+    std::map<std::string, json> reports;
+    std::vector<std::string> shown_items;
+    std::optional<std::pair<int, int>> offset;
+    builder->invoke_handler([&](Invocation& call) {
+        if (call.command != "report") return false;
+        const json args = call.args.to_value();
+        const std::string name = args.value("name", "");
+        const json value = args.value("value", json());
+        reports[name] = value;
+        call.responder.resolve(nullptr);
+        if (name == "asked" && value == "choose") {
+            when_a_menu_is_shown([&, app = call.app](GtkMenu* menu) {
+                for (const auto& item : desktop::describe_gtk_menu(menu)) shown_items.push_back(item.text);
+                offset = menu_offset(menu, GTK_WIDGET(app.core()->windows->find_webview("main")->view));
+                gtk_menu_shell_activate_item(GTK_MENU_SHELL(menu), menu_item_labelled(menu, "Close Other Tabs"), TRUE);
+            });
+        } else if (name == "asked") {
+            when_a_menu_is_shown([](GtkMenu* menu) { gtk_menu_shell_cancel(GTK_MENU_SHELL(menu)); });
+        } else {
+            call.app.exit(0);
+        }
+        return true;
+    });
+    auto app = std::move(*builder).build(config_with({window_config("main", "index.html", true)}, &assets.table()));
+    ASSERT_TRUE(app) << app.error().chain();
+    Deadline deadline(app->handle());
+    auto code = app->run([](const AppHandle&, RunEvent&) {});
+    ASSERT_TRUE(code) << code.error().chain();
+
+    EXPECT_FALSE(reports.contains("failure")) << reports["failure"];
+    EXPECT_EQ(shown_items, (std::vector<std::string>{"Close Tab", "Close Other Tabs"}));
+    EXPECT_EQ(offset, (std::pair<int, int>{40, 30}));
+    EXPECT_EQ(reports["answers"],
+              json::parse(R"({"chosen":"others","dismissed":null,"afterRelease":"unknown menu: 1"})"));
 }
 
 }  // namespace
