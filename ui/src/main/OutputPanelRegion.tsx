@@ -3,8 +3,14 @@
 import { useState } from "react";
 import type { ChannelName, OutputChannelStore } from "./output_channels";
 import { OutputPanel } from "./OutputPanel";
-import { PANEL_DEFAULT_HEIGHT } from "./panel_height";
-import { PanelResizeHandle } from "./PanelResizeHandle";
+import {
+  clampPanelHeight,
+  PANEL_DEFAULT_HEIGHT,
+  PANEL_MAX_HEIGHT,
+  PANEL_MIN_HEIGHT,
+  panelHeightForKey,
+} from "./panel_height";
+import { ResizeHandle } from "./ResizeHandle";
 
 interface Props {
   open: boolean;
@@ -19,7 +25,19 @@ export function OutputPanelRegion({ open, channels, onClose }: Props) {
     <div className="output-panel-region" hidden={!open} style={{ height: open ? height : 0 }}>
       {open && (
         <>
-          <PanelResizeHandle height={height} onResize={setHeight} />
+          {/* Dragging up enlarges the panel. */}
+          <ResizeHandle
+            className="output-panel-region__handle"
+            orientation="horizontal"
+            label="Resize output panel"
+            min={PANEL_MIN_HEIGHT}
+            max={PANEL_MAX_HEIGHT}
+            value={height}
+            defaultValue={PANEL_DEFAULT_HEIGHT}
+            dragged={(start, moved) => clampPanelHeight(start - moved, window.innerHeight)}
+            keyed={(key, value) => panelHeightForKey(key, value, window.innerHeight)}
+            onChange={setHeight}
+          />
           <OutputPanel channels={channels} channel={channel} onSelectChannel={setChannel} onClose={onClose} />
         </>
       )}
