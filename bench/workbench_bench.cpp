@@ -6,11 +6,12 @@
 //      settled: vantrel's own process (WebKit's UI process) and all its processes;
 //   2. 10,000 messages to the output panel's log channel: an application's command logs them
 //      in batches of 1,000, started by the view's action button from a script in the main
-//      page, which times each batch until the panel shows its last line. The time per message
-//      should stay flat: the last thousand against the first thousand of the same round.
+//      page, which times each batch until the page has drawn it. The time per message should
+//      stay flat: the last thousand against the first thousand of the same round.
 // The applications are generated into the run's own folders. Figures are medians, with the
 // lowest and highest beside them; the machine's other load is in all of them.
-// Run it on a private desktop (bench/run does). Arguments: [launches] [message rounds].
+// Run it on a private desktop (bench/run does). Arguments: [launches] [message rounds]; no
+// launches: the messages only.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -96,6 +97,7 @@ void write_flood_application(const UserFolders& folders) {
                                  "    batch += 1;\n"
                                  "    for (let i = 0; i < " + std::to_string(kBatchSize) + "; ++i)"
                                  " context.log.info(`flood ${batch} ${i}`);\n"
+                                 "    context.views.setContainerTitle('flood', `Output flood ${batch}`);\n"
                                  "  });\n"
                                  "}\n");
     put_file(folder / "view.html", "<!doctype html><p>flood</p>\n");
@@ -187,8 +189,9 @@ void print_processes(const char* who, const Launch& launch) {
 }
 
 // The time of each batch in microseconds per message, timed in the main page from the action
-// button's click to the panel showing the batch's last line. The log channel starts empty
-// but for the application's own lines.
+// button's click to the moment the application bar shows the title that the command sets
+// after its batch: the worker's messages arrive in order, so by then the page has taken in
+// and drawn every line of the batch. The log channel starts empty.
 std::optional<std::vector<double>> flood_round(WebDriver& driver) {
     std::vector<double> per_message;
     for (int batch = 1; batch <= kBatches; ++batch) {
@@ -196,17 +199,16 @@ std::optional<std::vector<double>> flood_round(WebDriver& driver) {
         const std::string script =
             "const done = arguments[0];"
             "window.floodBatch = (window.floodBatch || 0) + 1;"
-            "const last = 'flood ' + window.floodBatch + ' " + std::to_string(kBatchSize - 1) + "';"
             "const body = document.querySelector('.output-panel__body');"
             "const action = document.querySelector('.left-view__actions button');"
             "if (!body || !action) { done('no panel or action'); return; }"
-            "const shown = () => body.lastElementChild && body.lastElementChild.textContent.endsWith(last);"
+            "const shown = () => document.querySelector('.application-bar button[aria-label=\"Output flood ' + window.floodBatch + '\"]') !== null;"
             "const observer = new MutationObserver(() => {"
             "  if (!shown()) return;"
             "  observer.disconnect();"
             "  done((performance.now() - start) * 1000 / " + std::to_string(kBatchSize) + ");"
             "});"
-            "observer.observe(body, { childList: true, subtree: true });"
+            "observer.observe(document.querySelector('.application-bar'), { childList: true, subtree: true, attributes: true });"
             "const start = performance.now();"
             "action.click();";
         auto value = driver.run_async(script);
@@ -231,7 +233,7 @@ std::optional<Flood> flood(int rounds) {
     Session session;
     if (!start(session, folders)) return std::nullopt;
     WebDriver& driver = *session.driver;
-    if (!driver.click_selector(".application-bar button[aria-label=\"Output flood\"]") ||
+    if (!driver.click_selector(".application-bar button[aria-label^=\"Output flood\"]") ||
         !driver.click_selector(".left-view__actions button") ||  // activates the worker: a first batch
         !driver.click_selector(".status-bar button[aria-pressed=\"false\"]") ||  // Console
         !driver.click_selector(".output-panel__channel[data-channel=\"log\"]")) {
@@ -241,9 +243,7 @@ std::optional<Flood> flood(int rounds) {
     // The first click's batch is the page's batch 1 too.
     driver.run("window.floodBatch = 1;");
     if (!poll_until(60s, [&] {
-            return number(driver, "const b = document.querySelector('.output-panel__body');"
-                                  "return b && b.lastElementChild && b.lastElementChild.textContent.endsWith('flood 1 " +
-                                      std::to_string(kBatchSize - 1) + "') ? 1 : 0;") == 1;
+            return number(driver, "return document.querySelector('.application-bar button[aria-label=\"Output flood 1\"]') ? 1 : 0;") == 1;
         })) {
         std::fprintf(stderr, "the first batch never showed\n");
         return std::nullopt;
@@ -290,23 +290,25 @@ int main(int argc, char** argv) {
                      i + 1, last_full->ms, last_full->ui_mib, last_full->tree_mib, last_none->ms, last_none->ui_mib,
                      last_none->tree_mib);
     }
-    std::printf("main window with %d applications and %d tabs against none (%d alternating launches each): median (lowest-highest)\n",
-                kApplications, kTabs, launches);
-    std::printf("  launch to interactive, %d applications   %s ms\n", kApplications, vantrel::bench::median_and_spread(full_ms, 0).c_str());
-    std::printf("  launch to interactive, none              %s ms\n", vantrel::bench::median_and_spread(none_ms, 0).c_str());
-    std::printf("  ratio                                    %.2fx (goal <= 1.5x)\n", full_ms.median() / none_ms.median());
-    std::printf("  UI process RSS, %d applications          %s MiB\n", kApplications, vantrel::bench::median_and_spread(full_ui, 0).c_str());
-    std::printf("  UI process RSS, none                     %s MiB\n", vantrel::bench::median_and_spread(none_ui, 0).c_str());
-    std::printf("  difference                               %+.0f MiB (goal <= +50 MiB)\n", full_ui.median() - none_ui.median());
-    std::printf("  all processes RSS, %d applications       %s MiB\n", kApplications, vantrel::bench::median_and_spread(full_tree, 0).c_str());
-    std::printf("  all processes RSS, none                  %s MiB\n", vantrel::bench::median_and_spread(none_tree, 0).c_str());
-    std::printf("  difference                               %+.0f MiB\n", full_tree.median() - none_tree.median());
-    std::printf("the processes of the last launch of each\n");
-    print_processes("20 applications", *last_full);
-    print_processes("none", *last_none);
-    vantrel::bench::print_summary("main window to interactive ms, 20 applications 50 tabs vs none", full_ms, none_ms, 0);
-    vantrel::bench::print_summary("UI process RSS MiB, 20 applications 50 tabs vs none", full_ui, none_ui, 0);
-    vantrel::bench::print_summary("all processes RSS MiB, 20 applications 50 tabs vs none", full_tree, none_tree, 0);
+    if (launches > 0) {
+        std::printf("main window with %d applications and %d tabs against none (%d alternating launches each): median (lowest-highest)\n",
+                    kApplications, kTabs, launches);
+        std::printf("  launch to interactive, %d applications   %s ms\n", kApplications, vantrel::bench::median_and_spread(full_ms, 0).c_str());
+        std::printf("  launch to interactive, none              %s ms\n", vantrel::bench::median_and_spread(none_ms, 0).c_str());
+        std::printf("  ratio                                    %.2fx (goal <= 1.5x)\n", full_ms.median() / none_ms.median());
+        std::printf("  UI process RSS, %d applications          %s MiB\n", kApplications, vantrel::bench::median_and_spread(full_ui, 0).c_str());
+        std::printf("  UI process RSS, none                     %s MiB\n", vantrel::bench::median_and_spread(none_ui, 0).c_str());
+        std::printf("  difference                               %+.0f MiB (goal <= +50 MiB)\n", full_ui.median() - none_ui.median());
+        std::printf("  all processes RSS, %d applications       %s MiB\n", kApplications, vantrel::bench::median_and_spread(full_tree, 0).c_str());
+        std::printf("  all processes RSS, none                  %s MiB\n", vantrel::bench::median_and_spread(none_tree, 0).c_str());
+        std::printf("  difference                               %+.0f MiB\n", full_tree.median() - none_tree.median());
+        std::printf("the processes of the last launch of each\n");
+        print_processes("20 applications", *last_full);
+        print_processes("none", *last_none);
+        vantrel::bench::print_summary("main window to interactive ms, 20 applications 50 tabs vs none", full_ms, none_ms, 0);
+        vantrel::bench::print_summary("UI process RSS MiB, 20 applications 50 tabs vs none", full_ui, none_ui, 0);
+        vantrel::bench::print_summary("all processes RSS MiB, 20 applications 50 tabs vs none", full_tree, none_tree, 0);
+    }
 
     auto messages = flood(message_rounds);
     if (!messages) return 1;
