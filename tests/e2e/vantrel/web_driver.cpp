@@ -167,6 +167,13 @@ bool WebDriver::click_selector(std::string_view selector) {
     return clicked && (*clicked)["value"].is_null();
 }
 
+bool WebDriver::type_into(std::string_view selector, std::string_view keys) {
+    auto element = find_element(selector);
+    if (!element) return false;
+    auto typed = call("POST", "/session/" + session_ + "/element/" + *element + "/value", json{{"text", std::string(keys)}});
+    return typed && (*typed)["value"].is_null();
+}
+
 bool WebDriver::switch_to_frame(std::string_view selector) {
     auto element = find_element(selector);
     if (!element) return false;

@@ -48,6 +48,11 @@ public:
     bool click(std::string_view id);
     // A real pointer click on the first element that the CSS selector finds within the limit.
     bool click_selector(std::string_view selector);
+    // Types `keys` into the first element that the CSS selector finds within the limit, as the
+    // user's keyboard would: the element takes the focus first. WebDriver's key codes stand for
+    // the keys without text (kEnterKey).
+    bool type_into(std::string_view selector, std::string_view keys);
+    static constexpr std::string_view kEnterKey = "\uE007";
     // Makes the frame element that the CSS selector finds (within the limit) the current
     // browsing context; `switch_to_top` goes back to the window's page.
     bool switch_to_frame(std::string_view selector);
