@@ -152,6 +152,14 @@ TEST_F(Workbench, ATerminalTabRunsTheShellAndClosingItEndsTheSession) {
         return shell > 0;
     }));
     ASSERT_FALSE(process_is_gone(shell));
+    // The terminal fills its tab's whole area.
+    auto fills = driver->run(
+        "const area = document.querySelector('.tab-content--application:not([hidden])').getBoundingClientRect();"
+        "const terminal = document.querySelector('.terminal-tab').getBoundingClientRect();"
+        "return [area.top, area.height] + ' ' + [terminal.top, terminal.height];");
+    ASSERT_TRUE(fills && fills->is_string());
+    const std::string places = fills->get<std::string>();
+    EXPECT_EQ(places.substr(0, places.find(' ')), places.substr(places.find(' ') + 1)) << "area, then terminal: " << places;
 
     screenshot(folders, "workbench-terminal");
     ASSERT_TRUE(driver->click_selector("button[aria-label=\"Close Probe shell tab\"]"));
