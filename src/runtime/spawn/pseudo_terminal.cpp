@@ -35,7 +35,10 @@ ErrorOr<PseudoTerminal> open_pseudo_terminal(TerminalSize size) {
     UniqueFd child_side(::open(name.data(), O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (!child_side) return make_error(os_error());
     TRY(resize_pseudo_terminal(master.get(), size));
-    return PseudoTerminal{TRY(above_stdio(std::move(master))), TRY(above_stdio(std::move(child_side)))};
+    // Each end is made before the aggregate: a return out of its initializer would leak the first.
+    UniqueFd master_end = TRY(above_stdio(std::move(master)));
+    UniqueFd child_end = TRY(above_stdio(std::move(child_side)));
+    return PseudoTerminal{std::move(master_end), std::move(child_end)};
 }
 
 ErrorOr<void> resize_pseudo_terminal(int master, TerminalSize size) {

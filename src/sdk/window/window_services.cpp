@@ -3,8 +3,9 @@
 namespace vantrel::sdk::window {
 
 ErrorOr<WindowServices> window_services(const dispatch::CommandCall& call) {
-    return WindowServices{TRY(call.service<ApplicationWindowService>("ApplicationWindowService")),
-                          TRY(call.service<WindowShell>("WindowShell"))};
+    auto windows = TRY(call.service<ApplicationWindowService>("ApplicationWindowService"));
+    auto shell = TRY(call.service<WindowShell>("WindowShell"));
+    return WindowServices{std::move(windows), std::move(shell)};
 }
 
 }  // namespace vantrel::sdk::window
