@@ -7,6 +7,7 @@
 
 #include "base/json/call_arguments.h"
 #include "base/json/record.h"
+#include "shell/bridge/answer.h"
 #include "shell/shell_texts.h"
 
 namespace vantrel::shell::detail {
@@ -82,27 +83,11 @@ ErrorOr<void> popup(const std::shared_ptr<PageMenus>& menus, const ShowPopupMenu
     return {};
 }
 
-void answer(const Invocation& call, const ErrorOr<void>& result) {
-    if (result) {
-        call.responder.resolve(nullptr);
-    } else {
-        call.responder.reject(result.error().message);
-    }
-}
-
 }  // namespace
 
 void run_menu_command(const std::shared_ptr<PageMenus>& menus, const ShowPopupMenu& show, Invocation& call,
                       std::string_view name) {
-    if (name == "new") {
-        const auto id = create(*menus, call);
-        if (id) {
-            call.responder.resolve(*id);
-        } else {
-            call.responder.reject(id.error().message);
-        }
-        return;
-    }
+    if (name == "new") return answer(call, create(*menus, call));
     if (name == "set_enabled") return answer(call, set_enabled(*menus, call));
     if (name == "popup") {
         // Answered when the menu closes; only a failure to show it is answered here.

@@ -7,6 +7,7 @@
 #include "base/json/call_arguments.h"
 #include "runtime/runtime.h"
 #include "runtime/spawn/opener.h"
+#include "shell/bridge/answer.h"
 #include "shell/bridge/menu_commands.h"
 #include "shell/desktop/popup_menu.h"
 #include "shell/shell_texts.h"
@@ -29,17 +30,6 @@ ErrorOr<std::uint64_t> id_arg(const Invocation& call, std::string_view key) {
 ErrorOr<nlohmann::json> payload_arg(const Invocation& call) {
     auto payload = TRY(json::CallArguments(call.command, call.args).take_optional<json::Value>("payload"));
     return payload ? std::move(*payload) : nlohmann::json(nullptr);
-}
-
-template <class T>
-void answer(const Invocation& call, const ErrorOr<T>& result) {
-    if (!result) {
-        call.responder.reject(result.error().message);
-    } else if constexpr (std::is_void_v<T>) {
-        call.responder.resolve(nullptr);
-    } else {
-        call.responder.resolve(*result);
-    }
 }
 
 ErrorOr<nlohmann::json> run_event_command(const ShellCommandServices& shell, const Invocation& call,
