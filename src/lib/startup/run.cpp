@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "base/log/log.h"
@@ -17,7 +16,7 @@
 #include "lib/startup/built_in_configuration.h"
 #include "lib/startup/command_services.h"
 #include "lib/startup/desktop_services.h"
-#include "lib/startup/main_window_focus.h"
+#include "lib/startup/second_launches.h"
 #include "lib/startup/setup_application.h"
 #include "lib/startup/shell_host_application.h"
 #include "packages/registry/application_package_registry.h"
@@ -60,13 +59,6 @@ void keep_splash_while_main_is_hidden(const shell::Window& window, shell::Window
     if (visible && !*visible) event.prevent_close();
 }
 
-// The application handle once the application exists: the single-instance callback can
-// arrive before that, and is then dropped.
-struct LateHandle {
-    std::mutex mutex;
-    shell::AppHandle app;
-};
-
 }  // namespace
 
 int run(int argc, const char* const* argv) {
@@ -74,22 +66,12 @@ int run(int argc, const char* const* argv) {
     if (!builder) stop_start_up("could not draw the page-call key: " + builder.error().message);
 
     // Single instance: a later launch brings the main window forward and hands over its links.
-    auto late = std::make_shared<LateHandle>();
     const std::vector<std::string> args(argv, argv + argc);
     auto deep_links = std::make_shared<shell::desktop::DeepLinks>(args, deep_link_scheme);
+    auto second_launches = std::make_shared<SecondLaunches>(deep_links);
     const auto launch = shell::desktop::current_launch(argc, argv);
     auto instance = shell::desktop::claim_single_instance(
-        launch,
-        [late, deep_links](shell::desktop::InstanceLaunch later) {
-            shell::AppHandle app;
-            {
-                std::lock_guard lock(late->mutex);
-                app = late->app;
-            }
-            if (!app.valid()) return;
-            focus_main_window(app);  // the launch's arguments are not read for this
-            deep_links->open_from_args(later.args);
-        },
+        launch, [second_launches](shell::desktop::InstanceLaunch later) { second_launches->on_launch(later); },
         {.program = std::string(program_name)});
     if (!instance) {
         log::warn(startup_log, "single instance unavailable, running alone", {{"error", instance.error().message}});
@@ -104,13 +86,10 @@ int run(int argc, const char* const* argv) {
     register_application_schemes(*builder, registry);
     builder->manage<sdk::notification::NotificationSender>(std::make_shared<DesktopNotificationSender>("Vantrel"));
     builder->manage(deep_links);
-    builder->setup([late](shell::AppHandle app) -> ErrorOr<void> {
+    builder->setup([second_launches](shell::AppHandle app) -> ErrorOr<void> {
         // The commands' file and system work runs on the shell runtime's blocking pool.
         rt::set_blocking_executor(app.runtime().blocking_executor());
-        {
-            std::lock_guard lock(late->mutex);
-            late->app = app;
-        }
+        second_launches->attach(app);
         app.manage<boot::HostApplication>(std::make_shared<ShellHostApplication>(app));
         app.manage<dispatch::PageEvents>(std::make_shared<ShellPageEvents>(app));
         app.manage<sdk::dialog::FileDialogs>(std::make_shared<sdk::dialog::ShellFileDialogs>(app));
