@@ -28,6 +28,12 @@ ErrorOr<BridgeMessage> read_bridge_message(std::string_view text) {
     return message;
 }
 
+ErrorOr<json::Node> read_link_message(std::string_view text) {
+    auto parsed = json::parse(text);
+    if (!parsed || parsed->kind() != json::Node::Kind::object) return make_error(std::string(texts::page_call_malformed));
+    return std::move(*parsed);
+}
+
 ErrorOr<void> check_bridge_caller(const BridgeMessage& message, std::string_view expected_key,
                                   const BridgeCaller& caller) {
     // Every byte is compared, so the time taken says nothing about how much of a guess matched.

@@ -32,6 +32,13 @@ struct BridgeCaller {
 // reason).
 ErrorOr<BridgeMessage> read_bridge_message(std::string_view text);
 
+// A link click hands the URL opener one command, whatever page sends it.
+inline constexpr std::string_view link_open_command = "opener|open_url";
+
+// A link click's message, {"url": text}: its arguments for link_open_command. Refused with
+// texts::page_call_malformed when it is not an object.
+ErrorOr<json::Node> read_link_message(std::string_view text);
+
 // The order of the checks is the order of the refusals: key, then webview, then page.
 ErrorOr<void> check_bridge_caller(const BridgeMessage& message, std::string_view expected_key,
                                   const BridgeCaller& caller);

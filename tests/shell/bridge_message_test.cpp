@@ -54,6 +54,20 @@ TEST(BridgeMessage, AMemberOfTheMessageGivenTwiceIsMalformed) {
     }
 }
 
+// A link click's message is the URL opener's arguments; the opener itself reads the address.
+TEST(LinkMessage, AnObjectIsTheOpenersArgumentsAnythingElseIsMalformed) {
+    auto link = read_link_message(R"({"url":"https://example.test/a?b=1"})");
+    ASSERT_TRUE(link) << link.error().message;
+    auto url = json::CallArguments(std::string(link_open_command), *link).take<std::string>("url");
+    ASSERT_TRUE(url) << url.error().message;
+    EXPECT_EQ(*url, "https://example.test/a?b=1");
+    for (const char* text : {"", "\"https://example.test\"", "[]", "{", "null"}) {
+        auto refused = read_link_message(text);
+        ASSERT_FALSE(refused) << text;
+        EXPECT_EQ(refused.error().message, texts::page_call_malformed) << text;
+    }
+}
+
 // The call is read once: the argument reader's positions count from the start of the page's text.
 TEST(BridgeMessage, ArgumentErrorsPointIntoThePagesOwnText) {
     auto message = read_bridge_message(R"({"key":"k","command":"settings_save","args":{"request":5,

@@ -1,14 +1,12 @@
 #include "shell/bridge/command_bridge.h"
 
 #include "base/log/log.h"
+#include "shell/app_url.h"
 #include "shell/bridge_message.h"
 #include "shell/script_json.h"
 #include "shell/shell_texts.h"
 
 namespace vantrel::shell::detail {
-namespace {
-
-constexpr log::Category category("vantrel::shell::bridge");
 
 // The pending reply of one page call, with the context its value is made in. Main thread only.
 struct PendingReply {
@@ -32,22 +30,47 @@ struct PendingReply {
     }
 };
 
+namespace {
+
+constexpr log::Category category("vantrel::shell::bridge");
+
+// The message's text; empty when it is not a text.
+std::string message_text(JSCValue* value) {
+    char* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+    std::string copy = text ? text : "";
+    g_free(text);
+    return copy;
+}
+
 }  // namespace
 
-void CommandBridge::on_script_message(const std::string& webview_label, JSCValue* value,
-                                      WebKitScriptMessageReply* reply) {
+std::shared_ptr<PendingReply> CommandBridge::pending_reply(JSCValue* value, WebKitScriptMessageReply* reply) const {
     std::weak_ptr<MainThread> weak = main_;
     // WebKit's objects are released on the main thread only; after the loop they are left
     // to the end of the process.
     auto release = [weak](PendingReply* unused) {
         if (auto main = weak.lock()) main->dispose([unused] { delete unused; });
     };
-    std::shared_ptr<PendingReply> pending(new PendingReply(reply, jsc_value_get_context(value)), release);
+    return std::shared_ptr<PendingReply>(new PendingReply(reply, jsc_value_get_context(value)), release);
+}
+
+Responder CommandBridge::replying(std::string command, std::shared_ptr<PendingReply> pending) const {
+    std::weak_ptr<MainThread> weak = main_;
+    // The reply may come from any thread; it is sent from the main loop.
+    return Responder(std::move(command), [weak, pending](ErrorOr<nlohmann::ordered_json> answer) mutable {
+        auto main = weak.lock();
+        if (!main) return;
+        auto send = [pending, answer = std::move(answer)] { pending->send(answer); };
+        main->invoke(std::move(send));
+    });
+}
+
+void CommandBridge::on_script_message(const std::string& webview_label, JSCValue* value,
+                                      WebKitScriptMessageReply* reply) {
+    auto pending = pending_reply(value, reply);
     // The page interface sends each call as one JSON text, read here once; anything else is
     // malformed.
-    char* json_text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
-    auto message = read_bridge_message(json_text ? json_text : "");
-    g_free(json_text);
+    auto message = read_bridge_message(message_text(value));
     if (!message) {
         pending->send(make_error(message.error()));
         return;
@@ -68,14 +91,7 @@ void CommandBridge::on_script_message(const std::string& webview_label, JSCValue
         return;
     }
 
-    // The reply may come from any thread; it is sent from the main loop.
-    Responder responder(message->command, [weak, pending](ErrorOr<nlohmann::ordered_json> answer) mutable {
-        auto main = weak.lock();
-        if (!main) return;
-        auto send = [pending, answer = std::move(answer)] { pending->send(answer); };
-        main->invoke(std::move(send));
-    });
-
+    Responder responder = replying(message->command, pending);
     Invocation call;
     call.command = std::move(message->command);
     call.args = std::move(message->args);
@@ -87,6 +103,27 @@ void CommandBridge::on_script_message(const std::string& webview_label, JSCValue
     route(std::move(call));
 }
 
+void CommandBridge::on_link_message(const std::string& webview_label, JSCValue* value,
+                                    WebKitScriptMessageReply* reply) {
+    auto pending = pending_reply(value, reply);
+    const WebviewEntry* webview = windows_.find_webview(webview_label);
+    auto args = read_link_message(message_text(value));
+    if (!webview || !args) {
+        pending->send(make_error(std::string(texts::page_call_malformed)));
+        return;
+    }
+    const char* uri = webkit_web_view_get_uri(webview->view);
+    Invocation call;
+    call.command = std::string(link_open_command);
+    call.args = std::move(*args);
+    call.window_label = webview->window_label;
+    call.webview_label = webview_label;
+    call.url = uri ? uri : "";
+    call.responder = replying(call.command, pending);
+    call.app = app_();
+    route(std::move(call));
+}
+
 void CommandBridge::route(Invocation call) {
     const auto bar = call.command.find('|');
     if (bar == std::string::npos) {
@@ -94,7 +131,8 @@ void CommandBridge::route(Invocation call) {
         return;
     }
 
-    CommandCaller caller{call.window_label, call.webview_label, call.url, /*local=*/true};
+    // Calls on the bridge come from the program's own pages only; link clicks from any page.
+    CommandCaller caller{call.window_label, call.webview_label, call.url, is_app_url(call.url)};
     std::optional<Admission> admission = setup_.access ? setup_.access->admit(call.command, caller) : std::nullopt;
     if (!admission) {
         call.responder.reject(texts::not_allowed_by_acl(call.command));

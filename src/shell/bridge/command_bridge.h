@@ -19,6 +19,9 @@
 
 namespace vantrel::shell::detail {
 
+// The reply that a page waits for on one call.
+struct PendingReply;
+
 // Runs a shell command ("<area>|<name>") that the capability check admitted; main thread.
 using ShellCommandRunner = std::function<void(Invocation& call, const Admission& admission)>;
 
@@ -41,10 +44,16 @@ public:
 
     // Main thread: a page's message on the bridge of the webview `webview_label`.
     void on_script_message(const std::string& webview_label, JSCValue* value, WebKitScriptMessageReply* reply);
+    // Main thread: a link click that the page `webview_label` hands to the URL opener, checked
+    // as a call of "opener|open_url" by the page's window and its own URL.
+    void on_link_message(const std::string& webview_label, JSCValue* value, WebKitScriptMessageReply* reply);
     // Main thread: a call that passed the page checks.
     void route(Invocation call);
 
 private:
+    std::shared_ptr<PendingReply> pending_reply(JSCValue* value, WebKitScriptMessageReply* reply) const;
+    Responder replying(std::string command, std::shared_ptr<PendingReply> pending) const;
+
     BridgeSetup setup_;
     std::shared_ptr<MainThread> main_;
     Windows& windows_;
