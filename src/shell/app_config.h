@@ -2,8 +2,10 @@
 // starts, and the assets its app scheme serves.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,6 +87,12 @@ struct ServedAsset {
 };
 using AssetLookup = std::function<std::optional<ServedAsset>(std::string_view key)>;
 
+// A square image of 8-bit RGBA pixels, row by row, that lives as long as the program.
+struct WindowIcon {
+    std::span<const std::uint8_t> rgba;
+    int size = 0;  // width and height in pixels
+};
+
 struct AppConfig {
     std::string product_name;
     std::string identifier;
@@ -95,6 +103,8 @@ struct AppConfig {
     std::vector<AppSubmenu> menu;
     // The webview that a WebDriver session drives; absent: the webview with the lowest label.
     std::string automation_webview;
+    // The icon of every window; absent: the desktop's default.
+    std::optional<WindowIcon> default_window_icon;
 };
 
 }  // namespace vantrel::shell

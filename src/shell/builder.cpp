@@ -12,6 +12,7 @@
 #include "shell/page_call_key.h"
 #include "shell/shell_core.h"
 #include "shell/shell_texts.h"
+#include "shell/windows/window_icon.h"
 
 namespace vantrel::shell {
 
@@ -56,6 +57,11 @@ Builder& Builder::command_access(std::shared_ptr<const CommandAccess> access) {
     return *this;
 }
 
+Builder& Builder::page_notifications(PageNotificationHandler handler) {
+    page_notifications_ = std::move(handler);
+    return *this;
+}
+
 Builder& Builder::automation(bool enabled) {
     automation_ = enabled;
     return *this;
@@ -75,6 +81,7 @@ bool automation_requested(int argc, const char* const* argv) {
 
 ErrorOr<App> Builder::build(AppConfig config) && {
     if (!gtk_init_check(nullptr, nullptr)) return make_error("could not initialise GTK: no display");
+    if (config.default_window_icon) detail::set_default_window_icon(*config.default_window_icon);
 
     detail::CoreSetup setup;
     setup.key = std::move(key_);
@@ -86,6 +93,7 @@ ErrorOr<App> Builder::build(AppConfig config) && {
     setup.menu_event_handlers = std::move(menu_event_handlers_);
     setup.plugins = std::move(plugins_);
     setup.access = std::move(access_);
+    setup.page_notifications = std::move(page_notifications_);
     setup.automation = automation_;
     setup.worker_threads = worker_threads_;
     auto core = detail::Core::create(std::move(setup));

@@ -33,6 +33,9 @@ using WindowEventHandler = std::function<void(const Window&, WindowEvent&)>;
 using RunEventCallback = std::function<void(const AppHandle&, RunEvent&)>;
 // An item of the application menu (AppConfig::menu) was chosen; main thread.
 using MenuEventHandler = std::function<void(const AppHandle&, const std::string& id)>;
+// A web notification of one of the shell's own pages (`new Notification(title, {body})`); main
+// thread. Hand it to the desktop's notifications without waiting for them.
+using PageNotificationHandler = std::function<void(std::string title, std::string body)>;
 
 class App;
 
@@ -54,6 +57,9 @@ public:
     Builder& plugin(std::shared_ptr<Plugin> plugin);
     // Asked before every shell command; without it every shell command is refused.
     Builder& command_access(std::shared_ptr<const CommandAccess> access);
+    // The web notification interface of the shell's own pages: they hold the permission from
+    // the start and their notifications go to `handler`. Without it, no page may notify.
+    Builder& page_notifications(PageNotificationHandler handler);
     // WebDriver automation (the --automation flag).
     Builder& automation(bool enabled);
     Builder& worker_threads(std::size_t count);
@@ -76,6 +82,7 @@ private:
     std::vector<std::pair<std::string, SchemeHandler>> schemes_;
     std::vector<std::shared_ptr<Plugin>> plugins_;
     std::shared_ptr<const CommandAccess> access_;
+    PageNotificationHandler page_notifications_;
     bool automation_ = false;
     std::size_t worker_threads_ = 2;
 };

@@ -5,6 +5,7 @@
 #include "shell/bridge/shell_commands.h"
 #include "shell/shell_texts.h"
 #include "shell/window.h"
+#include "shell/windows/page_notifications.h"
 
 namespace vantrel::shell::detail {
 
@@ -38,6 +39,9 @@ void Core::wire(CoreSetup& made) {
     window_hooks.script_message = [this](const std::string& label, JSCValue* value, WebKitScriptMessageReply* reply) {
         bridge->on_script_message(label, value, reply);
     };
+    window_hooks.link_message = [this](const std::string& label, JSCValue* value, WebKitScriptMessageReply* reply) {
+        bridge->on_link_message(label, value, reply);
+    };
     window_hooks.page_gone = [this](const std::string& label) {
         events->forget_page(label);
         menus->forget_page(label);
@@ -52,6 +56,10 @@ void Core::wire(CoreSetup& made) {
         const AppHandle app = handle();
         for (const auto& handler : menu_event_handlers) handler(app, id);
     };
+    if (made.page_notifications) {
+        window_hooks.page_notification = std::move(made.page_notifications);
+        grant_app_notifications(context);
+    }
     windows = std::make_unique<Windows>(context, made.key, plugins, made.automation, std::move(window_hooks),
                                         config.menu);
     events = std::make_unique<Events>(*windows);

@@ -37,6 +37,7 @@ struct CoreSetup {
     std::vector<MenuEventHandler> menu_event_handlers;
     std::vector<std::shared_ptr<Plugin>> plugins;
     std::shared_ptr<const CommandAccess> access;
+    PageNotificationHandler page_notifications;
     bool automation = false;
     std::size_t worker_threads = 2;
 };

@@ -2,6 +2,7 @@
 
 #include "main/app_menu.h"
 #include "main/client_pages.h"
+#include "main/client_window_icon.h"
 #include "shell/app_scheme.h"
 #include "vantrel_client_ui_asset_table.h"
 
@@ -45,6 +46,7 @@ shell::AppConfig generated_client_context() {
     config.windows = {main_window(), splash_window()};
     config.menu = {view_menu()};
     config.assets = client_page_lookup(shell::asset_table_lookup(vantrel_client_ui_asset_table()));
+    config.default_window_icon = client_window_icon();
     return config;
 }
 

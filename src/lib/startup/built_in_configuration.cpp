@@ -1,5 +1,6 @@
 #include "lib/startup/built_in_configuration.h"
 
+#include "lib/startup/default_window_icon.h"
 #include "lib/version/program_version.h"
 #include "shell/app_scheme.h"
 #include "vantrel_ui_asset_table.h"
@@ -51,6 +52,7 @@ shell::AppConfig built_in_configuration() {
     config.assets = shell::asset_table_lookup(vantrel_ui_asset_table());
     // A WebDriver session drives the main window's page.
     config.automation_webview = "main";
+    config.default_window_icon = default_window_icon();
     return config;
 }
 

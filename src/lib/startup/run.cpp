@@ -84,7 +84,11 @@ int run(int argc, const char* const* argv) {
     builder->manage(registry);
     builder->manage(std::shared_ptr<packages::PermissionCheck>(registry));
     register_application_schemes(*builder, registry);
-    builder->manage<sdk::notification::NotificationSender>(std::make_shared<DesktopNotificationSender>("Vantrel"));
+    // One notification layer for the applications' notifications and the pages' own.
+    auto notifications = std::make_shared<DesktopNotificationSender>("Vantrel");
+    builder->manage<sdk::notification::NotificationSender>(notifications);
+    builder->page_notifications(
+        [notifications](std::string title, std::string body) { notifications->show(std::move(title), std::move(body)); });
     builder->manage(deep_links);
     builder->setup([second_launches](shell::AppHandle app) -> ErrorOr<void> {
         // The commands' file and system work runs on the shell runtime's blocking pool.

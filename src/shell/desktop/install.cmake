@@ -1,6 +1,7 @@
-# The install layout of the desktop program: binaries in bin/, the shell's resources in
-# share/vantrel/, the desktop entry in share/applications/, hicolor icons in
-# share/icons/hicolor/<size>/apps/.
+# The install layout of the desktop program: binaries in bin/ (vantrel and tov-subsystem side by
+# side, as vantrel looks for it), the shell's resources in share/vantrel/, the desktop entry in
+# share/applications/, hicolor icons in share/icons/hicolor/<size>/apps/. vantrel-client installs
+# itself below share/Vantrel/applications/ (client/CMakeLists.txt).
 include_guard(GLOBAL)
 include(GNUInstallDirs)
 
@@ -15,6 +16,8 @@ endforeach()
 # Installs the program into bin/ and its resources into share/vantrel/.
 function(vantrel_install_desktop_program target)
   cmake_parse_arguments(P "" "" "RESOURCES" ${ARGN})
+  # The install folders are set per directory: those of the caller's, made here.
+  include(GNUInstallDirs)
   install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   foreach(resource IN LISTS P_RESOURCES)
     if(IS_DIRECTORY ${resource})

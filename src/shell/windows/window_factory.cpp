@@ -3,8 +3,11 @@
 
 #include "base/log/log.h"
 #include "shell/app_url.h"
+#include "shell/link_click_script.h"
 #include "shell/page_interface_script.h"
 #include "shell/shell_texts.h"
+#include "shell/windows/page_notifications.h"
+#include "shell/windows/resize_borders.h"
 #include "shell/windows/window_menu.h"
 #include "shell/windows/windows.h"
 
@@ -49,6 +52,8 @@ gboolean on_window_state(GtkWidget*, GdkEventWindowState* state, SignalTarget* t
     if (auto* entry = target->windows->find_window(target->label)) {
         entry->minimized = (state->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
         entry->maximized = (state->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+        const bool fills_screen = entry->maximized || (state->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+        if (entry->resize_borders) show_resize_borders(entry->overlay, !fills_screen);
     }
     return FALSE;
 }
@@ -74,6 +79,28 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
     return TRUE;
 }
 
+gboolean on_link_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                         SignalTarget* target) {
+    target->windows->link_message(target->label, value, reply);
+    return TRUE;
+}
+
+gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, SignalTarget* target) {
+    if (!WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) return FALSE;
+    if (target->windows->page_may_notify(target->label)) {
+        webkit_permission_request_allow(request);
+    } else {
+        webkit_permission_request_deny(request);
+    }
+    return TRUE;
+}
+
+// Always handled here: the shell's own notifications are the only ones a page may show.
+gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification, SignalTarget* target) {
+    target->windows->page_notification(target->label, notification);
+    return TRUE;
+}
+
 void on_size_allocate(GtkWidget*, GtkAllocation* allocation, SignalTarget* target) {
     target->windows->webview_resized(target->label, allocation);
 }
@@ -85,13 +112,18 @@ gboolean on_inspector_closed(WebKitWebInspector*, SignalTarget* target) {
 
 int at_least_one(int value) { return std::max(value, 1); }
 
-void add_user_scripts(WebKitUserContentManager* content, const std::string& source) {
-    static const char* const app_pages[] = {"vantrel-app://*/*", nullptr};
+// `pages`: the URL patterns the script is added to; null: every page.
+void add_top_frame_script(WebKitUserContentManager* content, const std::string& source,
+                          const char* const* pages) {
     WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, app_pages,
-                                                      nullptr);
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, pages, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
+}
+
+void add_user_scripts(WebKitUserContentManager* content, const std::string& source) {
+    static const char* const app_pages[] = {"vantrel-app://*/*", nullptr};
+    add_top_frame_script(content, source, app_pages);
 }
 
 }  // namespace
@@ -214,6 +246,11 @@ ErrorOr<void> Windows::create_window(const WindowConfig& config, const std::vect
         }
     }
 
+    // Without the desktop's frame, the window gives its own edges for resizing.
+    if (!config.decorations && config.resizable) {
+        add_resize_borders(GTK_OVERLAY(overlay));
+        if (WindowEntry* made = find_window(config.label)) made->resize_borders = true;
+    }
     if (config.maximized) gtk_window_maximize(window);
     if (WindowEntry* made = find_window(config.label)) made->on_event = config.on_event;
 
@@ -245,6 +282,12 @@ ErrorOr<void> Windows::add_webview(const std::string& window_label, const Webvie
         content, std::string(bridge_handler_name).c_str(), nullptr);
     connect(content, "script-message-with-reply-received::vantrel", on_bridge_message, this, config.label);
     add_user_scripts(content, page_interface_script(key, window_label, config.label));
+    if (hooks_.page_notification) add_user_scripts(content, std::string(page_notification_script()));
+    // Link clicks of every page, remote ones too: whether they may open is checked per caller.
+    webkit_user_content_manager_register_script_message_handler_with_reply(
+        content, std::string(link_handler_name).c_str(), nullptr);
+    connect(content, "script-message-with-reply-received::vantrelLinks", on_link_message, this, config.label);
+    add_top_frame_script(content, std::string(link_click_script()), nullptr);
     for (const auto& plugin : plugins) {
         for (const auto& script : plugin->page_scripts()) add_user_scripts(content, script);
     }
@@ -278,6 +321,7 @@ ErrorOr<void> Windows::add_webview(const std::string& window_label, const Webvie
         gtk_widget_set_size_request(widget, place.width ? at_least_one(*place.width) : -1,
                                     place.height ? at_least_one(*place.height) : -1);
         gtk_overlay_add_overlay(window->overlay, widget);
+        if (window->resize_borders) raise_resize_borders(window->overlay);
     }
     gtk_widget_show(widget);
 
@@ -290,6 +334,8 @@ ErrorOr<void> Windows::add_webview(const std::string& window_label, const Webvie
     window->webviews.push_back(config.label);
     connect(view, "load-changed", on_load_changed, this, config.label);
     connect(view, "close", on_webview_close, this, config.label);
+    connect(view, "permission-request", on_permission_request, this, config.label);
+    connect(view, "show-notification", on_show_notification, this, config.label);
     if (config.devtools) {
         webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(view), TRUE);
         connect(webkit_web_view_get_inspector(view), "closed", on_inspector_closed, this, config.label);
@@ -326,6 +372,24 @@ void Windows::page_asked_to_close(const std::string& webview_label) {
 
 void Windows::script_message(const std::string& webview_label, JSCValue* value, WebKitScriptMessageReply* reply) {
     hooks_.script_message(webview_label, value, reply);
+}
+
+void Windows::link_message(const std::string& webview_label, JSCValue* value, WebKitScriptMessageReply* reply) {
+    if (hooks_.link_message) hooks_.link_message(webview_label, value, reply);
+}
+
+bool Windows::page_may_notify(const std::string& webview_label) {
+    const WebviewEntry* webview = find_webview(webview_label);
+    if (!webview || !hooks_.page_notification) return false;
+    const char* uri = webkit_web_view_get_uri(webview->view);
+    return uri && is_app_url(uri);
+}
+
+void Windows::page_notification(const std::string& webview_label, WebKitNotification* notification) {
+    if (!page_may_notify(webview_label)) return;
+    const char* title = webkit_notification_get_title(notification);
+    const char* body = webkit_notification_get_body(notification);
+    hooks_.page_notification(title ? title : "", body ? body : "");
 }
 
 void Windows::webview_resized(const std::string& webview_label, GtkAllocation* allocation) {

@@ -39,6 +39,7 @@ struct WindowEntry {
     std::vector<std::string> webviews;
     bool minimized = false;
     bool maximized = false;
+    bool resize_borders = false;  // resized from its own edges (no desktop frame)
     bool closing = false;
     std::function<void(WindowEvent&)> on_event;  // its own handler (WindowConfig::on_event)
 };
@@ -50,6 +51,9 @@ struct WindowHooks {
     // A page message on a webview's bridge.
     std::function<void(const std::string& webview_label, JSCValue* value, WebKitScriptMessageReply* reply)>
         script_message;
+    // A link click that a page hands to the URL opener.
+    std::function<void(const std::string& webview_label, JSCValue* value, WebKitScriptMessageReply* reply)>
+        link_message;
     // A webview's page was replaced, or the webview is gone.
     std::function<void(const std::string& webview_label)> page_gone;
     // The last window has gone.
@@ -58,6 +62,8 @@ struct WindowHooks {
     std::function<void(std::function<void()> work)> defer;
     // An item of the application menu was chosen (by the menu or its accelerator).
     std::function<void(const std::string& id)> menu_item;
+    // A web notification of one of the shell's own pages; absent: pages may not notify.
+    std::function<void(std::string title, std::string body)> page_notification;
 };
 
 class Windows {
@@ -94,6 +100,11 @@ public:
     void page_load(const std::string& webview_label);
     void page_asked_to_close(const std::string& webview_label);
     void script_message(const std::string& webview_label, JSCValue* value, WebKitScriptMessageReply* reply);
+    void link_message(const std::string& webview_label, JSCValue* value, WebKitScriptMessageReply* reply);
+    // Whether the page of the webview may show web notifications: one of the shell's own, when
+    // they may notify at all.
+    bool page_may_notify(const std::string& webview_label);
+    void page_notification(const std::string& webview_label, WebKitNotification* notification);
     void webview_resized(const std::string& webview_label, GtkAllocation* allocation);
     void devtools_closed(const std::string& webview_label);
     void menu_item_chosen(const std::string& id);

@@ -87,6 +87,8 @@ TEST_F(ClientWindow, WithoutALocalServerShowsTheMainWindowAtOnceTitledAsGivenAnd
 
     EXPECT_TRUE(poll_until(kEventLimit, [&] { return window_viewable(title) && !window_viewable(kClientWindowTitle); }))
         << client->output() << client->error_output();
+    // The client's own icon.
+    EXPECT_THAT(window_icon_sizes(title), ::testing::Contains(std::pair<long, long>(32, 32)));
     ASSERT_TRUE(wait_for_request(server, "/app", "127.0.0.1"));
     // The navigation line and one line on the failed connection, in either order: the wait
     // may run before the set-up step has written its line.

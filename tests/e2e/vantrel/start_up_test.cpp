@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <algorithm>
+#include <fstream>
 #include <regex>
 
 #include "e2e/vantrel/vantrel_run.h"
@@ -61,10 +62,40 @@ protected:
     UserFolders folders;
 };
 
-TEST_F(VantrelStart, FirstStartRunsTheRealSubsystemThenRevealsMainAndWritesNothing) {
+// The command line of the running child of `parent` with this command name; empty when none runs.
+std::vector<std::string> child_command_line(int parent, std::string_view name) {
+    for (const auto& process : test_support::running_processes()) {
+        if (process.parent != parent || process.name != name) continue;
+        std::vector<std::string> words;
+        std::ifstream in("/proc/" + std::to_string(process.pid) + "/cmdline", std::ios::binary);
+        for (std::string word; std::getline(in, word, '\0');) words.push_back(word);
+        return words;
+    }
+    return {};
+}
+
+// The build installed with `cmake --install` under a prefix of the test's own, then the installed
+// vantrel started from there: it finds the tov-subsystem and the resource folder installed
+// beside it.
+TEST_F(VantrelStart, FirstStartOfTheInstalledProgramRunsItsSubsystemThenRevealsMainAndWritesNothing) {
+    const fs::path prefix = folders.root / "prefix";
+    auto install = VantrelProcess::start(
+        folders, {.args = {"--install", build_tree_path(), "--prefix", prefix.string()}, .program = cmake_path()});
+    ASSERT_TRUE(install);
+    auto installed = install->wait_for_exit(kEventLimit);
+    ASSERT_TRUE(installed && installed->code == 0) << install->output() << install->error_output();
+    for (const char* file : {"bin/vantrel", "bin/tov-subsystem", "share/vantrel/.codex/config.toml.default.file",
+                             "share/vantrel/.codex/config.toml.file", "share/vantrel/.codex/AGENTS.md.file",
+                             "share/applications/vantrel.desktop", "share/icons/hicolor/32x32/apps/vantrel.png",
+                             "share/icons/hicolor/256x256/apps/vantrel.png",
+                             "share/Vantrel/applications/dev.vantrel.platform/bin/vantrel-client"})
+        EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file;
+    EXPECT_TRUE(fs::is_directory(prefix / "share/Vantrel/applications/dev.vantrel.platform/share/vantrel-client/bin"));
+
     const int inspector = free_loopback_port();
     auto app = VantrelProcess::start(folders, {.env_unset = {"TOV_SUBSYSTEM_BIN", "TOV_SUBSYSTEM_RESOURCE_DIR"},
-                                               .inspector_port = inspector});
+                                               .inspector_port = inspector,
+                                               .program = (prefix / "bin" / "vantrel").string()});
     ASSERT_TRUE(app);
     std::string why;
     auto driver = WebDriver::attach(inspector, &why);
@@ -73,6 +104,12 @@ TEST_F(VantrelStart, FirstStartRunsTheRealSubsystemThenRevealsMainAndWritesNothi
     ASSERT_TRUE(poll_until(kEventLimit, [] { return window_viewable(kMainTitle) && !window_viewable(kSplashTitle); }))
         << app->error_output();
     EXPECT_TRUE(local_server_listening()) << "tov-subsystem is not serving 127.0.0.1:4875";
+    EXPECT_THAT(child_command_line(app->pid(), "tov-subsystem"),
+                ::testing::ElementsAre((prefix / "bin" / "tov-subsystem").string(), "--resource-dir",
+                                       (prefix / "share" / "vantrel").string()));
+    // Every window shows the program's icon.
+    EXPECT_THAT(window_icon_sizes(kMainTitle), ::testing::Contains(std::pair<long, long>(32, 32)));
+    EXPECT_THAT(window_icon_sizes(kSplashTitle), ::testing::Contains(std::pair<long, long>(32, 32)));
     ASSERT_TRUE(driver->switch_to_page("splash.html"));
     // The subsystem's own "ready" line is forwarded beside the manager's report, so it may be
     // the last text shown.

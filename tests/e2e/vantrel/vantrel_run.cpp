@@ -85,6 +85,7 @@ std::unique_ptr<VantrelProcess> VantrelProcess::start(const UserFolders& folders
     }
     for (auto& entry : options.env) spec.env_set.push_back(std::move(entry));
     spec.env_unset = std::move(options.env_unset);
+    spec.in = options.input_open ? process::Stdio::pipe : process::Stdio::null;
     spec.out = process::Stdio::pipe;
     spec.err = process::Stdio::pipe;
     auto child = process::spawn(spec);
@@ -146,6 +147,9 @@ std::optional<process::ExitStatus> VantrelProcess::wait_for_exit(std::chrono::mi
 std::string vantrel_path() { return VANTREL_PROGRAM; }
 std::string fake_tov_subsystem_path() { return VANTREL_FAKE_TOV_SUBSYSTEM; }
 std::string fake_vantrel_client_path() { return VANTREL_FAKE_VANTREL_CLIENT; }
+std::string fake_notification_server_path() { return VANTREL_FAKE_NOTIFICATION_SERVER; }
+std::string build_tree_path() { return VANTREL_BUILD_TREE; }
+std::string cmake_path() { return VANTREL_CMAKE; }
 
 Env fake_subsystem_env(std::string_view mode) {
     return {{"TOV_SUBSYSTEM_BIN", fake_tov_subsystem_path()}, {"FAKE_TOV_MODE", std::string(mode)}};

@@ -78,6 +78,8 @@ struct VantrelOptions {
     std::string program;
     // Put in front of `args` when `inspector_port` is set.
     std::vector<std::string> automation_args{"--automation"};
+    // Its standard input stays open as long as the object lives (fakes that end when it closes).
+    bool input_open = false;
 };
 
 // `vantrel` (or the `program` of its options) started for one test; killed (SIGKILL) if it
@@ -112,6 +114,10 @@ private:
 
 // The built programs, as CMake gives them.
 std::string vantrel_path();
+std::string fake_notification_server_path();
+// The build tree, and the CMake that made it (for installing from it).
+std::string build_tree_path();
+std::string cmake_path();
 std::string fake_tov_subsystem_path();
 std::string fake_vantrel_client_path();
 

@@ -129,17 +129,23 @@ std::optional<InvokeResult> WebDriver::invoke(std::string_view command, const js
     return InvokeResult{(*value)["resolved"].get<bool>(), (*value)["value"]};
 }
 
-std::string WebDriver::post_to_bridge(std::string_view command, const json& args) {
+std::string WebDriver::post_to_handler(std::string_view handler, const json& message) {
     // WebKitWebDriver takes a script on one line.
-    const json message = {{"command", command}, {"args", args}};
     auto answer = run_async(
         "const done = arguments[0];"
-        "const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.vantrel;"
+        "const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers[" +
+        json_text(handler) + "];"
         "if (!handler) { done('no handler'); return; }"
         "Promise.resolve(handler.postMessage(JSON.stringify(" + message.dump() + ")))"
         "  .then((reply) => done(String(reply)), (error) => done(String(error)));");
     return answer && answer->is_string() ? answer->get<std::string>() : "<no answer>";
 }
+
+std::string WebDriver::post_to_bridge(std::string_view command, const json& args) {
+    return post_to_handler("vantrel", {{"command", command}, {"args", args}});
+}
+
+std::string WebDriver::post_link(std::string_view url) { return post_to_handler("vantrelLinks", {{"url", url}}); }
 
 std::string WebDriver::text_of(std::string_view id) {
     auto value = run("const e = document.getElementById(" + json_text(id) + "); return e ? e.textContent : '';");

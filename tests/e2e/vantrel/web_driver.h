@@ -44,6 +44,9 @@ public:
     std::string post_to_bridge(std::string_view command, const nlohmann::json& args = nlohmann::json::object());
     // The text content of the element with this id; empty when there is none.
     std::string text_of(std::string_view id);
+    // What the current page gets when it hands `url` to the link handler as a link click does:
+    // "no handler", or the answer or refusal as text.
+    std::string post_link(std::string_view url);
     // A real pointer click on the element with this id.
     bool click(std::string_view id);
     // A real pointer click on the first element that the CSS selector finds within the limit.
@@ -60,6 +63,8 @@ public:
 
 private:
     WebDriver(process::Child driver, int port);
+    // The JSON text of `message` posted on the page's script message handler of that name.
+    std::string post_to_handler(std::string_view handler, const nlohmann::json& message);
     std::optional<nlohmann::json> call(const std::string& method, const std::string& path,
                                        std::optional<nlohmann::json> body = {});
     // The WebDriver id of the first element that the CSS selector finds within the limit.
