@@ -33,6 +33,16 @@ struct Outcome {
 };
 using Completion = std::function<void(Outcome)>;
 
+// How often a thread that waits for an exchange looks whether the loop still runs. A runtime that
+// shuts down stops its loop without ending the transfers, and then joins its blocking pool, which
+// the waiting thread may belong to.
+constexpr std::chrono::milliseconds kLoopCheck{100};
+
+// The failure of an exchange that was stopped, or dropped before it ended.
+TransferError cancelled(const std::string& url) {
+    return failure(FailureStage::request, sending_failed(url), std::string(kCancelledDetail));
+}
+
 std::string host_of(const std::string& text) {
     curl::Url url(curl_url());
     char* raw = nullptr;
@@ -49,23 +59,23 @@ std::string host_of(const std::string& text) {
 // be dropped unfinished (its loop went away), with a cancelled transfer.
 class ExchangeRun final : public LoopTransfer, public std::enable_shared_from_this<ExchangeRun> {
 public:
-    ExchangeRun(std::shared_ptr<const ClientOptions> options, Request request, std::unique_ptr<ReplacementFile> file,
-                Completion done)
+    ExchangeRun(TransferLoop& loop, std::shared_ptr<const ClientOptions> options, Request request,
+                std::unique_ptr<ReplacementFile> file, Completion done)
         : options_(std::move(options)), request_(std::move(request)), file_(std::move(file)), done_(std::move(done)),
-          loop_(transfer_loop()), host_(host_of(request_.url)) {
+          loop_(loop), host_(host_of(request_.url)) {
         const auto limit = request_.timeout ? request_.timeout : options_->total_timeout;
         if (limit && same_host()) deadline_ = Clock::now() + *limit;
     }
 
     ~ExchangeRun() override {
-        if (done_) deliver(std::unexpected(failure(FailureStage::request, sending_failed(request_.url),
-                                                   std::string(kCancelledDetail))));
+        if (done_) deliver(std::unexpected(cancelled(request_.url)));
     }
 
-    // Starts the exchange; the run to stop, expired once it has ended.
-    static std::weak_ptr<ExchangeRun> start(std::shared_ptr<const ClientOptions> options, Request request,
-                                            std::unique_ptr<ReplacementFile> file, Completion done) {
-        auto run = std::make_shared<ExchangeRun>(std::move(options), std::move(request), std::move(file), std::move(done));
+    // Starts the exchange on `loop`; the run to stop, expired once it has ended.
+    static std::weak_ptr<ExchangeRun> start(TransferLoop& loop, std::shared_ptr<const ClientOptions> options,
+                                            Request request, std::unique_ptr<ReplacementFile> file, Completion done) {
+        auto run = std::make_shared<ExchangeRun>(loop, std::move(options), std::move(request), std::move(file),
+                                                 std::move(done));
         if (run->prepare_hop()) run->loop_.start(run);
         return run;
     }
@@ -75,7 +85,8 @@ public:
         loop_.stop(weak_from_this());
     }
 
-    [[nodiscard]] CURL* easy() const override { return hop_->easy(); }
+    // None between a hop that ended and the next one, or when the next one could not be built.
+    [[nodiscard]] CURL* easy() const override { return hop_ ? hop_->easy() : nullptr; }
     [[nodiscard]] const std::atomic<bool>* cancel_flag() const override { return request_.cancel.get(); }
     [[nodiscard]] bool stop_requested() const override { return stop_requested_.load(); }
 
@@ -141,22 +152,34 @@ private:
     std::atomic<bool> stop_requested_{false};
 };
 
-// Runs the exchange and waits for it on the calling thread.
+// Runs the exchange and waits for it on the calling thread. The thread that drives the loop
+// cannot wait for it; and once the loop has stopped, the exchange fails as cancelled at once.
 Outcome run_waiting(std::shared_ptr<const ClientOptions> options, const Request& request,
                     std::unique_ptr<ReplacementFile> file) {
+    TransferLoop& loop = transfer_loop();
+    if (loop.drives_this_thread())
+        return Outcome{std::unexpected(failure(FailureStage::request, sending_failed(request.url),
+                                               "a transfer cannot be waited for on the thread that drives it")),
+                       nullptr};
     struct Waiting {
         std::mutex mutex;
         std::condition_variable ended;
         std::optional<Outcome> outcome;
     };
     auto waiting = std::make_shared<Waiting>();
-    ExchangeRun::start(std::move(options), request, std::move(file), [waiting](Outcome outcome) {
+    auto run = ExchangeRun::start(loop, std::move(options), request, std::move(file), [waiting](Outcome outcome) {
         std::lock_guard lock(waiting->mutex);
         waiting->outcome.emplace(std::move(outcome));
         waiting->ended.notify_all();
     });
     std::unique_lock lock(waiting->mutex);
-    waiting->ended.wait(lock, [&] { return waiting->outcome.has_value(); });
+    while (!waiting->ended.wait_for(lock, kLoopCheck, [&] { return waiting->outcome.has_value(); })) {
+        if (!loop.stopped()) continue;
+        lock.unlock();
+        // The run stays with the stopped loop, which drops it when it goes.
+        if (auto running = run.lock()) running->stop();
+        return Outcome{std::unexpected(cancelled(request.url)), nullptr};
+    }
     return std::move(*waiting->outcome);
 }
 
@@ -180,7 +203,8 @@ asio::awaitable<std::optional<Outcome>> run_awaiting(std::shared_ptr<const Clien
     auto [sender, receiver] = rt::oneshot<Outcome>();
     auto to_waiter = std::make_shared<rt::OneshotSender<Outcome>>(std::move(sender));
     Completion done = [to_waiter](Outcome outcome) { to_waiter->send(std::move(outcome)); };
-    const StopUnlessEnded running(ExchangeRun::start(std::move(options), std::move(request), std::move(file), std::move(done)));
+    const StopUnlessEnded running(
+        ExchangeRun::start(transfer_loop(), std::move(options), std::move(request), std::move(file), std::move(done)));
     auto [ec, outcome] = co_await receiver.async_receive(asio::as_tuple(asio::use_awaitable));
     if (ec || !outcome) co_return std::nullopt;
     co_return std::move(*outcome);

@@ -39,7 +39,8 @@ public:
     static inline asio::execution_context::id id;
 
     explicit LoopService(asio::io_context& context)
-        : asio::execution_context::service(context), strand_(asio::make_strand(context.get_executor())) {
+        : asio::execution_context::service(context), context_(context),
+          strand_(asio::make_strand(context.get_executor())) {
         curl::ensure_global_init();
         multi_ = curl_multi_init();
         const int epoll = ::epoll_create1(EPOLL_CLOEXEC);
@@ -60,6 +61,11 @@ public:
         asio::post(strand_, [this, transfer = std::move(transfer)] {
             if (auto running = transfer.lock()) end(running->easy(), CURLE_ABORTED_BY_CALLBACK);
         });
+    }
+
+    [[nodiscard]] bool stopped() const override { return context_.stopped(); }
+    [[nodiscard]] bool drives_this_thread() const override {
+        return context_.get_executor().running_in_this_thread();
     }
 
 private:
@@ -205,6 +211,7 @@ private:
         return 0;
     }
 
+    asio::io_context& context_;
     asio::strand<asio::io_context::executor_type> strand_;
     CURLM* multi_ = nullptr;
     std::optional<asio::posix::stream_descriptor> ready_;  // the epoll descriptor

@@ -38,6 +38,11 @@ public:
     virtual void start(std::shared_ptr<LoopTransfer> transfer) = 0;
     // Ends the transfer unless it has ended already; any thread.
     virtual void stop(std::weak_ptr<LoopTransfer> transfer) = 0;
+    // Whether the event loop that drives the transfers has stopped for good (its runtime shut
+    // down): transfers started or running then never end on their own.
+    [[nodiscard]] virtual bool stopped() const = 0;
+    // Whether the calling thread is the one that drives the transfers.
+    [[nodiscard]] virtual bool drives_this_thread() const = 0;
 
 protected:
     ~TransferLoop() = default;
