@@ -13,10 +13,16 @@ namespace vantrel::net {
 
 namespace {
 
-bool is_loopback_v4(const in_addr& address) { return (ntohl(address.s_addr) >> 24) == 127; }
+// 127.0.0.0/8, and 0.0.0.0: the kernel connects a socket to the unspecified address through the
+// loopback interface.
+bool is_loopback_v4(const in_addr& address) {
+    const std::uint32_t host = ntohl(address.s_addr);
+    return (host >> 24) == 127 || host == INADDR_ANY;
+}
 
+// ::1 and :: (the same as 0.0.0.0), and the IPv4 ones mapped into IPv6.
 bool is_loopback_v6(const in6_addr& address) {
-    if (IN6_IS_ADDR_LOOPBACK(&address)) return true;
+    if (IN6_IS_ADDR_LOOPBACK(&address) || IN6_IS_ADDR_UNSPECIFIED(&address)) return true;
     if (!IN6_IS_ADDR_V4MAPPED(&address)) return false;
     in_addr mapped{};
     std::memcpy(&mapped, &address.s6_addr[12], sizeof mapped);
@@ -51,6 +57,8 @@ bool is_loopback_host(std::string_view host) {
         return inet_pton(AF_INET6, name.substr(1, name.size() - 2).c_str(), &v6) == 1 && is_loopback_v6(v6);
     }
     if (in_addr v4{}; inet_pton(AF_INET, name.c_str(), &v4) == 1) return is_loopback_v4(v4);
+    // libcurl names the address it connected to without the brackets.
+    if (in6_addr v6{}; inet_pton(AF_INET6, name.c_str(), &v6) == 1) return is_loopback_v6(v6);
     if (name.ends_with('.')) name.pop_back();
     return name == "localhost" || name.ends_with(".localhost");
 }

@@ -33,7 +33,8 @@ protected:
         other_.set_routes(json::array(
             {{{"prefix", "/to-address"}, {"status", 302}, {"headers", {{"Location", "http://127.0.0.1:" + port + "/api"}}}},
              {{"prefix", "/to-name"}, {"status", 307}, {"headers", {{"Location", "http://localhost:" + port + "/api"}}}},
-             {{"prefix", "/"}, {"body", "other"}}}));
+             {{"prefix", "/"}, {"body", "other"}},
+             {{"prefix", "http://"}, {"body", "proxied"}}}));
     }
 
     [[nodiscard]] ClientOptions options(EnvironmentLookup environment = no_environment) const {
@@ -58,6 +59,7 @@ TEST_F(LoopbackPortGuard, NoWayOfNamingThePortReachesIt) {
         guarded("vantrel.localhost"),  // resolved to the loopback interface by libcurl itself
         guarded("127.0.0.2"),
         guarded("[::1]"),
+        guarded("0.0.0.0"),  // the kernel connects it to the loopback interface
         other_.origin() + "/to-address",
         other_.origin() + "/to-name",
     };
@@ -107,7 +109,7 @@ TEST_F(LoopbackPortGuard, AProxyIsNotAskedForThePort) {
     // Through the proxy, other hosts and ports still go out.
     auto elsewhere = client.send({.url = "http://remote.example.invalid:" + std::to_string(guarded_.port()) + "/x"});
     ASSERT_TRUE(elsewhere) << elsewhere.error().error.message;
-    EXPECT_EQ(elsewhere->body, "other");
+    EXPECT_EQ(elsewhere->body, "proxied");
 }
 
 sockaddr_in v4(const char* address, std::uint16_t port) {
@@ -132,18 +134,21 @@ TEST(LoopbackAddresses, AreTheWholeLoopbackNetworksAndTheirNames) {
         bool loopback;
     };
     for (const Case& c : {Case{"127.0.0.1", true}, Case{"127.255.0.9", true}, Case{"128.0.0.1", false},
-                          Case{"10.0.0.1", false}, Case{"0.0.0.0", false}}) {
+                          Case{"10.0.0.1", false}, Case{"0.0.0.0", true}, Case{"0.1.2.3", false}}) {
         const sockaddr_in at = v4(c.address, 4875);
         EXPECT_EQ(is_loopback_port(reinterpret_cast<const sockaddr*>(&at), sizeof at, 4875), c.loopback) << c.address;
         EXPECT_FALSE(is_loopback_port(reinterpret_cast<const sockaddr*>(&at), sizeof at, 4876)) << c.address;
     }
-    for (const Case& c : {Case{"::1", true}, Case{"::ffff:127.0.0.3", true}, Case{"::ffff:10.0.0.1", false},
+    for (const Case& c : {Case{"::1", true}, Case{"::ffff:127.0.0.3", true}, Case{"::", true},
+                          Case{"::ffff:0.0.0.0", true}, Case{"::ffff:10.0.0.1", false},
                           Case{"::2", false}, Case{"fe80::1", false}}) {
         const sockaddr_in6 at = v6(c.address, 4875);
         EXPECT_EQ(is_loopback_port(reinterpret_cast<const sockaddr*>(&at), sizeof at, 4875), c.loopback) << c.address;
     }
     for (const Case& c : {Case{"localhost", true}, Case{"LocalHost.", true}, Case{"a.b.localhost", true},
                           Case{"127.9.9.9", true}, Case{"[::1]", true}, Case{"[::ffff:127.0.0.1]", true},
+                          Case{"::1", true}, Case{"::ffff:127.0.0.1", true}, Case{"::2", false},
+                          Case{"0.0.0.0", true}, Case{"[::]", true},
                           Case{"localhost.example", false}, Case{"notlocalhost", false}, Case{"[::2]", false},
                           Case{"example.org", false}}) {
         EXPECT_EQ(is_loopback_host(c.address), c.loopback) << c.address;

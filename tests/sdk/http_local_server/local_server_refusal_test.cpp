@@ -33,6 +33,7 @@ TEST_F(LocalServer, NeitherRequestsNorProbesReachIt) {
         {"http://localhost:4875/api/ifs/file", "http://localhost:4875/api/ifs/file"},
         {"http://tov.localhost:4875/", "http://tov.localhost:4875/"},
         {"http://127.0.0.2:4875/", "http://127.0.0.2:4875/"},
+        {"http://0.0.0.0:4875/", "http://0.0.0.0:4875/"},
         {url("/to-local"), "http://127.0.0.1:4875/api/pco?cmd=id"},
     };
     for (const Case& c : cases) {
