@@ -297,7 +297,7 @@ TEST_F(SdkDataServices, HttpRequestsNeverReachTheLocalServer) {
     EXPECT_EQ(got["localProbe"],
               json({{"value",
                      {{"reachable", false},
-                      {"error", "error sending request for url (http://127.0.0.1:4875/api/pco?cmd=id): " + refusal}}}}));
+                      {"error", "error sending request for url (" + plain.origin() + "/to-local): " + refusal}}}}));
     EXPECT_TRUE(local.requests().empty());
     EXPECT_EQ(got["httpRequest"],
               json({{"value", {{"status", 201}, {"ok", true}, {"type", "text/plain"}, {"text", "pong"}}}}));

@@ -24,25 +24,22 @@ TEST_F(LocalServer, NeitherRequestsNorProbesReachIt) {
         {{{"prefix", "/to-local"}, {"status", 302}, {"headers", {{"Location", "http://127.0.0.1:4875/api/pco?cmd=id"}}}},
          {{"prefix", "/fine"}, {"body", "fine"}}}));
     const std::string refusal = net::loopback_port_refusal(local_server_port);
-    struct Case {
-        std::string url;
-        std::string refused_url;  // the URL the probe names in its error
+    const std::string urls[] = {
+        "http://127.0.0.1:4875/api/pco?cmd=id&wait=true",
+        "http://localhost:4875/api/ifs/file",
+        "http://tov.localhost:4875/",
+        "http://127.0.0.2:4875/",
+        "http://0.0.0.0:4875/",
+        url("/to-local"),
     };
-    const Case cases[] = {
-        {"http://127.0.0.1:4875/api/pco?cmd=id&wait=true", "http://127.0.0.1:4875/api/pco?cmd=id&wait=true"},
-        {"http://localhost:4875/api/ifs/file", "http://localhost:4875/api/ifs/file"},
-        {"http://tov.localhost:4875/", "http://tov.localhost:4875/"},
-        {"http://127.0.0.2:4875/", "http://127.0.0.2:4875/"},
-        {"http://0.0.0.0:4875/", "http://0.0.0.0:4875/"},
-        {url("/to-local"), "http://127.0.0.1:4875/api/pco?cmd=id"},
-    };
-    for (const Case& c : cases) {
-        const Reply refused = request({{"url", c.url}});
-        EXPECT_EQ(refused.refusal, "HTTP request failed: error sending request for url (" + c.url + "): " + refusal);
-        const Reply probed = probe({{"url", c.url}});
+    // Both texts name the URL the call was given, as every failure of these commands does.
+    for (const std::string& given : urls) {
+        const Reply refused = request({{"url", given}});
+        EXPECT_EQ(refused.refusal, "HTTP request failed: error sending request for url (" + given + "): " + refusal);
+        const Reply probed = probe({{"url", given}});
         ASSERT_TRUE(probed.value) << probed.refusal.value_or("");
-        EXPECT_EQ((*probed.value)["reachable"], false) << c.url;
-        EXPECT_EQ((*probed.value)["error"], "error sending request for url (" + c.refused_url + "): " + refusal);
+        EXPECT_EQ((*probed.value)["reachable"], false) << given;
+        EXPECT_EQ((*probed.value)["error"], "error sending request for url (" + given + "): " + refusal);
     }
     EXPECT_TRUE(local.requests().empty());
 
