@@ -1,318 +1,46 @@
 #include "net/http_client.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <utility>
 
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/use_awaitable.hpp>
 #include <fmt/format.h>
 
 #include "base/text/utf8.h"
 #include "net/curl_handles.h"
-#include "net/header_check.h"
+#include "net/exchange_hop.h"
 #include "net/replacement_file.h"
 #include "net/text_decoding.h"
+#include "net/transfer_loop.h"
+#include "runtime/blocking.h"
+#include "runtime/oneshot.h"
 
 namespace vantrel::net {
 
 namespace {
 
-constexpr const char* kAllowedProtocols = "http,https";
-constexpr std::string_view kCancelled = "the transfer was cancelled";
+namespace asio = boost::asio;
+using Clock = std::chrono::steady_clock;
 
-std::string_view trim_line(std::string_view text) {
-    constexpr std::string_view kSpace = " \t\r\n";
-    auto first = text.find_first_not_of(kSpace);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
-}
-
-TransferError request_failure(std::string text) { return {FailureStage::request, Error(std::move(text))}; }
-
-// The state of one exchange, shared with libcurl's callbacks.
-struct Exchange {
-    CURL* easy = nullptr;
-    std::vector<Header> headers;
-    bool head_complete = false;
-    std::string body;
-    std::optional<std::size_t> max_body_bytes;  // of `body`
-    bool body_too_large = false;
-    ReplacementFile* file = nullptr;  // where a 2xx body goes, when set
-    std::optional<Error> file_error;
+// What an exchange ends with: its answer or failure, and the file a download wrote.
+struct Outcome {
+    TransferResult<Response> result;
+    std::unique_ptr<ReplacementFile> file;
 };
+using Completion = std::function<void(Outcome)>;
 
-long current_status(CURL* easy) {
-    long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-    return status;
-}
+// How often a thread that waits for an exchange looks whether the loop still runs. A runtime that
+// shuts down stops its loop without ending the transfers, and then joins its blocking pool, which
+// the waiting thread may belong to.
+constexpr std::chrono::milliseconds kLoopCheck{100};
 
-// libcurl calls this once per header line, and again for every response of a redirect chain;
-// trailer lines come through here too, after the head.
-std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) noexcept {
-    auto& exchange = *static_cast<Exchange*>(user);
-    std::string_view line(data, size * count);
-    try {
-        if (line.starts_with("HTTP/")) {
-            exchange.headers.clear();
-            exchange.head_complete = false;
-        } else if (trim_line(line).empty()) {
-            exchange.head_complete = true;
-        } else if (exchange.head_complete) {
-            // A trailer field after a chunked body: not part of the response's head.
-        } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-            exchange.headers.push_back(
-                {text::lower_ascii(trim_line(line.substr(0, colon))), std::string(trim_line(line.substr(colon + 1)))});
-        }
-    } catch (...) {
-        return 0;  // aborts the transfer
-    }
-    return size * count;
-}
-
-std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) noexcept {
-    auto& exchange = *static_cast<Exchange*>(user);
-    std::size_t bytes = size * count;
-    long status = current_status(exchange.easy);
-    if (exchange.file && status >= 200 && status < 300) {
-        if (auto written = exchange.file->write(data, bytes); !written) {
-            exchange.file_error = std::move(written.error());
-            return CURL_WRITEFUNC_ERROR;
-        }
-        return bytes;
-    }
-    if (exchange.max_body_bytes && bytes > *exchange.max_body_bytes - exchange.body.size()) {
-        exchange.body_too_large = true;
-        return CURL_WRITEFUNC_ERROR;
-    }
-    try {
-        // A declared length sizes the buffer once, up to the limit; the limit itself is held
-        // by the running total above, whatever the server declared.
-        if (exchange.body.empty() && exchange.max_body_bytes) {
-            curl_off_t declared = -1;
-            if (curl_easy_getinfo(exchange.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) == CURLE_OK && declared > 0)
-                exchange.body.reserve(std::min(static_cast<std::size_t>(declared), *exchange.max_body_bytes));
-        }
-        exchange.body.append(data, bytes);
-    } catch (...) {
-        return CURL_WRITEFUNC_ERROR;
-    }
-    return bytes;
-}
-
-// A non-zero answer stops the transfer.
-int on_progress(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept {
-    return static_cast<const std::atomic<bool>*>(cancel)->load(std::memory_order_relaxed) ? 1 : 0;
-}
-
-ErrorOr<curl::Url> parse_url(const std::string& text) {
-    curl::Url url(curl_url());
-    if (!url) return make_error("out of memory");
-    if (CURLUcode rc = curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0); rc != CURLUE_OK)
-        return make_error(fmt::format("invalid URL `{}`: {}", text, curl_url_strerror(rc)));
-    char* raw_scheme = nullptr;
-    curl_url_get(url.get(), CURLUPART_SCHEME, &raw_scheme, 0);
-    curl::Text scheme(raw_scheme);
-    std::string_view name = scheme ? std::string_view(scheme.get()) : std::string_view();
-    if (name != "http" && name != "https") return make_error(fmt::format("URL scheme is not allowed: {}", name));
-    return url;
-}
-
-std::string url_scheme(CURLU* url) {
-    char* raw = nullptr;
-    curl_url_get(url, CURLUPART_SCHEME, &raw, 0);
-    curl::Text scheme(raw);
-    return scheme ? std::string(scheme.get()) : std::string();
-}
-
-bool append_line(curl::List& list, const std::string& line) {
-    curl_slist* next = curl_slist_append(list.get(), line.c_str());
-    if (!next) return false;  // the old list is left as it was
-    (void)list.release();
-    list.reset(next);
-    return true;
-}
-
-ErrorOr<curl::List> header_list(const Request& request) {
-    curl::List list;
-    for (const auto& header : request.headers) {
-        TRY(check_header(header.name, header.value));
-        // "Name;" is libcurl's way to send a header with an empty value.
-        if (!append_line(list, header.value.empty() ? header.name + ";" : header.name + ": " + header.value))
-            return make_error("out of memory");
-    }
-    // A streamed form is sent at once, without waiting for "100 Continue".
-    if (!request.form.empty() && !append_line(list, "Expect:")) return make_error("out of memory");
-    // "Name:" with nothing after the colon is libcurl's way to drop a header it would add.
-    for (const auto& name : request.omitted_headers) {
-        TRY(check_header(name, ""));
-        if (!append_line(list, name + ":")) return make_error("out of memory");
-    }
-    return list;
-}
-
-ErrorOr<curl::Mime> build_form(CURL* easy, const std::vector<FilePart>& parts) {
-    curl::Mime mime(curl_mime_init(easy));
-    if (!mime) return make_error("out of memory");
-    for (const auto& part : parts) {
-        curl_mimepart* p = curl_mime_addpart(mime.get());
-        if (!p) return make_error("out of memory");
-        CURLcode rc = curl_mime_name(p, part.field_name.c_str());
-        if (rc == CURLE_OK) rc = curl_mime_filedata(p, part.path.c_str());
-        if (rc == CURLE_OK) rc = curl_mime_filename(p, part.file_name.c_str());
-        if (rc == CURLE_OK) rc = curl_mime_type(p, part.content_type.c_str());
-        if (rc != CURLE_OK)
-            return make_error(fmt::format("cannot read {}: {}", part.path.string(), curl_easy_strerror(rc)));
-    }
-    return mime;
-}
-
-template <class T>
-void set(CURL* easy, CURLoption option, T value) {
-    curl_easy_setopt(easy, option, value);
-}
-
-// A user name and password taken out of a URL.
-struct UrlCredentials {
-    std::string user;
-    std::string password;
-};
-
-std::optional<UrlCredentials> take_credentials(CURLU* url) {
-    auto part = [url](CURLUPart which) -> std::optional<std::string> {
-        char* raw = nullptr;
-        if (curl_url_get(url, which, &raw, CURLU_URLDECODE) != CURLUE_OK || !raw) return std::nullopt;
-        curl::Text text(raw);
-        return std::string(text.get());
-    };
-    auto user = part(CURLUPART_USER);
-    auto password = part(CURLUPART_PASSWORD);
-    if (!user && !password) return std::nullopt;
-    curl_url_set(url, CURLUPART_USER, nullptr, 0);
-    curl_url_set(url, CURLUPART_PASSWORD, nullptr, 0);
-    return UrlCredentials{user.value_or(""), password.value_or("")};
-}
-
-bool is_redirect_status(long status) { return status >= 300 && status < 400; }
-
-TransferError failure(FailureStage stage, std::string prefix, std::string detail) {
-    TransferError error{stage, Error(prefix + detail)};
-    error.detail = std::move(detail);
-    return error;
-}
-
-// One exchange. With `follow` false a redirect is the answer, and `next_url` receives where it
-// points (empty when it points nowhere).
-TransferResult<Response> perform_once(const ClientOptions& options, const Request& request, ReplacementFile* file,
-                                      bool follow, std::string* next_url) {
-    curl::ensure_global_init();
-    auto url = parse_url(request.url);
-    if (!url) return std::unexpected(TransferError{FailureStage::request, std::move(url.error())});
-    auto headers = header_list(request);
-    if (!headers) return std::unexpected(TransferError{FailureStage::request, std::move(headers.error())});
-    const auto credentials = take_credentials(url->get());
-
-    curl::Easy easy(curl_easy_init());
-    if (!easy) return std::unexpected(request_failure("cannot create an HTTP transfer"));
-    CURL* h = easy.get();
-    char error_text[CURL_ERROR_SIZE] = {};
-    Exchange exchange;
-    exchange.easy = h;
-    exchange.file = file;
-    exchange.max_body_bytes = options.max_body_bytes;
-
-    set(h, CURLOPT_CURLU, url->get());
-    set(h, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
-    set(h, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
-    set(h, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
-    set(h, CURLOPT_MAXREDIRS, options.max_redirects);
-    if (options.decode_content) set(h, CURLOPT_ACCEPT_ENCODING, "");  // every coding libcurl can decode
-    if (options.user_agent) set(h, CURLOPT_USERAGENT, options.user_agent->c_str());
-    if (credentials && options.send_url_credentials) {
-        set(h, CURLOPT_USERNAME, credentials->user.c_str());
-        set(h, CURLOPT_PASSWORD, credentials->password.c_str());
-    }
-    set(h, CURLOPT_SSL_VERIFYPEER, options.verify_tls ? 1L : 0L);
-    set(h, CURLOPT_SSL_VERIFYHOST, options.verify_tls ? 2L : 0L);
-    set(h, CURLOPT_NOSIGNAL, 1L);
-    set(h, CURLOPT_ERRORBUFFER, error_text);
-    if (options.connect_timeout) set(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout->count()));
-    if (auto total = request.timeout ? request.timeout : options.total_timeout)
-        set(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<std::chrono::milliseconds::rep>(1, total->count())));
-    if (options.idle_timeout) {
-        // Below one byte per second for the whole period: nothing arrived at all.
-        set(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        set(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max<std::chrono::seconds::rep>(1, options.idle_timeout->count())));
-    }
-
-    // An empty proxy text makes libcurl connect directly and ignore the environment itself.
-    ProxySettings proxy = proxy_settings_for(url_scheme(url->get()), options.environment);
-    set(h, CURLOPT_PROXY, proxy.proxy.c_str());
-    set(h, CURLOPT_NOPROXY, proxy.no_proxy.c_str());
-
-    set(h, CURLOPT_HTTPHEADER, headers->get());
-    set(h, CURLOPT_HEADERFUNCTION, &on_header);
-    set(h, CURLOPT_HEADERDATA, &exchange);
-    set(h, CURLOPT_WRITEFUNCTION, &on_body);
-    set(h, CURLOPT_WRITEDATA, &exchange);
-    if (request.cancel) {
-        set(h, CURLOPT_XFERINFOFUNCTION, &on_progress);
-        set(h, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(request.cancel.get()));
-        set(h, CURLOPT_NOPROGRESS, 0L);
-    }
-
-    curl::Mime form;
-    if (!request.form.empty()) {
-        auto built = build_form(h, request.form);
-        if (!built) return std::unexpected(TransferError{FailureStage::request, std::move(built.error())});
-        form = std::move(*built);
-        set(h, CURLOPT_MIMEPOST, form.get());
-        if (request.method != "POST") set(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-    } else if (request.method == "GET" && !request.body) {
-        set(h, CURLOPT_HTTPGET, 1L);
-    } else if (request.method == "HEAD" && !request.body) {
-        set(h, CURLOPT_NOBODY, 1L);
-    } else {
-        if (request.method == "POST" || request.body) {
-            // Both branches must be lvalues: a temporary here would be gone before the transfer
-            // reads the body (libcurl keeps only the pointer).
-            static const std::string kNoBody;
-            const std::string& body = request.body ? *request.body : kNoBody;
-            set(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-            set(h, CURLOPT_POSTFIELDS, body.c_str());
-        }
-        if (request.method != "POST") set(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-    }
-
-    CURLcode rc = curl_easy_perform(h);
-    Response response;
-    response.status = current_status(h);
-    if (char* effective = nullptr; curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
-        response.url = effective;
-    if (rc != CURLE_OK) {
-        if (exchange.file_error) return std::unexpected(TransferError{FailureStage::write_file, *exchange.file_error});
-        if (exchange.body_too_large) {
-            auto error = failure(FailureStage::body, "error reading response body: ",
-                                 fmt::format("the body is larger than {} bytes", *options.max_body_bytes));
-            error.body_too_large = true;
-            return std::unexpected(std::move(error));
-        }
-        std::string detail = rc == CURLE_ABORTED_BY_CALLBACK ? std::string(kCancelled)
-                             : error_text[0]                 ? std::string(error_text)
-                                                             : std::string(curl_easy_strerror(rc));
-        bool redirecting = is_redirect_status(response.status);
-        if (exchange.head_complete && !redirecting)
-            return std::unexpected(failure(FailureStage::body, "error reading response body: ", std::move(detail)));
-        auto error = failure(FailureStage::request, fmt::format("error sending request for url ({}): ", request.url),
-                             std::move(detail));
-        error.redirect_refused = rc == CURLE_TOO_MANY_REDIRECTS || (redirecting && rc == CURLE_UNSUPPORTED_PROTOCOL);
-        return std::unexpected(std::move(error));
-    }
-    if (next_url && is_redirect_status(response.status)) {
-        if (char* target = nullptr; curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &target) == CURLE_OK && target)
-            *next_url = target;
-    }
-    response.headers = std::move(exchange.headers);
-    response.body = std::move(exchange.body);
-    return response;
+// The failure of an exchange that was stopped, or dropped before it ended.
+TransferError cancelled(const std::string& url) {
+    return failure(FailureStage::request, sending_failed(url), std::string(kCancelledDetail));
 }
 
 std::string host_of(const std::string& text) {
@@ -325,44 +53,167 @@ std::string host_of(const std::string& text) {
     return text::lower_ascii(host.get());
 }
 
-// Redirects followed one exchange at a time, each checked before it is followed; the time limit
-// holds for the whole chain.
-TransferResult<Response> perform_same_host(const ClientOptions& options, Request request, ReplacementFile* file) {
-    using Clock = std::chrono::steady_clock;
-    const auto limit = request.timeout ? request.timeout : options.total_timeout;
-    const auto deadline = limit ? std::optional(Clock::now() + *limit) : std::nullopt;
-    const std::string host = host_of(request.url);
-    for (long followed = 0;; ++followed) {
-        if (deadline)
-            request.timeout = std::max(std::chrono::milliseconds(1),
-                                       std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()));
+// One exchange on the transfer loop, from its request to its answer. Under the same-host policy
+// each redirect is a hop of its own, checked before it is followed, and the time limit holds
+// for the whole chain. Whoever waits is told exactly once: with the answer, or, should the run
+// be dropped unfinished (its loop went away), with a cancelled transfer.
+class ExchangeRun final : public LoopTransfer, public std::enable_shared_from_this<ExchangeRun> {
+public:
+    ExchangeRun(TransferLoop& loop, std::shared_ptr<const ClientOptions> options, Request request,
+                std::unique_ptr<ReplacementFile> file, Completion done)
+        : options_(std::move(options)), request_(std::move(request)), file_(std::move(file)), done_(std::move(done)),
+          loop_(loop), host_(host_of(request_.url)) {
+        const auto limit = request_.timeout ? request_.timeout : options_->total_timeout;
+        if (limit && same_host()) deadline_ = Clock::now() + *limit;
+    }
+
+    ~ExchangeRun() override {
+        if (done_) deliver(std::unexpected(cancelled(request_.url)));
+    }
+
+    // Starts the exchange on `loop`; the run to stop, expired once it has ended.
+    static std::weak_ptr<ExchangeRun> start(TransferLoop& loop, std::shared_ptr<const ClientOptions> options,
+                                            Request request, std::unique_ptr<ReplacementFile> file, Completion done) {
+        auto run = std::make_shared<ExchangeRun>(loop, std::move(options), std::move(request), std::move(file),
+                                                 std::move(done));
+        if (run->prepare_hop()) run->loop_.start(run);
+        return run;
+    }
+
+    void stop() {
+        stop_requested_.store(true);
+        loop_.stop(weak_from_this());
+    }
+
+    // None between a hop that ended and the next one, or when the next one could not be built.
+    [[nodiscard]] CURL* easy() const override { return hop_ ? hop_->easy() : nullptr; }
+    [[nodiscard]] const std::atomic<bool>* cancel_flag() const override { return request_.cancel.get(); }
+    [[nodiscard]] bool stop_requested() const override { return stop_requested_.load(); }
+
+    void finished(CURLcode result) override {
         std::string next_url;
-        auto response = perform_once(options, request, file, false, &next_url);
-        if (!response || next_url.empty()) return response;
+        auto response = hop_->finish(result, same_host() ? &next_url : nullptr);
+        if (!response || next_url.empty()) return deliver(std::move(response));
         auto refused = [&](std::string detail) {
-            auto error = failure(FailureStage::request, fmt::format("error sending request for url ({}): ", response->url),
-                                 std::move(detail));
+            auto error = failure(FailureStage::request, sending_failed(response->url), std::move(detail));
             error.redirect_refused = true;
-            return std::unexpected(std::move(error));
+            deliver(std::unexpected(std::move(error)));
         };
-        if (followed == options.max_redirects)
-            return refused(fmt::format("Maximum ({}) redirects followed", options.max_redirects));
+        if (followed_ == options_->max_redirects)
+            return refused(fmt::format("Maximum ({}) redirects followed", options_->max_redirects));
         if (auto target = parse_url(next_url); !target) return refused(std::move(target.error().message));
-        if (host_of(next_url) != host) return response;
+        if (host_of(next_url) != host_) return deliver(std::move(response));
+        // The next hop is built from the request, which the finished one no longer reads.
+        hop_.reset();
         // As browsers do: 303 turns everything but HEAD into a GET, 301 and 302 turn a POST into one.
         const long status = response->status;
-        if ((status == 303 && request.method != "HEAD") || ((status == 301 || status == 302) && request.method == "POST")) {
-            request.method = "GET";
-            request.body.reset();
-            request.form.clear();
+        if ((status == 303 && request_.method != "HEAD") ||
+            ((status == 301 || status == 302) && request_.method == "POST")) {
+            request_.method = "GET";
+            request_.body.reset();
+            request_.form.clear();
         }
-        request.url = std::move(next_url);
+        request_.url = std::move(next_url);
+        ++followed_;
+        if (prepare_hop()) loop_.start(shared_from_this());
     }
+
+private:
+    [[nodiscard]] bool same_host() const { return options_->redirects == RedirectPolicy::same_host; }
+
+    // False when the hop could not be built; whoever waits has been told.
+    bool prepare_hop() {
+        if (deadline_)
+            request_.timeout = std::max(std::chrono::milliseconds(1),
+                                        std::chrono::ceil<std::chrono::milliseconds>(*deadline_ - Clock::now()));
+        auto hop = ExchangeHop::prepare(*options_, request_, file_.get(), !same_host());
+        if (!hop) {
+            deliver(std::unexpected(std::move(hop.error())));
+            return false;
+        }
+        hop_ = std::move(*hop);
+        return true;
+    }
+
+    void deliver(TransferResult<Response> result) {
+        auto done = std::exchange(done_, nullptr);
+        if (done) done(Outcome{std::move(result), std::move(file_)});
+    }
+
+    std::shared_ptr<const ClientOptions> options_;
+    Request request_;
+    std::unique_ptr<ReplacementFile> file_;
+    Completion done_;
+    TransferLoop& loop_;
+    const std::string host_;
+    std::optional<Clock::time_point> deadline_;
+    long followed_ = 0;
+    std::unique_ptr<ExchangeHop> hop_;
+    std::atomic<bool> stop_requested_{false};
+};
+
+// Runs the exchange and waits for it on the calling thread. The thread that drives the loop
+// cannot wait for it; and once the loop has stopped, the exchange fails as cancelled at once.
+Outcome run_waiting(std::shared_ptr<const ClientOptions> options, const Request& request,
+                    std::unique_ptr<ReplacementFile> file) {
+    TransferLoop& loop = transfer_loop();
+    if (loop.drives_this_thread())
+        return Outcome{std::unexpected(failure(FailureStage::request, sending_failed(request.url),
+                                               "a transfer cannot be waited for on the thread that drives it")),
+                       nullptr};
+    struct Waiting {
+        std::mutex mutex;
+        std::condition_variable ended;
+        std::optional<Outcome> outcome;
+    };
+    auto waiting = std::make_shared<Waiting>();
+    auto run = ExchangeRun::start(loop, std::move(options), request, std::move(file), [waiting](Outcome outcome) {
+        std::lock_guard lock(waiting->mutex);
+        waiting->outcome.emplace(std::move(outcome));
+        waiting->ended.notify_all();
+    });
+    std::unique_lock lock(waiting->mutex);
+    while (!waiting->ended.wait_for(lock, kLoopCheck, [&] { return waiting->outcome.has_value(); })) {
+        if (!loop.stopped()) continue;
+        lock.unlock();
+        // The run stays with the stopped loop, which drops it when it goes.
+        if (auto running = run.lock()) running->stop();
+        return Outcome{std::unexpected(cancelled(request.url)), nullptr};
+    }
+    return std::move(*waiting->outcome);
 }
 
-TransferResult<Response> perform(const ClientOptions& options, const Request& request, ReplacementFile* file) {
-    if (options.redirects == RedirectPolicy::same_host) return perform_same_host(options, request, file);
-    return perform_once(options, request, file, true, nullptr);
+// Stops the exchange when its waiter goes first (cancelled, or its frame dropped).
+class StopUnlessEnded {
+public:
+    explicit StopUnlessEnded(std::weak_ptr<ExchangeRun> run) : run_(std::move(run)) {}
+    StopUnlessEnded(const StopUnlessEnded&) = delete;
+    StopUnlessEnded& operator=(const StopUnlessEnded&) = delete;
+    ~StopUnlessEnded() {
+        if (auto run = run_.lock()) run->stop();
+    }
+
+private:
+    std::weak_ptr<ExchangeRun> run_;
+};
+
+// Runs the exchange and awaits it without holding a thread.
+asio::awaitable<std::optional<Outcome>> run_awaiting(std::shared_ptr<const ClientOptions> options, Request request,
+                                                     std::unique_ptr<ReplacementFile> file) {
+    auto [sender, receiver] = rt::oneshot<Outcome>();
+    auto to_waiter = std::make_shared<rt::OneshotSender<Outcome>>(std::move(sender));
+    Completion done = [to_waiter](Outcome outcome) { to_waiter->send(std::move(outcome)); };
+    const StopUnlessEnded running(
+        ExchangeRun::start(transfer_loop(), std::move(options), std::move(request), std::move(file), std::move(done)));
+    auto [ec, outcome] = co_await receiver.async_receive(asio::as_tuple(asio::use_awaitable));
+    if (ec || !outcome) co_return std::nullopt;
+    co_return std::move(*outcome);
+}
+
+TransferError write_failure(Error error) { return TransferError{FailureStage::write_file, std::move(error), false, false, {}}; }
+
+bool is_success(const TransferResult<Response>& result) {
+    return result && result->status >= 200 && result->status < 300;
 }
 
 }  // namespace
@@ -375,21 +226,46 @@ std::optional<std::string_view> Response::header(std::string_view name) const {
 
 std::string Response::text() const { return decode_response_text(body, header("content-type").value_or("")); }
 
-HttpClient::HttpClient(ClientOptions options) : options_(std::move(options)) {}
+HttpClient::HttpClient(ClientOptions options) : options_(std::make_shared<const ClientOptions>(std::move(options))) {}
 
-TransferResult<Response> HttpClient::send(const Request& request) const { return perform(options_, request, nullptr); }
+asio::awaitable<std::optional<TransferResult<Response>>> HttpClient::exchange(Request request) const {
+    auto outcome = co_await run_awaiting(options_, std::move(request), nullptr);
+    if (!outcome) co_return std::nullopt;
+    co_return std::move(outcome->result);
+}
+
+asio::awaitable<std::optional<TransferResult<Response>>> HttpClient::download(Request request,
+                                                                             std::filesystem::path target,
+                                                                             mode_t mode) const {
+    auto created = ReplacementFile::create(target, mode);
+    if (!created)
+        co_return TransferResult<Response>(std::unexpected(TransferError{FailureStage::local_file, std::move(created.error())}));
+    auto file = std::make_unique<ReplacementFile>(std::move(*created));
+    auto outcome = co_await run_awaiting(options_, std::move(request), std::move(file));
+    if (!outcome) co_return std::nullopt;
+    if (!is_success(outcome->result)) co_return std::move(outcome->result);
+    // Flushing waits on the disk: not on a worker of the runtime.
+    std::shared_ptr<ReplacementFile> written = std::move(outcome->file);
+    std::function<ErrorOr<void>()> commit = [written] { return written->commit(); };
+    auto committed = co_await rt::join_blocking(std::move(commit));
+    if (!committed) co_return TransferResult<Response>(std::unexpected(write_failure(std::move(committed.error()))));
+    co_return std::move(outcome->result);
+}
+
+TransferResult<Response> HttpClient::send(const Request& request) const {
+    return run_waiting(options_, request, nullptr).result;
+}
 
 TransferResult<Response> HttpClient::download_to_file(const Request& request, const std::filesystem::path& target,
                                                       mode_t mode) const {
     auto file = ReplacementFile::create(target, mode);
     if (!file) return std::unexpected(TransferError{FailureStage::local_file, std::move(file.error())});
-    auto response = perform(options_, request, &*file);
-    if (!response) return response;
-    if (response->status >= 200 && response->status < 300) {
-        if (auto committed = file->commit(); !committed)
-            return std::unexpected(TransferError{FailureStage::write_file, std::move(committed.error())});
+    Outcome outcome = run_waiting(options_, request, std::make_unique<ReplacementFile>(std::move(*file)));
+    if (is_success(outcome.result)) {
+        if (auto committed = outcome.file->commit(); !committed)
+            return std::unexpected(write_failure(std::move(committed.error())));
     }
-    return response;
+    return std::move(outcome.result);
 }
 
 }  // namespace vantrel::net

@@ -1,5 +1,7 @@
-// The project's one HTTP client, over libcurl. Every call blocks until the exchange is over,
-// so callers run it on the blocking pool, never on a worker of the async runtime.
+// The project's one HTTP client, over libcurl. Every exchange runs on the process's transfer
+// loop (transfer_loop.h), which holds no thread while it waits: a coroutine awaits exchange() or
+// download(); code outside the runtime (a blocking-pool job, a test, a tool) may call send() or
+// download_to_file(), which wait on the calling thread, never on a worker of the runtime.
 //
 // What every request gets: http and https only (redirects included), redirects followed (at
 // most 10; see RedirectPolicy), any content coding libcurl can decode (gzip among them) unless
@@ -15,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <memory>
@@ -23,6 +26,8 @@
 #include <string_view>
 #include <sys/types.h>
 #include <vector>
+
+#include <boost/asio/awaitable.hpp>
 
 #include "base/error.h"
 #include "net/proxy_environment.h"
@@ -120,6 +125,11 @@ struct ClientOptions {
     bool send_url_credentials = true;
     // Sent as "User-Agent" unless the request gives that header itself; none: no such header.
     std::optional<std::string> user_agent;
+    // When set, no exchange connects to this port on a loopback address (see
+    // loopback_port_guard.h): the address of every connection is checked, after the name was
+    // resolved and after every redirect, and so is the URL's host when a proxy carries the
+    // request. Such an exchange fails at the request stage, its detail loopback_port_refusal().
+    std::optional<std::uint16_t> refused_loopback_port;
     EnvironmentLookup environment = process_environment;  // where proxy variables are read
 };
 
@@ -127,20 +137,27 @@ class HttpClient {
 public:
     explicit HttpClient(ClientOptions options = {});
 
-    // Sends the request and reads the whole answer into memory.
-    [[nodiscard]] TransferResult<Response> send(const Request& request) const;
+    // Sends the request and reads the whole answer into memory. Nothing when the exchange did
+    // not complete: the await was cancelled (the exchange stops) or the transfer loop went away.
+    [[nodiscard]] boost::asio::awaitable<std::optional<TransferResult<Response>>> exchange(Request request) const;
 
     // Sends the request; a body answered with a 2xx status goes into `target` through a
     // temporary file in the same folder that is renamed over it once the body is complete, so
     // a failed or refused download leaves an existing file as it was. A new file gets `mode`
     // (before the umask); a replaced one keeps its permissions. Other answers are read into
-    // memory and `target` is not touched. The folder must exist.
+    // memory and `target` is not touched. The folder must exist. The file is flushed on the
+    // process's blocking pool. Nothing when the exchange did not complete, as for exchange().
+    [[nodiscard]] boost::asio::awaitable<std::optional<TransferResult<Response>>> download(
+        Request request, std::filesystem::path target, mode_t mode = 0666) const;
+
+    // The same, waiting on the calling thread.
+    [[nodiscard]] TransferResult<Response> send(const Request& request) const;
     [[nodiscard]] TransferResult<Response> download_to_file(const Request& request,
                                                             const std::filesystem::path& target,
                                                             mode_t mode = 0666) const;
 
 private:
-    ClientOptions options_;
+    std::shared_ptr<const ClientOptions> options_;
 };
 
 }  // namespace vantrel::net

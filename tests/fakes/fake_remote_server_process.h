@@ -18,11 +18,12 @@ enum class Transport { http, https };
 class FakeRemoteServer {
 public:
     // `folder` must exist; the script starts empty (every request answers 404). Over https the
-    // server shows a self-signed certificate for 127.0.0.1.
-    explicit FakeRemoteServer(const std::filesystem::path& folder, Transport transport = Transport::http)
+    // server shows a self-signed certificate for 127.0.0.1. It listens on `port`, or on a free
+    // one when that is 0.
+    explicit FakeRemoteServer(const std::filesystem::path& folder, Transport transport = Transport::http, int port = 0)
         : script_(write_script(folder / "fake_script.json", nlohmann::json::array())),
           scheme_(transport == Transport::https ? "https" : "http"),
-          child_(VANTREL_FAKE_REMOTE_SERVER, arguments(script_, folder / "fake_requests.jsonl", transport),
+          child_(VANTREL_FAKE_REMOTE_SERVER, arguments(script_, folder / "fake_requests.jsonl", transport, port),
                  folder / "fake_requests.jsonl") {}
 
     [[nodiscard]] int port() const { return child_.port(); }
@@ -35,8 +36,8 @@ public:
 
 private:
     static std::vector<std::string> arguments(const std::filesystem::path& script, const std::filesystem::path& requests,
-                                              Transport transport) {
-        std::vector<std::string> args{"0", script.string(), requests.string()};
+                                              Transport transport, int port) {
+        std::vector<std::string> args{std::to_string(port), script.string(), requests.string()};
         if (transport == Transport::https) args.emplace_back("--tls");
         return args;
     }

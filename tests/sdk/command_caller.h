@@ -46,6 +46,15 @@ public:
                                                  arguments);
     }
 
+    // The same call, answered later.
+    std::future<Reply> start(std::string command, std::string_view arguments) {
+        return test_support::start_from_main_page(table_, {services_, runtime_.executor()}, std::move(command),
+                                                  arguments);
+    }
+
+    // The runtime's one worker.
+    boost::asio::io_context::executor_type executor() { return runtime_.executor(); }
+
 private:
     rt::Runtime runtime_{1};
     std::shared_ptr<packages::ApplicationPackageRegistry> registry_ =

@@ -30,13 +30,21 @@ public:
     std::promise<PageReply> promise;
 };
 
-// `arguments`: the call's JSON text. A call that is never answered is refused with "<no reply>".
-inline PageReply call_from_main_page(const dispatch::CommandTable& table, const dispatch::CommandEnvironment& environment,
-                                     std::string command, std::string_view arguments) {
+// `arguments`: the call's JSON text. The reply, once it comes.
+inline std::future<PageReply> start_from_main_page(const dispatch::CommandTable& table,
+                                                   const dispatch::CommandEnvironment& environment,
+                                                   std::string command, std::string_view arguments) {
     auto responder = std::make_shared<PromisedReply>();
     auto reply = responder->promise.get_future();
     dispatch::NativeCall native{std::move(command), *json::parse(arguments), "main", "main", true, responder};
     EXPECT_TRUE(dispatch::dispatch_native_command(table, std::move(native), environment));
+    return reply;
+}
+
+// The same, waiting for the reply; a call that is never answered is refused with "<no reply>".
+inline PageReply call_from_main_page(const dispatch::CommandTable& table, const dispatch::CommandEnvironment& environment,
+                                     std::string command, std::string_view arguments) {
+    auto reply = start_from_main_page(table, environment, std::move(command), arguments);
     if (reply.wait_for(kEventLimit) != std::future_status::ready) return {{}, "<no reply>"};
     return reply.get();
 }

@@ -13,6 +13,7 @@
 #include "bin/tov-subsystem/login_command.h"
 #include "bin/tov-subsystem/protocol.h"
 #include "bin/tov-subsystem/stdin_lines.h"
+#include "net/transfer_loop.h"
 #include "runtime/blocking.h"
 #include "runtime/channel.h"
 #include "runtime/task.h"
@@ -77,6 +78,7 @@ asio::awaitable<ErrorOr<void>> run_subsystem(std::vector<std::string> args, rt::
     auto [report_tx, report_rx] = rt::oneshot<BindReport>();
 
     rt::set_blocking_executor(runtime->blocking_executor());
+    net::install_transfer_loop(runtime->executor().context());
     auto executor = co_await asio::this_coro::executor;
     auto server = rt::spawn(executor, serve_http(std::move(*state), std::move(shutdown_rx), std::move(report_tx),
                                                    [runtime]() -> asio::any_io_executor { return runtime->executor(); }));

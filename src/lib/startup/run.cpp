@@ -19,6 +19,7 @@
 #include "lib/startup/second_launches.h"
 #include "lib/startup/setup_application.h"
 #include "lib/startup/shell_host_application.h"
+#include "net/transfer_loop.h"
 #include "packages/registry/application_package_registry.h"
 #include "runtime/blocking.h"
 #include "sdk/dialog/shell_file_dialogs.h"
@@ -93,6 +94,8 @@ int run(int argc, const char* const* argv) {
     builder->setup([second_launches](shell::AppHandle app) -> ErrorOr<void> {
         // The commands' file and system work runs on the shell runtime's blocking pool.
         rt::set_blocking_executor(app.runtime().blocking_executor());
+        // The HTTP exchanges of the commands wait on one worker of the runtime.
+        net::install_transfer_loop(app.runtime().executor().context());
         second_launches->attach(app);
         app.manage<boot::HostApplication>(std::make_shared<ShellHostApplication>(app));
         app.manage<dispatch::PageEvents>(std::make_shared<ShellPageEvents>(app));

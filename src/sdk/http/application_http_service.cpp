@@ -16,6 +16,7 @@ net::ClientOptions shared_options(net::EnvironmentLookup environment) {
         .max_redirects = 10,
         .decode_content = false,
         .user_agent = "Vantrel/" + std::string(kProgramVersion),
+        .refused_loopback_port = local_server_port,
         .environment = std::move(environment),
     };
 }

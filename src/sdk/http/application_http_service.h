@@ -3,7 +3,8 @@
 // Both send "user-agent: Vantrel/<version>" and "accept: */*" unless the request names its own,
 // follow at most 10 redirects in a row over http and https only, take proxies from the
 // environment, decode no content coding (bodies come as the server sent them) and hold at most
-// max_body_bytes of a body. The request client verifies server certificates and sends a user
+// max_body_bytes of a body. Neither connects to the local server's port on a loopback address.
+// The request client verifies server certificates and sends a user
 // name and password found in a URL as Basic authentication. The probe client accepts any
 // certificate, so it never sends credentials and never follows a redirect to another host.
 #pragma once

@@ -8,6 +8,7 @@
 
 #include "base/text/base64.h"
 #include "net/status_reason.h"
+#include "runtime/task.h"
 #include "sdk/http/http_texts.h"
 
 namespace vantrel::sdk::http {
@@ -54,6 +55,10 @@ std::string describe_failure(const net::TransferError& failure, std::string_view
     if (failure.stage == net::FailureStage::body) return fmt::format("{}: {}", texts::body_failed, detail_of(failure));
     const auto kind = failure.redirect_refused ? texts::redirect_failed : texts::sending_failed;
     return fmt::format("{} for url ({}): {}", kind, url, detail_of(failure));
+}
+
+std::string not_completed() {
+    return fmt::format(fmt::runtime(texts::task_failed), rt::TaskFailure::cancelled().description);
 }
 
 }  // namespace vantrel::sdk::http

@@ -1,9 +1,7 @@
 #include <chrono>
-#include <functional>
 #include <string>
 #include <utility>
 
-#include "sdk/blocking_task.h"
 #include "sdk/http/application_http_service.h"
 #include "sdk/http/exchange_reply.h"
 #include "sdk/http/handlers.h"
@@ -22,18 +20,17 @@ boost::asio::awaitable<dispatch::Reply> probe(dispatch::CommandCall call, ProbeC
     request.timeout = CO_TRY(checked_time_limit(args.request.timeout_ms));
     const auto started = Clock::now();
 
-    std::function<ErrorOr<json::OrderedValue>()> work = [service, request = std::move(request), started] {
-        auto response = service->probe_client().send(request);
-        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
-        json::OrderedValue reply = json::OrderedValue::object();
-        reply["reachable"] = response.has_value();
-        reply["url"] = response ? response->url : request.url;
-        reply["status"] = response ? json::OrderedValue(response->status) : json::OrderedValue(nullptr);
-        reply["elapsedMs"] = static_cast<std::uint64_t>(elapsed.count());
-        reply["error"] = response ? json::OrderedValue(nullptr) : json::OrderedValue(describe_failure(response.error(), request.url));
-        return ErrorOr<json::OrderedValue>(std::move(reply));
-    };
-    co_return co_await run_blocking_task(texts::task_failed, std::move(work));
+    const std::string url = request.url;
+    auto response = co_await service->probe_client().exchange(std::move(request));
+    if (!response) co_return make_error(not_completed());
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+    json::OrderedValue reply = json::OrderedValue::object();
+    reply["reachable"] = response->has_value();
+    reply["url"] = *response ? (*response)->url : url;
+    reply["status"] = *response ? json::OrderedValue((*response)->status) : json::OrderedValue(nullptr);
+    reply["elapsedMs"] = static_cast<std::uint64_t>(elapsed.count());
+    reply["error"] = *response ? json::OrderedValue(nullptr) : json::OrderedValue(describe_failure(response->error(), url));
+    co_return reply;
 }
 
 }  // namespace vantrel::sdk::http::handlers

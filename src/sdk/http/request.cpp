@@ -1,4 +1,3 @@
-#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -8,7 +7,6 @@
 #include "base/text/base64.h"
 #include "base/text/utf8.h"
 #include "net/header_check.h"
-#include "sdk/blocking_task.h"
 #include "sdk/http/application_http_service.h"
 #include "sdk/http/exchange_reply.h"
 #include "sdk/http/handlers.h"
@@ -63,18 +61,17 @@ boost::asio::awaitable<dispatch::Reply> request(dispatch::CommandCall call, Requ
     // libcurl would add these on its own; an application's request carries only its own.
     request.omitted_headers = {"Content-Type", "Expect"};
 
-    std::function<ErrorOr<json::OrderedValue>()> work = [service, request = std::move(request)]() -> ErrorOr<json::OrderedValue> {
-        auto response = service->request_client().send(request);
-        if (response) return response_reply(*response);
-        const net::TransferError& failure = response.error();
-        if (failure.body_too_large)
-            return make_error(fmt::format(fmt::runtime(texts::response_body_too_large), max_body_bytes));
-        const std::string description = describe_failure(failure, request.url);
-        if (failure.stage == net::FailureStage::body)
-            return make_error(fmt::format(fmt::runtime(texts::could_not_read), description));
-        return make_error(failed(description));
-    };
-    co_return co_await run_blocking_task(texts::task_failed, std::move(work));
+    const std::string url = request.url;
+    auto response = co_await service->request_client().exchange(std::move(request));
+    if (!response) co_return make_error(not_completed());
+    if (*response) co_return response_reply(**response);
+    const net::TransferError& failure = response->error();
+    if (failure.body_too_large)
+        co_return make_error(fmt::format(fmt::runtime(texts::response_body_too_large), max_body_bytes));
+    const std::string description = describe_failure(failure, url);
+    if (failure.stage == net::FailureStage::body)
+        co_return make_error(fmt::format(fmt::runtime(texts::could_not_read), description));
+    co_return make_error(failed(description));
 }
 
 }  // namespace vantrel::sdk::http::handlers

@@ -14,6 +14,7 @@
 #include "api/screen_protocol.h"
 #include "component/system_clipboard.h"
 #include "main/debug_log.h"
+#include "net/transfer_loop.h"
 #include "term/fd_write.h"
 #include "term/terminal.h"
 
@@ -64,6 +65,8 @@ asio::awaitable<ErrorOr<void>> async_main(CommandLine command_line, vantrel::rt:
     std::unique_ptr<term::Terminal> terminal = std::move(*opened);
 
     auto [sender, receiver] = vantrel::rt::unbounded_channel<AppMessage>();
+    // The requests wait on the loop's blocking pool, their exchanges on one worker of the runtime.
+    vantrel::net::install_transfer_loop(runtime->executor().context());
     auto client = std::make_shared<const vantrel::net::HttpClient>(http_client_options(command_line.insecure));
     auto ping_enabled = std::make_shared<std::atomic<bool>>(false);
     auto stop_pump = std::make_shared<std::atomic<bool>>(false);

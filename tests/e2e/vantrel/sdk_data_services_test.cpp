@@ -268,6 +268,41 @@ TEST_F(SdkDataServices, HttpRequestsGoOutAndOnlyProbesAcceptASelfSignedServer) {
     EXPECT_EQ(probed[0]["method"], "HEAD");
 }
 
+// A package's requests never reach the local server, named by its address, by "localhost", by a
+// name that resolves to the loopback interface or by a redirect; other loopback ports answer.
+TEST_F(SdkDataServices, HttpRequestsNeverReachTheLocalServer) {
+    install();
+    fs::create_directories(folders.root / "local");
+    fs::create_directories(folders.root / "plain");
+    test_support::FakeRemoteServer local(folders.root / "local", test_support::Transport::http, 4875);
+    test_support::FakeRemoteServer plain(folders.root / "plain");
+    local.set_routes(json::array({{{"prefix", "/"}, {"body", "ran"}}}));
+    plain.set_routes(json::array(
+        {{{"prefix", "/to-local"}, {"status", 302}, {"headers", {{"Location", "http://127.0.0.1:4875/api/pco?cmd=id"}}}},
+         {{"method", "POST"}, {"prefix", "/echo"}, {"status", 201}, {"headers", {{"content-type", "text/plain"}}},
+          {"body", "pong"}}}));
+
+    json got = run_steps({"localDirect", "localByName", "localResolved", "localRedirect", "localProbe", "httpRequest"},
+                         {}, {{"httpOrigin", plain.origin()}});
+    const std::string refusal = "connections to port 4875 on a loopback address are not allowed";
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {"localDirect", "http://127.0.0.1:4875/api/pco?cmd=id&wait=true"},
+        {"localByName", "http://localhost:4875/api/pco?cmd=id&wait=true"},
+        {"localResolved", "http://tov.localhost:4875/api/pco?cmd=id&wait=true"},
+        {"localRedirect", plain.origin() + "/to-local"},
+    };
+    for (const auto& [step, url] : refused)
+        EXPECT_EQ(got[step], json({{"error", "HTTP request failed: error sending request for url (" + url + "): " + refusal}}))
+            << step;
+    EXPECT_EQ(got["localProbe"],
+              json({{"value",
+                     {{"reachable", false},
+                      {"error", "error sending request for url (" + plain.origin() + "/to-local): " + refusal}}}}));
+    EXPECT_TRUE(local.requests().empty());
+    EXPECT_EQ(got["httpRequest"],
+              json({{"value", {{"status", 201}, {"ok", true}, {"type", "text/plain"}, {"text", "pong"}}}}));
+}
+
 TEST_F(SdkDataServices, APackageWithoutAServicesPermissionIsRefusedIt) {
     // Files stay allowed: the worker reads its request and writes its results with them.
     install(json::array({"fs:readWrite"}));

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fakes/fake_remote_server_process.h"
+#include "net/transfer_loop.h"
 #include "sdk/command_caller.h"
 #include "sdk/http/application_http_service.h"
 #include "sdk/http/commands.h"
@@ -26,6 +27,8 @@ protected:
     HttpCommands() {
         // No proxy from the test's environment reaches into these exchanges.
         caller.manage(std::make_shared<ApplicationHttpService>([](std::string_view) { return std::nullopt; }));
+        // As in the program, the exchanges wait on a worker of the commands' runtime.
+        net::install_transfer_loop(caller.executor().context());
     }
 
     Reply request(const Json& request, std::string_view application = "app.web") {

@@ -227,6 +227,17 @@ TEST_F(HttpCommands, CredentialsInTheUrlAreSentByRequestsOnlyAndNeverComeBack) {
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(sent_values(seen[0], "authorization"), (Values{"Basic " + text::base64_encode("user:pa ss")}));
     EXPECT_EQ(sent_values(seen[1], "authorization"), Values{});
+
+    // Followed to the same host, the credentials go along, and the final URL still has none.
+    server.set_routes(Json::array({{{"prefix", "/hop"}, {"status", 302}, {"headers", {{"Location", "/final"}}}},
+                                   {{"prefix", "/"}, {"body", "ok"}}}));
+    const std::string hop = "http://us%20er:p%40ss@127.0.0.1:" + std::to_string(server.port()) + "/hop";
+    const Reply followed = request({{"url", hop}});
+    ASSERT_TRUE(followed.value) << followed.refusal.value_or("");
+    EXPECT_EQ((*followed.value)["url"], url("/final"));
+    seen = server.requests();
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(sent_values(seen[3], "authorization"), (Values{"Basic " + text::base64_encode("us er:p@ss")}));
 }
 
 TEST_F(HttpCommands, ProbesTellWhetherAnyAnswerCame) {

@@ -3,7 +3,10 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <system_error>
+
+#include <boost/asio/error.hpp>
 
 #include "base/text/utf8.h"
 #include "net/http_client.h"
@@ -24,21 +27,18 @@ namespace {
 namespace fs = std::filesystem;
 using Transfer = net::TransferResult<net::Response>;
 
-// A remote server that never answers the connection should not hold a pool thread forever;
-// transfers themselves have no time limit, stream files can be large.
+// A remote server that never answers the connection is given up after a while; transfers
+// themselves have no time limit, stream files can be large.
 constexpr std::chrono::seconds kConnectTimeout{30};
 
 net::HttpClient new_client() {
     return net::HttpClient(net::ClientOptions{.connect_timeout = kConnectTimeout, .max_body_bytes = kStreamFileReplyLimit});
 }
 
-// Runs one blocking exchange on the blocking pool. (Callables handed to co_await expressions are
-// named first: g++ 12 destroys temporaries created inside a co_await expression twice.)
-boost::asio::awaitable<ErrorOr<Transfer>> on_pool(std::function<Transfer()> exchange) {
-    std::function<ErrorOr<Transfer>()> job = [exchange = std::move(exchange)]() -> ErrorOr<Transfer> {
-        return exchange();
-    };
-    co_return co_await rt::join_blocking(std::move(job));
+// An exchange that did not complete (its wait was cancelled) reads as a job that never ran.
+ErrorOr<Transfer> completed(std::optional<Transfer> transfer) {
+    if (!transfer) return make_error("Join error: " + boost::system::error_code(boost::asio::error::operation_aborted).message());
+    return std::move(*transfer);
 }
 
 bool is_success(long status) { return status >= 200 && status < 300; }
@@ -60,8 +60,8 @@ boost::asio::awaitable<ServerResponse> upload(const std::string& host, const std
         .form = {{std::string(text::trim(file)), copy.name, std::string(net::media_type_for_file_name(copy.name)),
                   copy.path}},
     };
-    std::function<Transfer()> exchange = [request = std::move(request)] { return new_client().send(request); };
-    auto sent = co_await on_pool(std::move(exchange));
+    const net::HttpClient client = new_client();
+    auto sent = completed(co_await client.exchange(std::move(request)));
     if (!sent || !*sent) {
         log::warn(kServerLog, "STREAM_FILE: upload failed",
                   {{"error", !sent ? sent.error().message : sent->error().error.message}});
@@ -82,10 +82,8 @@ boost::asio::awaitable<ErrorOr<void>> download_stream_file(IfsDownload request) 
     if (!decoded) co_return make_error(std::move(decoded.error()));
     fs::path target = std::move(*decoded);
     net::Request get{.url = stream_file_read_url(request.host, request.file), .headers = {{"Cookie", request.cookie}}};
-    std::function<Transfer()> exchange = [get = std::move(get), target] {
-        return new_client().download_to_file(get, target);
-    };
-    auto done = co_await on_pool(std::move(exchange));
+    const net::HttpClient client = new_client();
+    auto done = completed(co_await client.download(std::move(get), target));
     if (!done) co_return make_error(std::move(done.error()));
     if (!*done) co_return make_error(std::move(done->error().error));
     if (!is_success((*done)->status))
@@ -107,10 +105,8 @@ boost::asio::awaitable<ErrorOr<ServerResponse>> open_remote_file(FileQuery query
     LocalCopy copy{folder / stream_file_local_name(file), std::string(stream_file_local_name(file))};
 
     net::Request get{.url = stream_file_read_url(host, file), .headers = {{"Cookie", cookie}}};
-    std::function<Transfer()> exchange = [get = std::move(get), path = copy.path] {
-        return new_client().download_to_file(get, path);
-    };
-    auto fetched = co_await on_pool(std::move(exchange));
+    const net::HttpClient client = new_client();
+    auto fetched = completed(co_await client.download(std::move(get), copy.path));
     if (!fetched) co_return fail("Request error: " + fetched.error().message);
     if (!*fetched) {
         const net::TransferError& error = fetched->error();

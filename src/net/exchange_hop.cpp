@@ -1,0 +1,403 @@
+#include "net/exchange_hop.h"
+
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "base/text/utf8.h"
+#include "net/header_check.h"
+#include "net/loopback_port_guard.h"
+
+namespace vantrel::net {
+
+namespace {
+
+
+constexpr const char* kAllowedProtocols = "http,https";
+
+std::string_view trim_line(std::string_view text) {
+    constexpr std::string_view kSpace = " \t\r\n";
+    auto first = text.find_first_not_of(kSpace);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
+TransferError request_failure(std::string text) { return {FailureStage::request, Error(std::move(text))}; }
+
+// The state of one exchange, shared with libcurl's callbacks.
+struct Exchange {
+    CURL* easy = nullptr;
+    std::vector<Header> headers;
+    bool head_complete = false;
+    std::string body;
+    std::optional<std::size_t> max_body_bytes;  // of `body`
+    bool body_too_large = false;
+    ReplacementFile* file = nullptr;  // where a 2xx body goes, when set
+    std::optional<Error> file_error;
+    std::optional<std::uint16_t> refused_port;  // on a loopback address
+    bool proxied = false;                       // a proxy resolves the URL's host
+    bool refused = false;                       // a connection to refused_port was stopped
+};
+
+long current_status(CURL* easy) {
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    return status;
+}
+
+// libcurl calls this once per header line, and again for every response of a redirect chain;
+// trailer lines come through here too, after the head.
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) noexcept {
+    auto& exchange = *static_cast<Exchange*>(user);
+    std::string_view line(data, size * count);
+    try {
+        if (line.starts_with("HTTP/")) {
+            exchange.headers.clear();
+            exchange.head_complete = false;
+        } else if (trim_line(line).empty()) {
+            exchange.head_complete = true;
+        } else if (exchange.head_complete) {
+            // A trailer field after a chunked body: not part of the response's head.
+        } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
+            exchange.headers.push_back(
+                {text::lower_ascii(trim_line(line.substr(0, colon))), std::string(trim_line(line.substr(colon + 1)))});
+        }
+    } catch (...) {
+        return 0;  // aborts the transfer
+    }
+    return size * count;
+}
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) noexcept {
+    auto& exchange = *static_cast<Exchange*>(user);
+    std::size_t bytes = size * count;
+    long status = current_status(exchange.easy);
+    if (exchange.file && status >= 200 && status < 300) {
+        if (auto written = exchange.file->write(data, bytes); !written) {
+            exchange.file_error = std::move(written.error());
+            return CURL_WRITEFUNC_ERROR;
+        }
+        return bytes;
+    }
+    if (exchange.max_body_bytes && bytes > *exchange.max_body_bytes - exchange.body.size()) {
+        exchange.body_too_large = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
+    try {
+        // A declared length sizes the buffer once, up to the limit; the limit itself is held
+        // by the running total above, whatever the server declared.
+        if (exchange.body.empty() && exchange.max_body_bytes) {
+            curl_off_t declared = -1;
+            if (curl_easy_getinfo(exchange.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) == CURLE_OK && declared > 0)
+                exchange.body.reserve(std::min(static_cast<std::size_t>(declared), *exchange.max_body_bytes));
+        }
+        exchange.body.append(data, bytes);
+    } catch (...) {
+        return CURL_WRITEFUNC_ERROR;
+    }
+    return bytes;
+}
+
+// A non-zero answer stops the transfer.
+int on_progress(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept {
+    return static_cast<const std::atomic<bool>*>(cancel)->load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+// Opens the socket of every connection libcurl makes, unless it would reach the refused port.
+curl_socket_t on_open_socket(void* user, curlsocktype, curl_sockaddr* address) noexcept {
+    auto& exchange = *static_cast<Exchange*>(user);
+    if (is_loopback_port(&address->addr, address->addrlen, *exchange.refused_port)) {
+        exchange.refused = true;
+        return CURL_SOCKET_BAD;
+    }
+    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+
+std::optional<std::string> url_part(CURLU* url, CURLUPart which, unsigned int flags = 0) {
+    char* raw = nullptr;
+    if (curl_url_get(url, which, &raw, flags) != CURLUE_OK || !raw) return std::nullopt;
+    curl::Text text(raw);
+    return std::string(text.get());
+}
+
+// Whether a URL names the refused port on the loopback interface by itself.
+bool names_refused_port(const char* text, std::uint16_t port) {
+    curl::Url url(curl_url());
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, text, 0) != CURLUE_OK) return false;
+    const auto host = url_part(url.get(), CURLUPART_HOST);
+    const auto given = url_part(url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    return host && given && *given == std::to_string(port) && is_loopback_host(*host);
+}
+
+// Runs before each request of the exchange (redirects included), once its connection stands.
+int on_prerequest(void* user, char* primary_ip, char*, int primary_port, int) noexcept {
+    auto& exchange = *static_cast<Exchange*>(user);
+    const std::uint16_t port = *exchange.refused_port;
+    bool refuse = primary_port == port && primary_ip && is_loopback_host(primary_ip);
+    if (!refuse && exchange.proxied) {
+        char* current = nullptr;
+        refuse = curl_easy_getinfo(exchange.easy, CURLINFO_EFFECTIVE_URL, &current) == CURLE_OK && current &&
+                 names_refused_port(current, port);
+    }
+    if (!refuse) return CURL_PREREQFUNC_OK;
+    exchange.refused = true;
+    return CURL_PREREQFUNC_ABORT;
+}
+
+std::string url_scheme(CURLU* url) { return url_part(url, CURLUPART_SCHEME).value_or(""); }
+
+bool append_line(curl::List& list, const std::string& line) {
+    curl_slist* next = curl_slist_append(list.get(), line.c_str());
+    if (!next) return false;  // the old list is left as it was
+    (void)list.release();
+    list.reset(next);
+    return true;
+}
+
+ErrorOr<curl::List> header_list(const Request& request) {
+    curl::List list;
+    for (const auto& header : request.headers) {
+        TRY(check_header(header.name, header.value));
+        // "Name;" is libcurl's way to send a header with an empty value.
+        if (!append_line(list, header.value.empty() ? header.name + ";" : header.name + ": " + header.value))
+            return make_error("out of memory");
+    }
+    // A streamed form is sent at once, without waiting for "100 Continue".
+    if (!request.form.empty() && !append_line(list, "Expect:")) return make_error("out of memory");
+    // "Name:" with nothing after the colon is libcurl's way to drop a header it would add.
+    for (const auto& name : request.omitted_headers) {
+        TRY(check_header(name, ""));
+        if (!append_line(list, name + ":")) return make_error("out of memory");
+    }
+    return list;
+}
+
+ErrorOr<curl::Mime> build_form(CURL* easy, const std::vector<FilePart>& parts) {
+    curl::Mime mime(curl_mime_init(easy));
+    if (!mime) return make_error("out of memory");
+    for (const auto& part : parts) {
+        curl_mimepart* p = curl_mime_addpart(mime.get());
+        if (!p) return make_error("out of memory");
+        CURLcode rc = curl_mime_name(p, part.field_name.c_str());
+        if (rc == CURLE_OK) rc = curl_mime_filedata(p, part.path.c_str());
+        if (rc == CURLE_OK) rc = curl_mime_filename(p, part.file_name.c_str());
+        if (rc == CURLE_OK) rc = curl_mime_type(p, part.content_type.c_str());
+        if (rc != CURLE_OK)
+            return make_error(fmt::format("cannot read {}: {}", part.path.string(), curl_easy_strerror(rc)));
+    }
+    return mime;
+}
+
+template <class T>
+void set(CURL* easy, CURLoption option, T value) {
+    curl_easy_setopt(easy, option, value);
+}
+
+// A user name and password taken out of a URL.
+struct UrlCredentials {
+    std::string user;
+    std::string password;
+};
+
+void clear_credentials(CURLU* url) {
+    curl_url_set(url, CURLUPART_USER, nullptr, 0);
+    curl_url_set(url, CURLUPART_PASSWORD, nullptr, 0);
+}
+
+std::optional<UrlCredentials> take_credentials(CURLU* url) {
+    auto user = url_part(url, CURLUPART_USER, CURLU_URLDECODE);
+    auto password = url_part(url, CURLUPART_PASSWORD, CURLU_URLDECODE);
+    if (!user && !password) return std::nullopt;
+    clear_credentials(url);
+    return UrlCredentials{user.value_or(""), password.value_or("")};
+}
+
+// The URL with no user name or password. libcurl writes the credentials it sends back into the
+// URL it follows a redirect from, so they would show in a final URL.
+std::string without_credentials(const char* text) {
+    curl::Url url(curl_url());
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, text, 0) != CURLUE_OK) return text;
+    if (!url_part(url.get(), CURLUPART_USER) && !url_part(url.get(), CURLUPART_PASSWORD)) return text;
+    clear_credentials(url.get());
+    return url_part(url.get(), CURLUPART_URL).value_or(text);
+}
+
+bool is_redirect_status(long status) { return status >= 300 && status < 400; }
+
+
+}  // namespace
+
+ErrorOr<curl::Url> parse_url(const std::string& text) {
+    curl::Url url(curl_url());
+    if (!url) return make_error("out of memory");
+    if (CURLUcode rc = curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0); rc != CURLUE_OK)
+        return make_error(fmt::format("invalid URL `{}`: {}", text, curl_url_strerror(rc)));
+    char* raw_scheme = nullptr;
+    curl_url_get(url.get(), CURLUPART_SCHEME, &raw_scheme, 0);
+    curl::Text scheme(raw_scheme);
+    std::string_view name = scheme ? std::string_view(scheme.get()) : std::string_view();
+    if (name != "http" && name != "https") return make_error(fmt::format("URL scheme is not allowed: {}", name));
+    return url;
+}
+
+TransferError failure(FailureStage stage, std::string prefix, std::string detail) {
+    TransferError error{stage, Error(prefix + detail)};
+    error.detail = std::move(detail);
+    return error;
+}
+
+std::string sending_failed(const std::string& url) { return fmt::format("error sending request for url ({}): ", url); }
+
+struct ExchangeHop::State {
+    const ClientOptions* options = nullptr;
+    const Request* request = nullptr;
+    curl::Url url;
+    curl::List headers;
+    std::optional<UrlCredentials> credentials;
+    ProxySettings proxy;
+    curl::Easy easy;
+    curl::Mime form;
+    char error_text[CURL_ERROR_SIZE] = {};
+    Exchange exchange;
+};
+
+ExchangeHop::ExchangeHop(std::unique_ptr<State> state) : state_(std::move(state)) {}
+ExchangeHop::~ExchangeHop() = default;
+
+CURL* ExchangeHop::easy() const { return state_->easy.get(); }
+
+TransferResult<std::unique_ptr<ExchangeHop>> ExchangeHop::prepare(const ClientOptions& options, const Request& request,
+                                                                  ReplacementFile* file, bool follow) {
+    curl::ensure_global_init();
+    auto state = std::make_unique<State>();
+    state->options = &options;
+    state->request = &request;
+    auto url = parse_url(request.url);
+    if (!url) return std::unexpected(TransferError{FailureStage::request, std::move(url.error())});
+    state->url = std::move(*url);
+    auto headers = header_list(request);
+    if (!headers) return std::unexpected(TransferError{FailureStage::request, std::move(headers.error())});
+    state->headers = std::move(*headers);
+    state->credentials = take_credentials(state->url.get());
+
+    state->easy.reset(curl_easy_init());
+    if (!state->easy) return std::unexpected(request_failure("cannot create an HTTP transfer"));
+    CURL* h = state->easy.get();
+    Exchange& exchange = state->exchange;
+    exchange.easy = h;
+    exchange.file = file;
+    exchange.max_body_bytes = options.max_body_bytes;
+    exchange.refused_port = options.refused_loopback_port;
+
+    set(h, CURLOPT_CURLU, state->url.get());
+    set(h, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
+    set(h, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
+    set(h, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
+    set(h, CURLOPT_MAXREDIRS, options.max_redirects);
+    if (options.decode_content) set(h, CURLOPT_ACCEPT_ENCODING, "");  // every coding libcurl can decode
+    if (options.user_agent) set(h, CURLOPT_USERAGENT, options.user_agent->c_str());
+    if (state->credentials && options.send_url_credentials) {
+        set(h, CURLOPT_USERNAME, state->credentials->user.c_str());
+        set(h, CURLOPT_PASSWORD, state->credentials->password.c_str());
+    }
+    set(h, CURLOPT_SSL_VERIFYPEER, options.verify_tls ? 1L : 0L);
+    set(h, CURLOPT_SSL_VERIFYHOST, options.verify_tls ? 2L : 0L);
+    set(h, CURLOPT_NOSIGNAL, 1L);
+    set(h, CURLOPT_ERRORBUFFER, state->error_text);
+    if (options.connect_timeout) set(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout->count()));
+    if (auto total = request.timeout ? request.timeout : options.total_timeout)
+        set(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<std::chrono::milliseconds::rep>(1, total->count())));
+    if (options.idle_timeout) {
+        // Below one byte per second for the whole period: nothing arrived at all.
+        set(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        set(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max<std::chrono::seconds::rep>(1, options.idle_timeout->count())));
+    }
+
+    // An empty proxy text makes libcurl connect directly and ignore the environment itself.
+    state->proxy = proxy_settings_for(url_scheme(state->url.get()), options.environment);
+    set(h, CURLOPT_PROXY, state->proxy.proxy.c_str());
+    set(h, CURLOPT_NOPROXY, state->proxy.no_proxy.c_str());
+    if (exchange.refused_port) {
+        exchange.proxied = !state->proxy.proxy.empty();
+        set(h, CURLOPT_OPENSOCKETFUNCTION, &on_open_socket);
+        set(h, CURLOPT_OPENSOCKETDATA, &exchange);
+        set(h, CURLOPT_PREREQFUNCTION, &on_prerequest);
+        set(h, CURLOPT_PREREQDATA, &exchange);
+    }
+
+    set(h, CURLOPT_HTTPHEADER, state->headers.get());
+    set(h, CURLOPT_HEADERFUNCTION, &on_header);
+    set(h, CURLOPT_HEADERDATA, &exchange);
+    set(h, CURLOPT_WRITEFUNCTION, &on_body);
+    set(h, CURLOPT_WRITEDATA, &exchange);
+    if (request.cancel) {
+        set(h, CURLOPT_XFERINFOFUNCTION, &on_progress);
+        set(h, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(request.cancel.get()));
+        set(h, CURLOPT_NOPROGRESS, 0L);
+    }
+
+    if (!request.form.empty()) {
+        auto built = build_form(h, request.form);
+        if (!built) return std::unexpected(TransferError{FailureStage::request, std::move(built.error())});
+        state->form = std::move(*built);
+        set(h, CURLOPT_MIMEPOST, state->form.get());
+        if (request.method != "POST") set(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    } else if (request.method == "GET" && !request.body) {
+        set(h, CURLOPT_HTTPGET, 1L);
+    } else if (request.method == "HEAD" && !request.body) {
+        set(h, CURLOPT_NOBODY, 1L);
+    } else {
+        if (request.method == "POST" || request.body) {
+            // libcurl keeps only the pointer: the body lives in the request, which outlives the hop.
+            static const std::string kNoBody;
+            const std::string& body = request.body ? *request.body : kNoBody;
+            set(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+            set(h, CURLOPT_POSTFIELDS, body.c_str());
+        }
+        if (request.method != "POST") set(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    }
+    return std::unique_ptr<ExchangeHop>(new ExchangeHop(std::move(state)));
+}
+
+TransferResult<Response> ExchangeHop::finish(CURLcode rc, std::string* next_url) {
+    CURL* h = state_->easy.get();
+    Exchange& exchange = state_->exchange;
+    const Request& request = *state_->request;
+    Response response;
+    response.status = current_status(h);
+    if (char* effective = nullptr; curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+        response.url = without_credentials(effective);
+    if (rc != CURLE_OK) {
+        if (exchange.refused)
+            return std::unexpected(
+                failure(FailureStage::request, sending_failed(request.url), loopback_port_refusal(*exchange.refused_port)));
+        if (exchange.file_error) return std::unexpected(TransferError{FailureStage::write_file, *exchange.file_error});
+        if (exchange.body_too_large) {
+            auto error = failure(FailureStage::body, "error reading response body: ",
+                                 fmt::format("the body is larger than {} bytes", *state_->options->max_body_bytes));
+            error.body_too_large = true;
+            return std::unexpected(std::move(error));
+        }
+        std::string detail = rc == CURLE_ABORTED_BY_CALLBACK ? std::string(kCancelledDetail)
+                             : state_->error_text[0]         ? std::string(state_->error_text)
+                                                             : std::string(curl_easy_strerror(rc));
+        bool redirecting = is_redirect_status(response.status);
+        if (exchange.head_complete && !redirecting)
+            return std::unexpected(failure(FailureStage::body, "error reading response body: ", std::move(detail)));
+        auto error = failure(FailureStage::request, sending_failed(request.url), std::move(detail));
+        error.redirect_refused = rc == CURLE_TOO_MANY_REDIRECTS || (redirecting && rc == CURLE_UNSUPPORTED_PROTOCOL);
+        return std::unexpected(std::move(error));
+    }
+    if (next_url && is_redirect_status(response.status)) {
+        if (char* target = nullptr; curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &target) == CURLE_OK && target)
+            *next_url = target;
+    }
+    response.headers = std::move(exchange.headers);
+    response.body = std::move(exchange.body);
+    return response;
+}
+
+}  // namespace vantrel::net

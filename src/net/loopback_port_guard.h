@@ -1,0 +1,27 @@
+// Keeps a client away from one port on the loopback interface (the local server's), whatever
+// the URL says: the address libcurl is about to connect to is looked at, so neither a host name
+// that resolves to a loopback address nor a redirect gets through.
+#pragma once
+
+#include <sys/socket.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vantrel::net {
+
+// "connections to port <port> on a loopback address are not allowed": the detail of an exchange
+// that was refused for it.
+std::string loopback_port_refusal(std::uint16_t port);
+
+// Whether `address` is `port` on 127.0.0.0/8, ::1 or an IPv4 loopback address mapped into IPv6,
+// or on the unspecified address (0.0.0.0, ::), which the kernel connects to the loopback interface.
+bool is_loopback_port(const sockaddr* address, socklen_t length, std::uint16_t port);
+
+// Whether a URL's host names the loopback interface by itself: an address of 127.0.0.0/8 or
+// [::1] (bracketed or not, IPv4-mapped included), the unspecified address, or "localhost" and the names below it (which resolve there without asking any
+// server), with or without the final dot; for URLs that a proxy resolves, out of our sight.
+bool is_loopback_host(std::string_view host);
+
+}  // namespace vantrel::net
