@@ -2,6 +2,7 @@
 
 #include "base/log/log.h"
 #include "base/text/utf8.h"
+#include "subsystems/tov/agent/client_messages/client_frame.h"
 #include "subsystems/tov/agent/protocol_log.h"
 #include "subsystems/tov/agent/session/bootstrap/bootstrap_log.h"
 #include "subsystems/tov/agent/session/bootstrap/login/api_key.h"
@@ -9,7 +10,7 @@
 #include "subsystems/tov/agent/session/bootstrap/login/login_bridge.h"
 #include "subsystems/tov/agent/session/bootstrap/login/login_state.h"
 #include "subsystems/tov/agent/session/connection.h"
-#include "subsystems/tov/server/ws/mcp_socket.h"
+#include "subsystems/tov/agent/client_messages/mcp_authorization_url.h"
 
 namespace vantrel::tov {
 
@@ -77,15 +78,18 @@ struct Step {
     Decided decided;
 };
 
-asio::awaitable<ErrorOr<Step>> on_text(SessionConnection* connection, fs::path session_folder, std::string text,
+// The frame is read once; the login requests and the key message look at that reading.
+asio::awaitable<ErrorOr<Step>> on_text(SessionConnection* connection, fs::path session_folder, const ClientFrame& frame,
                                        LoginSelectionOptions options) {
-    if (auto message = bridge_message(text); message && (*message)["type"] == "bridge/login/start") {
-        auto decided = co_await start_login(connection, session_folder, std::move(*message), options);
+    if (frame.type() == "bridge/login/start") {
+        auto decided = co_await start_login(connection, session_folder, *frame.object(), options);
         if (!decided) co_return make_error(std::move(decided.error()));
         co_return Step{std::nullopt, std::move(*decided)};
     }
-    if (auto answer = CO_TRY(handle_login_bridge_message(text, session_folder))) co_return Step{std::move(*answer), {}};
-    const auto key = api_key_from_message(text);
+    if (!frame.type().empty())
+        if (auto answer = CO_TRY(handle_login_bridge_message(*frame.object(), session_folder)))
+            co_return Step{std::move(*answer), {}};
+    const auto key = frame.value_as_sent() ? api_key_from_message(*frame.node()) : std::nullopt;
     if (!key) co_return Step{selection_error(kExpectedApiKeyMessage), {}};
     const std::string_view trimmed = text::trim(*key);
     if (trimmed.empty()) co_return Step{selection_error(kKeyMissing), {}};
@@ -128,8 +132,9 @@ asio::awaitable<ErrorOr<std::optional<std::string>>> run_login_selection(Session
             reply = selection_error(kBinaryFramesUnsupported);
         } else {
             // The log names the message's type and id only, never its text (a key may be in it).
-            log_protocol_message("received", "agent-client", frame.data);
-            auto step = co_await on_text(connection, session_folder, std::move(frame.data), options);
+            const ClientFrame text{std::move(frame.data)};
+            log_protocol_value(kReceived, kClientPeer, text.value_as_sent() ? &*text.value() : nullptr);
+            auto step = co_await on_text(connection, session_folder, text, options);
             if (!step) co_return make_error(std::move(step.error()));
             if (step->decided) co_return std::move(*step->decided);
             reply = std::move(step->reply);
