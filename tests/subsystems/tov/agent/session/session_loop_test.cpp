@@ -327,7 +327,7 @@ TEST_F(SessionLoop, ThePageClosingEndsNormally) {
 TEST_F(SessionLoop, ACloseFrameEndsTheLoopWhileThePageKeepsItsConnection) {
     start(kRunningTurn);
     send_page("hello");
-    EXPECT_EQ(read_json()["method"], "turn/started");
+    EXPECT_EQ(read_json()["result"]["turn"]["id"], "turn-A");
     ASSERT_TRUE(runtime.block_on(agent_testing::send_close_keeping_tcp(page)));
     EXPECT_TRUE(test_support::poll_until(test_support::kEventLimit, [&] { return loop_.finished(); }));
     EXPECT_TRUE(runtime.block_on(agent_testing::close_answered(page)));

@@ -251,6 +251,20 @@ TEST_F(ExternalLogin, ACloseFrameEndsTheWaitWhileThePageKeepsItsConnection) {
     EXPECT_FALSE(pending_external_logins().contains(client_uuid_));
 }
 
+TEST_F(ExternalLogin, TheShutdownEndsTheSelectionWhileTheOpenerHasNotReturned) {
+    const fs::path release = temp_ / "release-opener";
+    test_support::ScopedEnv hold{"FAKE_OPENER_HOLD", release.string()};
+    start();
+    send(R"({"type":"bridge/login/start","provider":"okta"})");
+    ASSERT_TRUE(test_support::poll_until(test_support::kEventLimit, [&] { return opener_.targets().size() == 1; }));
+    shutdown_->send(Shutdown{});
+    EXPECT_TRUE(test_support::poll_until(test_support::kEventLimit, [&] { return selection_.finished(); }))
+        << "the selection waits for the opener";
+    temp_.write("release-opener", "");
+    EXPECT_EQ(read(), R"({"payload":{"message":"login callback was not received"},"type":"bridge/login/error"})");
+    EXPECT_EQ(outcome().error().message, kLoginCallbackNotReceived);
+}
+
 TEST_F(ExternalLogin, ALogoutCancelsThePendingLogin) {
     start();
     send(R"({"type":"bridge/login/start","provider":"okta"})");
