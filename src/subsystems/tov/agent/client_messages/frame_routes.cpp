@@ -80,7 +80,7 @@ Handled on_turn_text(AgentSession& session, const ClientFrame& frame) {
 }
 
 Handled on_login(AgentSession& session, const ClientFrame& frame) {
-    auto answer = handle_login_bridge_message(*frame.object(), session.session_folder);
+    auto answer = handle_login_request(*frame.object(), session.session_folder);
     if (!answer) co_return make_error(std::move(answer.error()));
     if (!*answer) co_return co_await on_turn_text(session, frame);
     co_return co_await forward_server_message_to_client(session, std::move(**answer));

@@ -53,10 +53,10 @@ std::optional<json::Value> bridge_message(std::string_view text) {
 ErrorOr<std::optional<json::Value>> handle_login_bridge_message(std::string_view text, const fs::path& session_folder) {
     auto message = bridge_message(text);
     if (!message) return std::nullopt;
-    return handle_login_bridge_message(*message, session_folder);
+    return handle_login_request(*message, session_folder);
 }
 
-ErrorOr<std::optional<json::Value>> handle_login_bridge_message(const json::Value& message,
+ErrorOr<std::optional<json::Value>> handle_login_request(const json::Value& message,
                                                                 const fs::path& session_folder) {
     const std::string type = message.at("type").get<std::string>();
 

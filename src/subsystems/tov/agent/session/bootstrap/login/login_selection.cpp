@@ -116,7 +116,7 @@ asio::awaitable<ErrorOr<Step>> on_text(SessionConnection* connection, fs::path s
         co_return Step{std::nullopt, std::move(*decided)};
     }
     if (!frame.type().empty())
-        if (auto answer = CO_TRY(handle_login_bridge_message(*frame.object(), session_folder)))
+        if (auto answer = CO_TRY(handle_login_request(*frame.object(), session_folder)))
             co_return Step{std::move(*answer), {}};
     const auto key = frame.value_as_sent() ? api_key_from_message(*frame.node()) : std::nullopt;
     if (!key) co_return Step{selection_error(kExpectedApiKeyMessage), {}};
