@@ -83,9 +83,10 @@ asio::awaitable<ErrorOr<Decided>> start_login(SessionConnection* connection, fs:
     auto opened = co_await open_browser_watched(connection, provider, session_folder,
                                                 validate_mcp_authorization_url(message), options.external_login_limit);
     ErrorOr<std::string> state = make_error(std::string(kLoginCallbackNotReceived));
+    std::optional<std::string> client;
     if (opened) {
         if (!*opened) co_return make_error(std::move(opened->error()));
-        const auto client = session_client_uuid(session_folder);
+        client = session_client_uuid(session_folder);
         if (!client) co_return make_error(std::string(kNoClientUuid));
         state = co_await wait_for_external_login(connection, session_folder, *client, options.external_login_limit);
     }
