@@ -9,6 +9,8 @@
 #include <boost/beast/http/write.hpp>
 #include <boost/beast/websocket/stream.hpp>
 
+#include "support/ws_frames.h"
+
 namespace vantrel::testing {
 
 namespace asio = boost::asio;
@@ -201,6 +203,35 @@ void WsClient::close() {
             impl_->ws.async_close(websocket::close_code::normal, std::move(handler));
         });
     impl_->closed = true;
+}
+
+bool WsClient::send_close_keeping_tcp() {
+    return !impl_->run(kEventLimit, [&](auto handler) {
+        asio::async_write(impl_->ws.next_layer(), asio::buffer(test_support::kMaskedCloseFrame), std::move(handler));
+    });
+}
+
+bool WsClient::close_answered(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::string bytes;
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        char chunk[4096];
+        std::size_t n = 0;
+        auto ec = impl_->run(left, [&](auto handler) {
+            impl_->ws.next_layer().async_read_some(
+                asio::buffer(chunk), [&n, handler = std::move(handler)](error_code e, std::size_t got) mutable {
+                    n = got;
+                    handler(e);
+                });
+        });
+        bytes.append(chunk, n);
+        if (ec) {
+            impl_->closed = true;
+            return ec == asio::error::eof && test_support::holds_close_frame(bytes);
+        }
+    }
 }
 
 void WsClient::drop() {

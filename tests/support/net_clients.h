@@ -55,6 +55,12 @@ public:
     // Whether the server sent a close frame (as opposed to only ending the stream).
     bool got_close_frame() const;
     void close();
+    // Sends a close frame and keeps the TCP connection open, reading nothing, as a browser does
+    // while it waits for the answer.
+    bool send_close_keeping_tcp();
+    // Whether the server answered with a close frame and then ended the TCP stream within the
+    // time limit; messages before the close frame are passed over.
+    bool close_answered(std::chrono::milliseconds timeout = test_support::kEventLimit);
     // Drops the TCP connection without a close frame.
     void drop();
 

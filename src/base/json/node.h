@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -98,6 +99,8 @@ class Node {
 // Syntax errors carry " at line L column C"; the tree nests at most max_depth arrays/objects.
 inline constexpr std::size_t max_depth = 128;
 ErrorOr<Node> parse(std::string_view text);
+// The generic value of a text, read as parse() reads it; none when the text is not JSON.
+std::optional<Value> parse_value(std::string_view text);
 
 // message + " at line L column C" of the node.
 Error error_at(const Node& node, std::string message);

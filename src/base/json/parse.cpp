@@ -22,4 +22,10 @@ ErrorOr<Node> parse(std::string_view text) {
     return builder.finish(accepted);
 }
 
+std::optional<Value> parse_value(std::string_view text) {
+    auto node = parse(text);
+    if (!node) return std::nullopt;
+    return std::move(*node).to_value();
+}
+
 }  // namespace vantrel::json

@@ -54,7 +54,7 @@ json::OrderedValue summary_json(const InstalledApplicationSummary& summary) {
     out["id"] = summary.id;
     out["name"] = summary.name;
     out["version"] = summary.version;
-    out["icon"] = json::OrderedValue::parse(summary.icon.dump());
+    out["icon"] = json::to_ordered(summary.icon);
     return out;
 }
 

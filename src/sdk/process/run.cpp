@@ -1,5 +1,6 @@
 #include <nlohmann/json.hpp>
 
+#include "base/json/node.h"
 #include "lib/dispatch/page_events.h"
 #include "packages/registry/application_executable.h"
 #include "packages/registry/application_package_registry.h"
@@ -22,7 +23,9 @@ boost::asio::awaitable<dispatch::Reply> run_detached(std::filesystem::path progr
     };
     auto reply = co_await run_blocking_task<std::string>(texts::launch_task_failed, std::move(launch));
     if (!reply) co_return std::unexpected(std::move(reply.error()));
-    co_return json::OrderedValue::parse(*reply);
+    auto parsed = json::parse(*reply);
+    if (!parsed) co_return std::unexpected(std::move(parsed.error()));
+    co_return json::to_ordered(std::move(*parsed).to_value());
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json/node.h"
+
 namespace vantrel::shell::desktop {
 
 std::string encode_launch(const InstanceLaunch& launch) {
@@ -12,8 +14,9 @@ std::string encode_launch(const InstanceLaunch& launch) {
 }
 
 ErrorOr<InstanceLaunch> decode_launch(std::string_view line) {
-    auto message = nlohmann::json::parse(line, nullptr, /*allow_exceptions=*/false);
-    if (!message.is_object()) return make_error("launch message is not a JSON object");
+    auto parsed = json::parse(line);
+    if (!parsed || parsed->kind() != json::Node::Kind::object) return make_error("launch message is not a JSON object");
+    const json::Value message = std::move(*parsed).to_value();
     auto args = message.find("args");
     auto cwd = message.find("cwd");
     if (args == message.end() || !args->is_array()) return make_error("launch message has no argument list");

@@ -4,7 +4,9 @@
 // home and data folders are temporary ones.
 #include <signal.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -193,6 +195,38 @@ TEST_F(AgentSessions, AStoredChoiceLogsInWithoutAskingThePage) {
     EXPECT_TRUE(agent_received(R"("apiKey":"sk-stored","type":"apiKey")"));
 }
 
+// An installer presets the key with the template in the resource folder; the page is shown the
+// key masked only, and sending back what it was shown keeps the stored key.
+TEST_F(AgentSessions, ThePresetKeyLogsInAndThePageSeesKeysMasked) {
+    const std::string preset = "sk-installer-preset-0123456789";
+    temp_.write("resources/.codex/openai-api-key.file", " " + preset + "\n");
+    start();
+    open_agent();
+    ASSERT_TRUE(frame_of_type("bridge/session-ready")) << ::testing::PrintToString(frames_);
+    EXPECT_THAT(frames_, ::testing::Not(::testing::Contains(kKeyMissing)));
+    EXPECT_TRUE(agent_received(R"("apiKey":")" + preset + R"(","type":"apiKey")"));
+    const auto key_file = session_folder() / ".codex" / "openai-api-key.file";
+    EXPECT_EQ(test_support::read_file(key_file), preset);
+    EXPECT_EQ(fs::status(key_file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+    const auto snapshot = [](std::string_view key) {
+        return Json{{"payload", {{"key", key}}}, {"type", "bridge/openai-api-key/snapshot"}};
+    };
+    ASSERT_TRUE(agent_->send_text(R"({"type":"bridge/openai-api-key/get"})"));
+    EXPECT_EQ(frame_of_type("bridge/openai-api-key/snapshot"), snapshot("sk-\u20266789"));
+    ASSERT_TRUE(agent_->send_text(Json{{"type", "bridge/openai-api-key/update"}, {"key", "sk-\u20266789"}}.dump()));
+    EXPECT_EQ(frame_of_type("bridge/openai-api-key/snapshot"), snapshot("sk-\u20266789"));
+    EXPECT_EQ(test_support::read_file(key_file), preset);
+    ASSERT_TRUE(agent_->send_text(R"({"type":"api-key","key":"sk-page-replacement-abcd"})"));
+    EXPECT_EQ(frame_of_type("bridge/openai-api-key/snapshot"), snapshot("sk-\u2026abcd"));
+    EXPECT_EQ(test_support::read_file(key_file), "sk-page-replacement-abcd");
+    for (const auto& text : frames_) {
+        EXPECT_EQ(text.find(preset), std::string::npos) << text;
+        EXPECT_EQ(text.find("sk-page-replacement-abcd"), std::string::npos) << text;
+    }
+    EXPECT_EQ(tov_->log().find(preset), std::string::npos) << tov_->log();
+}
+
 TEST_F(AgentSessions, AFailedStartUpReachesThePageAndStopsTheAgentProgram) {
     struct Case {
         const char* name;
@@ -267,6 +301,98 @@ TEST_F(AgentSessions, ATurnStreamsToThePageWhichAnswersItsApprovalAndLeavesMidTu
     agent_->drop();
     EXPECT_TRUE(test_support::poll_until(test_support::kEventLimit, [&] { return process_gone(pid); }));
     EXPECT_FALSE(tov_->log_contains("agent websocket session failed", std::chrono::milliseconds(0))) << tov_->log();
+}
+
+// Pages that send a close frame and keep their TCP connection open, as browsers do: each socket
+// answers at once, a session ends in every stage, and its agent program's whole process group
+// goes with it; the server's stop ends a session that waits for an external login at once too.
+TEST_F(AgentSessions, ACloseFrameEndsTheSessionInEveryStageWhileThePageKeepsItsConnection) {
+    const Headers other_origin = {{"Origin", "http://127.0.0.1:1421"}};
+    fs::create_directories(temp_ / "home");
+    temp_.write("resources/.codex/config.toml.file", "model = \"session\"\n");
+    const Json script{{"start", Json::array({{{"grandchild", "group"}}})},
+                      {"methods", {{"account/login/start", kAcceptedKey}}}};
+    tov_.emplace(TovOptions{
+        .args = {"--resource-dir", (temp_ / "resources").string()},
+        .env = {{"CODEX_APP_SERVER_BIN", VANTREL_FAKE_CODEX_APP_SERVER},
+                {"FAKE_CODEX_SCRIPT", temp_.write("script.json", script.dump()).string()},
+                {"VANTREL_OPENER", VANTREL_FAKE_OPENER},
+                {"FAKE_OPENER_LOG", (temp_ / "opened.log").string()},
+                {"VANTREL_LOGIN_URL", "https://login.example/?cb={callback}"},
+                {"HOME", (temp_ / "home").string()},
+                {"XDG_DATA_HOME", (temp_ / "data").string()}},
+        .env_unset = {"CODEX_HOME", "OPENAI_API_KEY", "XDG_CONFIG_HOME"}});
+    ASSERT_TRUE(tov_->wait_ready());
+    const auto opened_logins = [&] {
+        if (!fs::exists(temp_ / "opened.log")) return std::ptrdiff_t{0};
+        return std::ranges::count(test_support::read_file(temp_ / "opened.log"), '\n');
+    };
+    const auto failed_sessions = [&](std::size_t n) { return tov_->log_count_reaches("agent websocket session failed", n); };
+
+    // "/ws" and "/ready" answer a close frame and end the connection.
+    {
+        WsClient other("/ws", kPageOrigin);
+        ASSERT_TRUE(other.read());
+        ASSERT_TRUE(other.send_close_keeping_tcp());
+        EXPECT_TRUE(other.close_answered()) << "/ws";
+        WsClient ready("/ready");
+        ASSERT_TRUE(ready.connected());
+        ASSERT_TRUE(ready.send_close_keeping_tcp());
+        EXPECT_TRUE(ready.close_answered()) << "/ready";
+    }
+
+    // Selecting the login.
+    open_agent();
+    ASSERT_TRUE(frame_of_type("bridge/init"));
+    EXPECT_EQ(agent_->read(), kKeyMissing);
+    ASSERT_TRUE(agent_->send_close_keeping_tcp());
+    EXPECT_TRUE(agent_->close_answered());
+    EXPECT_TRUE(failed_sessions(1)) << tov_->log();
+
+    // Waiting for an external login.
+    agent_.emplace("/agent?uuid=" + page_id_, kPageOrigin);
+    ASSERT_TRUE(agent_->send_text(R"({"type":"init"})"));
+    ASSERT_TRUE(frame_of_type("bridge/init"));
+    ASSERT_TRUE(agent_->send_text(R"({"type":"bridge/login/start","provider":"okta"})"));
+    ASSERT_TRUE(test_support::poll_until(test_support::kEventLimit, [&] { return opened_logins() == 1; }));
+    ASSERT_TRUE(agent_->send_close_keeping_tcp());
+    EXPECT_TRUE(agent_->close_answered());
+    EXPECT_TRUE(failed_sessions(2)) << tov_->log();
+
+    // The running session (a page of another origin): the agent program and the process it
+    // started in its group are gone.
+    agent_.emplace("/agent?uuid=" + page_id_, other_origin);
+    ASSERT_TRUE(agent_->send_text(R"({"type":"init"})"));
+    ASSERT_TRUE(frame_of_type("bridge/init"));
+    EXPECT_EQ(agent_->read(), kKeyMissing);
+    ASSERT_TRUE(agent_->send_text(R"({"type":"api-key","key":"sk-from-page"})"));
+    ASSERT_TRUE(frame_of_type("bridge/session-ready")) << ::testing::PrintToString(frames_);
+    const int pid = agent_program();
+    ASSERT_NE(pid, 0);
+    std::vector<int> grandchildren;
+    test_support::poll_until(test_support::kEventLimit, [&] {
+        grandchildren = test_support::children_named(pid, kFakeAgentName);
+        return !grandchildren.empty();
+    });
+    ASSERT_EQ(grandchildren.size(), 1u);
+    const auto closed_at = std::chrono::steady_clock::now();
+    ASSERT_TRUE(agent_->send_close_keeping_tcp());
+    EXPECT_TRUE(test_support::poll_until(test_support::kEventLimit,
+                                         [&] { return process_gone(pid) && process_gone(grandchildren.front()); }));
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closed_at);
+    RecordProperty("agent_program_gone_after_close_ms", std::to_string(took.count()));
+    EXPECT_TRUE(agent_->close_answered());
+
+    // The server's stop while a session waits for an external login.
+    agent_.emplace("/agent?uuid=" + page_id_, kPageOrigin);
+    ASSERT_TRUE(agent_->send_text(R"({"type":"init"})"));
+    ASSERT_TRUE(frame_of_type("bridge/init"));
+    ASSERT_TRUE(agent_->send_text(R"({"type":"bridge/login/start","provider":"okta"})"));
+    ASSERT_TRUE(test_support::poll_until(test_support::kEventLimit, [&] { return opened_logins() == 2; }));
+    tov_->stop();
+    EXPECT_EQ(tov_->line_containing("stopped"), R"({"code":0,"event":"stopped"})");
+    EXPECT_THAT(tov_->log(), HasSubstr("WS_SHUTDOWN: all handlers drained"));
+    EXPECT_THAT(tov_->log(), ::testing::Not(HasSubstr("drain time limit reached")));
 }
 
 // How far a session has come when the server is told to stop.

@@ -75,14 +75,20 @@ asio::awaitable<ErrorOr<void>> auto_answer_stored_approval(AgentSession& session
 }
 
 asio::awaitable<ErrorOr<bool>> answer_pending_approval(AgentSession& session, std::string_view text) {
+    const ClientFrame frame{std::string(text)};
+    co_return co_await answer_pending_approval(session, frame);
+}
+
+asio::awaitable<ErrorOr<bool>> answer_pending_approval(AgentSession& session, const ClientFrame& frame) {
     std::optional<ErrorOr<void>> settled;
     if (session.pending_elicitation) {
-        if (auto answer = elicitation_answer_from_text(*session.pending_elicitation, text))
+        if (auto answer = elicitation_answer_from_text(*session.pending_elicitation, frame.trimmed()))
             settled = co_await settle_answer(session, session.pending_elicitation,
                                              session.stored_answers.elicitations, std::move(*answer));
     }
     if (!settled && session.pending_command_approval) {
-        if (auto answer = build_command_approval_response(*session.pending_command_approval, text))
+        const json::Value* value = frame.value() ? &*frame.value() : nullptr;
+        if (auto answer = build_command_approval_response(*session.pending_command_approval, frame.trimmed(), value))
             settled = co_await settle_answer(session, session.pending_command_approval,
                                              session.stored_answers.commands, std::move(*answer));
     }

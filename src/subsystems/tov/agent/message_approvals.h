@@ -8,6 +8,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "base/error.h"
+#include "subsystems/tov/agent/client_messages/client_frame.h"
 #include "subsystems/tov/agent/session_record.h"
 
 namespace vantrel::tov {
@@ -22,5 +23,7 @@ boost::asio::awaitable<ErrorOr<void>> auto_answer_stored_approval(AgentSession& 
 // answer is written to the agent program, and the result is true. False when nothing is pending
 // or the text answers nothing. Fails with the error of the write.
 boost::asio::awaitable<ErrorOr<bool>> answer_pending_approval(AgentSession& session, std::string_view text);
+// The same for a frame read already.
+boost::asio::awaitable<ErrorOr<bool>> answer_pending_approval(AgentSession& session, const ClientFrame& frame);
 
 }  // namespace vantrel::tov

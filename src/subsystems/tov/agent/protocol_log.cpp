@@ -64,4 +64,9 @@ void summarize_protocol_message(std::string_view direction, std::string_view pee
     write_line(direction, peer, summarize_message(value));
 }
 
+void log_protocol_value(std::string_view direction, std::string_view peer, const json::Value* value) {
+    if (!kAppServerLog.enabled(log::Level::info)) return;
+    write_line(direction, peer, value ? summarize_message(*value) : ProtocolSummary{"non-json", std::nullopt});
+}
+
 }  // namespace vantrel::tov

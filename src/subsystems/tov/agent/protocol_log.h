@@ -35,5 +35,7 @@ struct ProtocolSummary {
 // Logs "TOV protocol message" at info level with direction, peer, message_type and message_id.
 void log_protocol_message(std::string_view direction, std::string_view peer, std::string_view text);
 void summarize_protocol_message(std::string_view direction, std::string_view peer, const json::Value& value);
+// The same for a text read already: its value, or null for a text that is not JSON.
+void log_protocol_value(std::string_view direction, std::string_view peer, const json::Value* value);
 
 }  // namespace vantrel::tov

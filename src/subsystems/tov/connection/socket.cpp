@@ -26,11 +26,22 @@ IncomingFrame::Kind end_kind(const boost::system::error_code& ec) {
 }
 
 asio::awaitable<void> read_frames(WsStreamPtr ws, rt::Sender<IncomingFrame> out) {
-    ws->control_callback([out](websocket::frame_type kind, beast::string_view payload) mutable {
-        if (kind == websocket::frame_type::ping)
+    // The callback belongs to the stream and only the stream calls it, so the plain pointer
+    // cannot outlive what it points to.
+    WsStream* stream = ws.get();
+    ws->control_callback([out, stream](websocket::frame_type kind, beast::string_view payload) mutable {
+        if (kind == websocket::frame_type::ping) {
             out.try_send(IncomingFrame{IncomingFrame::Kind::ping, std::string(payload)});
-        else if (kind == websocket::frame_type::pong)
+        } else if (kind == websocket::frame_type::pong) {
             out.try_send(IncomingFrame{IncomingFrame::Kind::pong, std::string(payload)});
+        } else {
+            // The peer's close frame: the WebSocket layer answers it with ours and then waits
+            // for the peer to end the TCP stream, which a peer may never do. Our side of the
+            // stream no longer reads, so that wait ends once the answer is written and the read
+            // reports the close at once.
+            boost::system::error_code ignored;
+            beast::get_lowest_layer(*stream).socket().shutdown(asio::ip::tcp::socket::shutdown_receive, ignored);
+        }
     });
     // One buffer for every frame: it keeps its room, so frames take no allocation of their own.
     beast::flat_buffer buffer;

@@ -13,11 +13,13 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 
 #include "runtime/task.h"
 #include "subsystems/tov/connection/socket.h"
+#include "support/ws_frames.h"
 
 namespace vantrel::tov::agent_testing {
 
@@ -65,6 +67,29 @@ inline asio::awaitable<bool> write_frame(WsStreamPtr ws, std::string text, bool 
     ws->binary(binary);
     auto [ec, n] = co_await ws->async_write(asio::buffer(text), asio::as_tuple(asio::use_awaitable));
     co_return !ec;
+}
+
+// The page sends a close frame and keeps its TCP connection open, as a browser does while it
+// waits for the answer; it reads nothing meanwhile.
+inline asio::awaitable<bool> send_close_keeping_tcp(WsStreamPtr ws) {
+    auto [ec, n] = co_await asio::async_write(beast::get_lowest_layer(*ws).socket(),
+                                              asio::buffer(test_support::kMaskedCloseFrame),
+                                              asio::as_tuple(asio::use_awaitable));
+    co_return !ec;
+}
+
+// Whether the server, within the bound, answered with its own close frame and then ended the TCP
+// stream. The raw bytes are read; data frames before the close frame are passed over.
+inline asio::awaitable<bool> close_answered(WsStreamPtr ws) {
+    auto& stream = beast::get_lowest_layer(*ws);
+    stream.expires_after(kFrameBound);
+    std::string bytes;
+    for (;;) {
+        char chunk[4096];
+        auto [ec, n] = co_await stream.async_read_some(asio::buffer(chunk), asio::as_tuple(asio::use_awaitable));
+        bytes.append(chunk, n);
+        if (ec) co_return ec == asio::error::eof && test_support::holds_close_frame(bytes);
+    }
 }
 
 // The page goes away without a close frame.

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/json/value.h"
+#include "subsystems/tov/agent/client_messages/client_frame.h"
 
 namespace vantrel::tov {
 
@@ -20,12 +21,12 @@ enum class BridgeRequestKind {
 
 struct BridgeRequest {
     BridgeRequestKind kind = BridgeRequestKind::other;
-    json::Value message;  // the parsed object, for every kind but `other`
 };
 
-// The request a frame's text carries, by the object's "type" (exact). An MCP authorisation is
-// the text as it came parsed as an object; the others are the trimmed text, when it starts with
-// "{", parsed as an object.
+// The request a frame carries, by the object's "type" (exact), as the session's table of frame
+// routes (frame_routes.cpp) tells it. An MCP authorisation is the text as it came read as an
+// object; the others are the trimmed text read as an object.
+BridgeRequest bridge_request_of(const ClientFrame& frame);
 BridgeRequest bridge_request_of(std::string_view text);
 
 // {"message": message, "type": "bridge/error"}

@@ -5,7 +5,7 @@
 
 #include "base/error.h"
 #include "subsystems/tov/agent/session/bootstrap/login/browser.h"
-#include "subsystems/tov/server/ws/mcp_socket.h"
+#include "subsystems/tov/agent/client_messages/mcp_authorization_url.h"
 
 namespace vantrel::tov {
 

@@ -25,14 +25,16 @@ bool is_json_rpc_message(const json::Value& value) {
     return value.is_object() && (value.contains("method") || value.contains("result") || value.contains("error"));
 }
 
-TurnText classify_turn_text(std::string_view trimmed) {
+TurnText classify_turn_text(std::string_view trimmed) { return classify_turn_text(ClientFrame(std::string(trimmed))); }
+
+TurnText classify_turn_text(const ClientFrame& frame) {
+    const std::string_view trimmed = frame.trimmed();
     if (trimmed == "abort" || trimmed == "/abort" || trimmed == "interrupt" || trimmed == "/interrupt")
         return {TurnText::Kind::interrupt, nullptr};
-    if (!trimmed.starts_with('{')) return {};
-    auto value = json::Value::parse(trimmed, nullptr, false);
-    if (value.is_discarded()) return {};
+    if (!trimmed.starts_with('{') || !frame.value()) return {};
+    const json::Value& value = *frame.value();
     if (parse_session_control(value)) return {TurnText::Kind::interrupt, nullptr};
-    if (is_json_rpc_message(value)) return {TurnText::Kind::pass_through, std::move(value)};
+    if (is_json_rpc_message(value)) return {TurnText::Kind::pass_through, value};
     return {};
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/json/value.h"
+#include "subsystems/tov/agent/client_messages/client_frame.h"
 
 namespace vantrel::tov {
 
@@ -26,5 +27,7 @@ struct TurnText {
 // a text starting with "{" that parses is an interrupt by parse_session_control, else passed
 // through by is_json_rpc_message; anything else is turn input.
 TurnText classify_turn_text(std::string_view trimmed);
+// The same for a frame read already, by its trimmed text and the value read from it.
+TurnText classify_turn_text(const ClientFrame& frame);
 
 }  // namespace vantrel::tov

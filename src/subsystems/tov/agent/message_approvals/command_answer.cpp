@@ -19,14 +19,12 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kDecision
     {"cancel", "cancel"},
 }};
 
-std::optional<json::Value> decision_from_text(std::string_view trimmed) {
+std::optional<json::Value> decision_from_text(std::string_view trimmed, const json::Value* value) {
     if (trimmed.starts_with('{')) {
-        auto parsed = json::parse(trimmed);
-        if (!parsed) return std::nullopt;
-        json::Value object = parsed->to_value();
-        const auto amendment = object.find("acceptWithExecpolicyAmendment");
-        if (amendment == object.end() || !amendment->is_object()) return std::nullopt;
-        return object;
+        if (value == nullptr) return std::nullopt;
+        const auto amendment = value->find("acceptWithExecpolicyAmendment");
+        if (amendment == value->end() || !amendment->is_object()) return std::nullopt;
+        return *value;
     }
     const std::string lower = text::lower_ascii(trimmed);
     for (const auto& [word, decision] : kDecisionWords)
@@ -39,8 +37,14 @@ std::optional<json::Value> decision_from_text(std::string_view trimmed) {
 std::optional<CommandApprovalAnswer> build_command_approval_response(const PendingCommandApproval& pending,
                                                                      std::string_view text) {
     const std::string_view trimmed = text::trim(text);
+    const auto value = trimmed.starts_with('{') ? json::parse_value(trimmed) : std::nullopt;
+    return build_command_approval_response(pending, trimmed, value ? &*value : nullptr);
+}
+
+std::optional<CommandApprovalAnswer> build_command_approval_response(const PendingCommandApproval& pending,
+                                                                     std::string_view trimmed, const json::Value* value) {
     if (trimmed.empty()) return std::nullopt;
-    auto decision = decision_from_text(trimmed);
+    auto decision = decision_from_text(trimmed, value);
     if (!decision) return std::nullopt;
     CommandApprovalAnswer answer;
     if (*decision == kAcceptForSession) answer.remember = StoredCommandDecision{pending.scope_key, *decision};

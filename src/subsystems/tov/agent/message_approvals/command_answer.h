@@ -20,6 +20,9 @@ using CommandApprovalAnswer = ApprovalAnswer<StoredCommandDecision>;
 // Nothing when the text is no decision.
 [[nodiscard]] std::optional<CommandApprovalAnswer> build_command_approval_response(
     const PendingCommandApproval& pending, std::string_view text);
+// The same for a text read already: its trimmed form and the value read from that, if any.
+[[nodiscard]] std::optional<CommandApprovalAnswer> build_command_approval_response(
+    const PendingCommandApproval& pending, std::string_view trimmed, const json::Value* value);
 
 // The answer "acceptForSession" when that is the first decision remembered for the request's
 // scope key; else nothing, and the request waits for the page.

@@ -28,8 +28,6 @@ inline constexpr std::string_view create_key_file = "failed to create OpenAI API
 inline constexpr std::string_view read_login_template = "failed to read login template {}";
 inline constexpr std::string_view create_login_file = "failed to create login file {}";
 inline constexpr std::string_view create_chatgpt_file = "failed to create ChatGPT login file";
-inline constexpr std::string_view key_template_ignored =
-    "ignoring the shipped OpenAI API key template; sessions start without a stored key";
 // What the login file holds when the API-key login is preselected.
 inline constexpr std::string_view api_key_login = "apiKey";
 
@@ -46,6 +44,11 @@ inline constexpr std::string_view read_skill_archive = "failed to read skill arc
 inline constexpr std::string_view read_skill_entry = "failed to read entry {} from skill archive {}";
 inline constexpr std::string_view invalid_skill_entry = "skill archive {} contains an invalid entry path";
 inline constexpr std::string_view unpack_skill_archive = "failed to unpack skill archive {}";
+inline constexpr std::string_view create_extracted_folder = "failed to create extracted skill directory {}";
+inline constexpr std::string_view create_extracted_parent = "failed to create extracted skill parent directory {}";
+inline constexpr std::string_view create_extracted_file = "failed to create extracted skill file {}";
+// The unpacked file, then the archive.
+inline constexpr std::string_view extract_skill_file = "failed to extract skill file {} from {}";
 inline constexpr std::string_view skill_name_refused = "skipping a skill archive whose name is no folder name";
 
 // Agent configuration.

@@ -8,7 +8,7 @@
 #include "base/text/utf8.h"
 #include "subsystems/tov/agent/session/config_file.h"
 #include "subsystems/tov/agent/session/config_text_file.h"
-#include "subsystems/tov/server/logic/file_replace.h"
+#include "base/fs/file_replace.h"
 
 namespace vantrel::tov {
 
@@ -93,7 +93,7 @@ ErrorOr<bool> normalize_session_config(const std::filesystem::path& session_fold
     if (!text) return make_error(Error(fmt::format("failed to read session config {}", path_display(file)), text.error()));
     const std::optional<std::string> rewritten = expand_inline_env_tables(*text);
     if (!rewritten) return false;
-    if (auto written = replace_file_contents(file, *rewritten); !written)
+    if (auto written = vantrel::fs::replace_file_contents(file, *rewritten); !written)
         return make_error(
             Error(fmt::format("failed to normalize session config {}", path_display(file)), written.error()));
     return true;

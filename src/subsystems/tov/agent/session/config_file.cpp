@@ -10,7 +10,7 @@
 #include "subsystems/tov/agent/session/config_text_file.h"
 #include "subsystems/tov/agent/session/toml_reader.h"
 #include "subsystems/tov/agent/session/toml_writer.h"
-#include "subsystems/tov/server/logic/file_replace.h"
+#include "base/fs/file_replace.h"
 
 namespace vantrel::tov {
 
@@ -48,7 +48,7 @@ ErrorOr<void> store_session_config(const stdfs::path& session_folder, const json
     if (failed)
         return make_error(fmt::format("failed to create session config directory {}: {}", path_display(folder),
                                       Error::from_errno(failed.value()).message));
-    if (auto written = replace_file_contents(file, *text); !written)
+    if (auto written = vantrel::fs::replace_file_contents(file, *text); !written)
         return make_error(
             fmt::format("failed to write session config {}: {}", path_display(file), written.error().chain()));
     return {};

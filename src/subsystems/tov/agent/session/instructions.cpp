@@ -2,7 +2,7 @@
 
 #include "subsystems/tov/agent/session/agent_home_texts.h"
 #include "subsystems/tov/agent/session/config_text_file.h"
-#include "subsystems/tov/server/logic/file_replace.h"
+#include "base/fs/file_replace.h"
 
 namespace vantrel::tov {
 
@@ -14,7 +14,7 @@ ErrorOr<void> write_session_instructions(const std::filesystem::path& agents_tem
     auto text = read_utf8_file(agents_template);
     if (!text) return make_error(texts::failed(texts::read_agents_template, agents_template, std::move(text).error()));
     const auto target = session_folder / "AGENTS.md";
-    if (auto written = replace_file_contents(target, *text); !written)
+    if (auto written = vantrel::fs::replace_file_contents(target, *text); !written)
         return make_error(texts::failed(texts::write_agents_file, target, std::move(written).error()));
     return {};
 }

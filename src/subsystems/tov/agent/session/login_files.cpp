@@ -34,9 +34,9 @@ ErrorOr<void> seed_key_file(const stdfs::path& template_folder, const stdfs::pat
     const stdfs::path target = agent_home_folder(session_folder) / "openai-api-key.file";
     if (path_exists(target)) return {};
     const stdfs::path key_template = template_folder / "openai-api-key.file";
+    // The template is the installer's setting of the key: stored trimmed, as the page's key is.
     const std::string shipped = TRY(template_text(key_template, texts::read_key_template));
-    if (!shipped.empty()) log::warn(texts::kAgentHomeLog, texts::key_template_ignored, {{"template", key_template.string()}});
-    return write_secret(target, "", texts::create_key_file);
+    return write_secret(target, text::trim(shipped), texts::create_key_file);
 }
 
 ErrorOr<void> seed_login_selector(const stdfs::path& template_folder, const stdfs::path& session_folder) {

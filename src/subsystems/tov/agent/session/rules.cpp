@@ -8,7 +8,7 @@
 #include "subsystems/tov/agent/session/agent_home_texts.h"
 #include "subsystems/tov/agent/session/config_text_file.h"
 #include "subsystems/tov/agent/session/rendered_config.h"
-#include "subsystems/tov/server/logic/file_replace.h"
+#include "base/fs/file_replace.h"
 
 namespace vantrel::tov {
 
@@ -49,7 +49,7 @@ ErrorOr<void> write_session_rules(const stdfs::path& rules_template, const stdfs
         if (stored_rules_current(*stored, rendered)) return {};
         failure = texts::update_rules_file;
     }
-    if (auto written = replace_file_contents(target, rendered); !written)
+    if (auto written = vantrel::fs::replace_file_contents(target, rendered); !written)
         return make_error(texts::failed(failure, target, std::move(written).error()));
     return {};
 }

@@ -6,8 +6,8 @@
 
 #include "base/log/log.h"
 #include "subsystems/tov/agent/client_messages/bridge_requests.h"
-#include "subsystems/tov/agent/client_messages/early_stages.h"
-#include "subsystems/tov/agent/client_messages/later_stages.h"
+#include "subsystems/tov/agent/client_messages/client_frame.h"
+#include "subsystems/tov/agent/client_messages/frame_routes.h"
 #include "subsystems/tov/agent/message_approvals.h"
 #include "subsystems/tov/agent/protocol_log.h"
 #include "subsystems/tov/agent/server_messages.h"
@@ -22,14 +22,11 @@ constexpr log::Category kSessionLoopLog{"vantrel::tov::agent::session_loop"};
 
 enum class Next { carry_on, end };
 
+// Each text frame is read once; its handler and the log line look at that reading.
 asio::awaitable<ErrorOr<void>> on_text(AgentSession& session, std::string text) {
-    log_protocol_message(kReceived, kClientPeer, text);
-    auto claimed = co_await answer_bridge_request(session, text);
-    if (!claimed) co_return make_error(std::move(claimed.error()));
-    if (*claimed) co_return ErrorOr<void>{};
-    auto handled = co_await handle_turn_text(session, std::move(text));
-    if (!handled) co_return handled;
-    co_return co_await auto_answer_stored_approval(session);
+    const ClientFrame frame(std::move(text));
+    log_protocol_value(kReceived, kClientPeer, frame.value_as_sent() ? &*frame.value() : nullptr);
+    co_return co_await handle_client_frame(session, frame);
 }
 
 asio::awaitable<ErrorOr<Next>> on_frame(AgentSession& session, IncomingFrame frame) {

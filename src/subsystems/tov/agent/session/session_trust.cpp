@@ -6,7 +6,7 @@
 #include "subsystems/tov/agent/session/config_file.h"
 #include "subsystems/tov/agent/session/config_text_file.h"
 #include "subsystems/tov/agent/session/toml_writer.h"
-#include "subsystems/tov/server/logic/file_replace.h"
+#include "base/fs/file_replace.h"
 
 namespace vantrel::tov {
 
@@ -54,7 +54,7 @@ ErrorOr<void> ensure_session_trust(const std::filesystem::path& session_folder) 
     }
     const std::optional<std::string> updated = with_session_trust(text, session_trust_header(session_folder));
     if (!updated) return {};
-    if (auto written = replace_file_contents(file, *updated); !written)
+    if (auto written = vantrel::fs::replace_file_contents(file, *updated); !written)
         return make_error(Error(fmt::format("failed to write Codex config {}", path_display(file)), written.error()));
     return {};
 }

@@ -11,6 +11,7 @@
 #include "base/text/utf8.h"
 #include "base/zip/archive.h"
 #include "base/zip/entry_path.h"
+#include "base/zip/errors.h"
 #include "base/zip/extract_all.h"
 #include "subsystems/tov/agent/session/agent_home_folder.h"
 #include "subsystems/tov/agent/session/agent_home_texts.h"
@@ -60,15 +61,53 @@ ErrorOr<void> check_entries(const zip::Archive& archive, const stdfs::path& arch
     return {};
 }
 
+// Where entry `index` unpacks to below the skill folder, as the extraction computes it.
+stdfs::path unpacked_path(const zip::Archive& archive, std::size_t index, const std::string& skill,
+                          const stdfs::path& folder) {
+    stdfs::path out = folder;
+    auto parts = zip::enclosed_path(archive.entries()[index].name);
+    if (!parts) return out;
+    if (!parts->empty() && parts->front() == skill) parts->erase(parts->begin());
+    for (const auto& part : *parts) out /= part;
+    return out;
+}
+
+// The failure of one entry, worded after the step that failed.
+Error extraction_failure(const zip::ExtractFailure& failure, const zip::Archive& archive,
+                         const stdfs::path& archive_path, const std::string& skill, const stdfs::path& folder) {
+    const stdfs::path out = unpacked_path(archive, failure.index, skill, folder);
+    switch (failure.step) {
+        case zip::ExtractStep::create_folder:
+            if (archive.entries()[failure.index].is_directory())
+                return texts::failed(texts::create_extracted_folder, out, failure.cause);
+            return texts::failed(texts::create_extracted_parent, out.parent_path(), failure.cause);
+        case zip::ExtractStep::create_file:
+            return texts::failed(texts::create_extracted_file, out, failure.cause);
+        case zip::ExtractStep::write_contents:
+            return Error(fmt::format(fmt::runtime(texts::extract_skill_file), path_display(out),
+                                     path_display(archive_path)),
+                         failure.cause);
+        case zip::ExtractStep::symbolic_link:
+            return texts::failed(texts::unpack_skill_archive, archive_path,
+                                 zip::entry_error(archive.name(), archive.entries()[failure.index].name,
+                                                  zip::texts::symbolic_link));
+        default:
+            return texts::failed(texts::unpack_skill_archive, archive_path, failure.cause);
+    }
+}
+
 ErrorOr<void> unpack_skill(const stdfs::path& archive_path, const std::string& skill, const stdfs::path& skills_home) {
     const stdfs::path folder = skills_home / skill;
     TRY(fresh_skill_folder(folder));
     const zip::Archive archive = TRY(open_skill_archive(archive_path));
     TRY(check_entries(archive, archive_path));
-    auto unpacked = zip::extract_all(archive, folder,
-                                     {.refuse_symlinks = true, .apply_permissions = false, .strip_top_folder = skill});
-    if (!unpacked) return make_error(texts::failed(texts::unpack_skill_archive, archive_path, std::move(unpacked).error()));
-    return {};
+    return zip::extract_all(archive, folder,
+                            {.refuse_symlinks = true,
+                             .apply_permissions = false,
+                             .strip_top_folder = skill,
+                             .describe_failure = [&](const zip::ExtractFailure& failure) {
+                                 return extraction_failure(failure, archive, archive_path, skill, folder);
+                             }});
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/json/value.h"
-#include "subsystems/tov/server/logic/file_replace.h"
+#include "base/fs/file_replace.h"
 #include "subsystems/tov/server/logic/request_path.h"
 
 namespace vantrel::tov {
@@ -26,15 +26,15 @@ ErrorOr<std::string> raw_bytes(const json::Value& content) {
 
 ErrorOr<void> save_json_file(const IfsSave& request) {
     const std::filesystem::path path = TRY(decode_request_path(request.path));
-    TRY(create_parent_folders(path));
-    return replace_file_contents(path, indented_json(request.content));
+    TRY(vantrel::fs::create_parent_folders(path));
+    return vantrel::fs::replace_file_contents(path, indented_json(request.content));
 }
 
 ErrorOr<void> save_raw_file(const IfsSaveRaw& request) {
     const std::filesystem::path path = TRY(decode_request_path(request.path));
-    TRY(create_parent_folders(path));
+    TRY(vantrel::fs::create_parent_folders(path));
     const std::string bytes = TRY(raw_bytes(request.content));
-    return replace_file_contents(path, bytes);
+    return vantrel::fs::replace_file_contents(path, bytes);
 }
 
 }  // namespace vantrel::tov

@@ -60,7 +60,7 @@ ErrorOr<ClientBridgeResponse> deserialize_client_bridge_response(std::string_vie
 std::string serialize_client_bridge_request(std::string_view request_id, const ClientBridgeRequestPayload& payload) {
     json::OrderedValue inner = json::OrderedValue::object();
     inner["action"] = payload.action;
-    if (payload.tab) inner["tab"] = json::OrderedValue::parse(json::write(*payload.tab));
+    if (payload.tab) inner["tab"] = json::to_ordered(*payload.tab);
     json::OrderedValue out = json::OrderedValue::object();
     out["type"] = "client/request";
     out["request_id"] = std::string(request_id);
@@ -72,7 +72,7 @@ std::string serialize_client_bridge_response(const ClientBridgeResponse& respons
     json::OrderedValue out = json::OrderedValue::object();
     out["type"] = response.type;
     out["request_id"] = response.request_id;
-    out["payload"] = json::OrderedValue::parse(json::write(response.payload));
+    out["payload"] = json::to_ordered(response.payload);
     return json::write(out);
 }
 

@@ -6,7 +6,7 @@
 #include "subsystems/tov/server/http/query_string.h"
 #include "subsystems/tov/server/http/request_input.h"
 #include "subsystems/tov/server/log_categories.h"
-#include "subsystems/tov/server/models/cookies.h"
+#include "subsystems/tov/connection/cookies.h"
 #include "subsystems/tov/server/ws/client_socket.h"
 
 namespace vantrel::tov {

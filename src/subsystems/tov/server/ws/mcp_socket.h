@@ -29,10 +29,4 @@ boost::asio::awaitable<void> handle_mcp_socket(WsStreamPtr ws);
 // Hands a page's answer to the "/mcp" connection waiting for it; false when none waits.
 bool complete_bridge_request(ClientBridgeResponse response);
 
-// Success for an absolute http or https URL with a host and no embedded credentials.
-ErrorOr<void> check_mcp_authorization_url(std::string_view url);
-// The authorization URL of a message: "/payload/auth_url", "/payload/authUrl", then the
-// top-level "auth_url" and "authUrl", the first that is a string.
-std::optional<std::string> validate_mcp_authorization_url(const json::Value& message);
-
 }  // namespace vantrel::tov

@@ -35,8 +35,11 @@ protected:
 TEST_F(LoginFiles, SeedsTheKeyAndLoginFilesOnlyWhenMissing) {
     const LoginCase cases[] = {
         {"no templates: both empty", {}, {}, {}, {}, "", ""},
-        {"a shipped key is ignored", "sk-shipped\n", {}, {}, {}, "", ""},
-        {"a shipped key and a blank login template", "sk-shipped", " \n", {}, {}, "", " \n"},
+        {"a shipped key is stored trimmed and preselects the key login", " sk-shipped\n", {}, {}, {}, "sk-shipped",
+         "apiKey"},
+        {"a shipped key and a blank login template", "sk-shipped", " \n", {}, {}, "sk-shipped", "apiKey"},
+        {"a shipped key does not override a login template", "sk-shipped", "chatgpt", {}, {}, "sk-shipped", "chatgpt"},
+        {"a blank key template", " \n", {}, {}, {}, "", ""},
         {"an empty key template", "", {}, {}, {}, "", ""},
         {"the login template is copied untrimmed", {}, " chatgpt\n", {}, {}, "", " chatgpt\n"},
         {"a stored key preselects the key login", {}, {}, "sk-stored\n", {}, "sk-stored\n", "apiKey"},
@@ -96,15 +99,15 @@ TEST_F(LoginFiles, TheChatGptStateIsEmptiedOnEveryRunUnlessTheTemplateFolderHasO
     EXPECT_FALSE(stdfs::exists(home_ / "chatgpt.file"));
 }
 
-TEST_F(LoginFiles, TheIgnoredKeyTemplateIsWarnedAboutWithoutTheKey) {
+TEST_F(LoginFiles, TheKeyTemplateNeverReachesTheLog) {
     write_template("openai-api-key.file", "sk-very-secret-key");
-    log::setup({.env_var = "VANTREL_TEST_UNSET_LOG_FILTER", .default_filter = "warn"});
+    log::setup({.env_var = "VANTREL_TEST_UNSET_LOG_FILTER", .default_filter = "trace"});
     ::testing::internal::CaptureStderr();
     const auto seeded = seed();
     const std::string logged = ::testing::internal::GetCapturedStderr();
     log::setup({.env_var = "VANTREL_TEST_UNSET_LOG_FILTER", .default_filter = ""});
     ASSERT_TRUE(seeded);
-    EXPECT_NE(logged.find("ignoring the shipped OpenAI API key template"), std::string::npos) << logged;
+    EXPECT_EQ(home_file("openai-api-key.file"), "sk-very-secret-key");
     EXPECT_EQ(logged.find("sk-very-secret-key"), std::string::npos) << logged;
 }
 

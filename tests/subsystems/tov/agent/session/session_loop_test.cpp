@@ -19,6 +19,7 @@
 #include "subsystems/tov/agent/log_capture.h"
 #include "subsystems/tov/agent/session/bootstrap/login/login_state.h"
 #include "subsystems/tov/agent/session_record.h"
+#include "support/event_wait.h"
 #include "support/file_contents.h"
 
 namespace vantrel::tov {
@@ -183,14 +184,24 @@ TEST_F(SessionLoop, JsonRpcMessagesPassThroughReserialised) {
     EXPECT_EQ(json::write(requests[1]), R"({"id":3,"result":{"ok":true}})");
 }
 
-TEST_F(SessionLoop, ApiKeyRequestsReadAndStoreTheKey) {
+TEST_F(SessionLoop, ApiKeyRequestsReadAndStoreTheKeyAndShowItMasked) {
     start();
-    put(kApiKeyFile, " sk-stored \n");
+    const auto stored = [&] { return test_support::read_file(login_state_path(session.session_folder, kApiKeyFile)); };
+    put(kApiKeyFile, " sk-stored-key-0123456789 \n");
     send_page(R"({"type":"bridge/openai-api-key/get"})");
-    EXPECT_EQ(read_page(), R"({"payload":{"key":"sk-stored"},"type":"bridge/openai-api-key/snapshot"})");
-    send_page(R"({"type":"bridge/openai-api-key/update","payload":"  sk-new  "})");
-    EXPECT_EQ(read_page(), R"({"payload":{"key":"sk-new"},"type":"bridge/openai-api-key/snapshot"})");
-    EXPECT_EQ(test_support::read_file(login_state_path(session.session_folder, kApiKeyFile)), "sk-new");
+    EXPECT_EQ(read_page(), "{\"payload\":{\"key\":\"sk-\u20266789\"},\"type\":\"bridge/openai-api-key/snapshot\"}");
+    send_page(R"({"type":"bridge/openai-api-key/update","payload":"  sk-new-key-abcdefghij  "})");
+    EXPECT_EQ(read_page(), "{\"payload\":{\"key\":\"sk-\u2026ghij\"},\"type\":\"bridge/openai-api-key/snapshot\"}");
+    EXPECT_EQ(stored(), "sk-new-key-abcdefghij");
+    // The page sends back what it was shown: the stored key stays.
+    send_page("{\"type\":\"bridge/openai-api-key/update\",\"key\":\" sk-\u2026ghij \"}");
+    EXPECT_EQ(read_page(), "{\"payload\":{\"key\":\"sk-\u2026ghij\"},\"type\":\"bridge/openai-api-key/snapshot\"}");
+    EXPECT_EQ(stored(), "sk-new-key-abcdefghij");
+    send_page(R"({"type":"bridge/openai-api-key/update","key":"sk-short"})");
+    EXPECT_EQ(read_page(), "{\"payload\":{\"key\":\"\u2026\"},\"type\":\"bridge/openai-api-key/snapshot\"}");
+    send_page("{\"type\":\"bridge/openai-api-key/update\",\"key\":\"\u2026\"}");
+    EXPECT_EQ(read_page(), "{\"payload\":{\"key\":\"\u2026\"},\"type\":\"bridge/openai-api-key/snapshot\"}");
+    EXPECT_EQ(stored(), "sk-short");
     send_page(R"({"type":"bridge/openai-api-key/update","payload":{"other":1}})");
     EXPECT_EQ(read_page(), R"({"message":"bridge/openai-api-key/update requires a string key","type":"bridge/error"})");
     send_page(R"({"type":"bridge/openai-api-key/update","key":""})");
@@ -202,9 +213,9 @@ TEST_F(SessionLoop, ApiKeyRequestsReadAndStoreTheKey) {
 
 TEST_F(SessionLoop, AnApiKeyFrameIsStoredAndNeverReachesTheAgentProgram) {
     start();
-    send_page(R"({"type":"api-key","key":" sk-page "})");
-    EXPECT_EQ(read_page(), R"({"payload":{"key":"sk-page"},"type":"bridge/openai-api-key/snapshot"})");
-    EXPECT_EQ(test_support::read_file(login_state_path(session.session_folder, kApiKeyFile)), "sk-page");
+    send_page(R"({"type":"api-key","key":" sk-page-key-0123456789 "})");
+    EXPECT_EQ(read_page(), "{\"payload\":{\"key\":\"sk-\u20266789\"},\"type\":\"bridge/openai-api-key/snapshot\"}");
+    EXPECT_EQ(test_support::read_file(login_state_path(session.session_folder, kApiKeyFile)), "sk-page-key-0123456789");
     send_page(R"({"type":"api-key","payload":"sk-other"})");
     EXPECT_EQ(read_page(), R"({"message":"bridge/openai-api-key/update requires a string key","type":"bridge/error"})");
     EXPECT_TRUE(received().empty());
@@ -311,6 +322,16 @@ TEST_F(SessionLoop, ThePageClosingEndsNormally) {
     runtime.block_on(close(page));
     const auto ended = outcome();
     EXPECT_TRUE(ended) << ended.error().chain();
+}
+
+TEST_F(SessionLoop, ACloseFrameEndsTheLoopWhileThePageKeepsItsConnection) {
+    start(kRunningTurn);
+    send_page("hello");
+    EXPECT_EQ(read_json()["result"]["turn"]["id"], "turn-A");
+    ASSERT_TRUE(runtime.block_on(agent_testing::send_close_keeping_tcp(page)));
+    EXPECT_TRUE(test_support::poll_until(test_support::kEventLimit, [&] { return loop_.finished(); }));
+    EXPECT_TRUE(runtime.block_on(agent_testing::close_answered(page)));
+    EXPECT_TRUE(outcome());
 }
 
 TEST_F(SessionLoop, ThePageGoingAwayEndsNormally) {

@@ -158,6 +158,37 @@ TEST_F(Skills, LinksAndOversizedEntriesAreRefused) {
     EXPECT_LE(stdfs::file_size(skills_ / "bomb" / "SKILL.md"), 10u);
 }
 
+TEST_F(Skills, AFailedEntryNamesWhatItWasUnpackingTo) {
+    const stdfs::path archive = bundled_ / "review.zip";
+    struct Case {
+        const char* name;
+        std::vector<TestEntry> entries;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"folder over a file",
+         {{.name = "docs", .contents = "a file"}, {.name = "docs/"}},
+         "failed to create extracted skill directory " + (skills_ / "review" / "docs").string()},
+        {"parent over a file",
+         {{.name = "docs", .contents = "a file"}, {.name = "docs/guide.md", .contents = "x"}},
+         "failed to create extracted skill parent directory " + (skills_ / "review" / "docs").string()},
+        {"file over a folder",
+         {{.name = "review/docs/"}, {.name = "review/docs", .contents = "x"}},
+         "failed to create extracted skill file " + (skills_ / "review" / "docs").string()},
+        {"contents over their size",
+         {{.name = "SKILL.md", .contents = std::string(100000, 'a'), .method = 8, .declared_size = 10}},
+         "failed to extract skill file " + (skills_ / "review" / "SKILL.md").string() + " from " + archive.string()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stdfs::remove_all(bundled_);
+        bundle("review.zip", c.entries);
+        const auto unpacked = unpack();
+        ASSERT_FALSE(unpacked);
+        EXPECT_EQ(unpacked.error().message, c.message);
+    }
+}
+
 TEST_F(Skills, UnreadableArchivesNameTheArchive) {
     stdfs::create_directories(bundled_);
     test_support::write_file(bundled_ / "broken.zip", "not a zip archive");

@@ -7,6 +7,7 @@
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "base/json/node.h"
 #include "subsystems/tov/agent/message_approvals.h"
 #include "subsystems/tov/agent/server_messages.h"
 #include "subsystems/tov/agent/session/bootstrap/bootstrap_log.h"
@@ -36,9 +37,9 @@ asio::awaitable<ErrorOr<json::Value>> auto_answer_during_bootstrap(AgentSession&
     auto answered = co_await auto_answer_stored_approval(session);
     if (!answered) co_return make_error(std::move(answered.error()));
 
-    auto message = json::Value::parse(line, nullptr, false);
-    if (message.is_discarded()) co_return json::Value(nullptr);
-    co_return message;
+    auto message = json::parse_value(line);
+    if (!message) co_return json::Value(nullptr);
+    co_return std::move(*message);
 }
 
 bool is_answer_to(const json::Value& message, std::uint64_t id) {

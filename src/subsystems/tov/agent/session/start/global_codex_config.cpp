@@ -7,7 +7,7 @@
 #include "subsystems/tov/agent/session/agent_home_texts.h"
 #include "subsystems/tov/agent/session/config_text_file.h"
 #include "subsystems/tov/agent/session/start/start_texts.h"
-#include "subsystems/tov/server/logic/file_replace.h"
+#include "base/fs/file_replace.h"
 
 namespace vantrel::tov {
 
@@ -31,7 +31,7 @@ ErrorOr<void> ensure_global_codex_config(const stdfs::path& default_template) {
     auto text = vantrel::fs::read_file(default_template);
     if (!text)
         return make_error(agent_home_texts::failed(start_texts::read_default_config, default_template, std::move(text).error()));
-    if (auto written = replace_file_contents(config, *text); !written)
+    if (auto written = vantrel::fs::replace_file_contents(config, *text); !written)
         return make_error(agent_home_texts::failed(start_texts::write_config, config, std::move(written).error()));
     return {};
 }

@@ -7,7 +7,7 @@
 #include "subsystems/tov/agent/client_messages/bridge_requests.h"
 #include "subsystems/tov/agent/protocol_log.h"
 #include "subsystems/tov/agent/session/start/start_texts.h"
-#include "subsystems/tov/server/models/cookies.h"
+#include "subsystems/tov/connection/cookies.h"
 
 namespace vantrel::json {
 template <>

@@ -12,6 +12,7 @@
 #include "runtime/blocking.h"
 #include "subsystems/tov/agent/agent_session_fixture.h"
 #include "subsystems/tov/agent/session/bootstrap/login/login_state.h"
+#include "support/event_wait.h"
 
 namespace vantrel::tov {
 namespace {
@@ -92,6 +93,16 @@ TEST_F(BootstrapRace, TheShutdownClosesThePageAndEndsTheExchange) {
     auto outcome = finish(std::move(task));
     ASSERT_FALSE(outcome);
     EXPECT_EQ(outcome.error().message, "agent session shutdown during bootstrap");
+}
+
+TEST_F(BootstrapRace, ACloseFrameEndsTheExchangeWhileThePageKeepsItsConnection) {
+    auto task = start(kStuck, 600s);
+    ASSERT_TRUE(runtime.block_on(agent_testing::send_close_keeping_tcp(page)));
+    EXPECT_TRUE(test_support::poll_until(test_support::kEventLimit, [&] { return task.finished(); }));
+    EXPECT_TRUE(runtime.block_on(agent_testing::close_answered(page)));
+    auto outcome = finish(std::move(task));
+    ASSERT_TRUE(outcome) << outcome.error().chain();
+    EXPECT_EQ(*outcome, std::nullopt);
 }
 
 TEST_F(BootstrapRace, ThePageGoingAwayEndsTheExchangeWithoutAThread) {

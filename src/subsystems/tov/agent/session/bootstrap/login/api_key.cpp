@@ -60,7 +60,13 @@ ErrorOr<std::optional<std::string>> load_openai_api_key(const fs::path& session_
 }
 
 std::optional<std::string> api_key_from_message(std::string_view text) {
-    auto message = json::read<AgentApiKeyMessage>(text);
+    auto node = json::parse(text);
+    if (!node) return std::nullopt;
+    return api_key_from_message(*node);
+}
+
+std::optional<std::string> api_key_from_message(const json::Node& node) {
+    auto message = json::decode<AgentApiKeyMessage>(node);
     if (!message || message->type != "api-key") return std::nullopt;
     return std::move(message->key);
 }

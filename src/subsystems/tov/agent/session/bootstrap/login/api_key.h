@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/error.h"
+#include "base/json/node.h"
 
 namespace vantrel::tov {
 
@@ -23,5 +24,7 @@ ErrorOr<std::optional<std::string>> load_openai_api_key(const std::filesystem::p
 // The key of a page message {"type": "api-key", "key": text}, "key" the empty text when absent
 // and other members ignored; none when the text is no such message.
 std::optional<std::string> api_key_from_message(std::string_view text);
+// The same for a text read already into its tree.
+std::optional<std::string> api_key_from_message(const json::Node& message);
 
 }  // namespace vantrel::tov

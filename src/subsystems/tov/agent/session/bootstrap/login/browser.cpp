@@ -14,7 +14,7 @@
 #include "runtime/spawn/opener.h"
 #include "subsystems/tov/agent/session/bootstrap/bootstrap_log.h"
 #include "subsystems/tov/agent/session_record.h"
-#include "subsystems/tov/server/ws/mcp_socket.h"
+#include "subsystems/tov/agent/client_messages/mcp_authorization_url.h"
 
 namespace vantrel::tov {
 

@@ -1,5 +1,6 @@
 #include "subsystems/tov/agent/session/bootstrap/login/login_bridge.h"
 
+#include "base/json/node.h"
 #include "base/text/utf8.h"
 #include "subsystems/tov/agent/session/bootstrap/login/api_key.h"
 #include "subsystems/tov/agent/session/bootstrap/login/browser.h"
@@ -42,24 +43,29 @@ std::string login_start_provider(const json::Value& message) {
 std::optional<json::Value> bridge_message(std::string_view text) {
     const std::string_view trimmed = text::trim(text);
     if (trimmed.empty() || !trimmed.starts_with('{')) return std::nullopt;
-    auto value = json::Value::parse(trimmed, nullptr, false);
-    if (value.is_discarded() || !value.is_object() || value.empty()) return std::nullopt;
-    auto type = value.find("type");
-    if (type == value.end() || !type->is_string()) return std::nullopt;
+    auto value = json::parse_value(trimmed);
+    if (!value || !value->is_object() || value->empty()) return std::nullopt;
+    auto type = value->find("type");
+    if (type == value->end() || !type->is_string()) return std::nullopt;
     return value;
 }
 
 ErrorOr<std::optional<json::Value>> handle_login_bridge_message(std::string_view text, const fs::path& session_folder) {
     auto message = bridge_message(text);
     if (!message) return std::nullopt;
-    const std::string type = (*message)["type"].get<std::string>();
+    return handle_login_request(*message, session_folder);
+}
+
+ErrorOr<std::optional<json::Value>> handle_login_request(const json::Value& message,
+                                                                const fs::path& session_folder) {
+    const std::string type = message.at("type").get<std::string>();
 
     if (type == "bridge/login/get") {
         const std::string selector = TRY(read_login_file(session_folder));
         return TRY(login_snapshot_for_selector(text::trim(selector), session_folder));
     }
     if (type == "bridge/login/start") {
-        const std::string provider = login_start_provider(*message);
+        const std::string provider = login_start_provider(message);
         if (provider == kApiKeySelector) {
             TRY(write_login_selector(session_folder, kApiKeySelector));
             const auto key = TRY(load_openai_api_key(session_folder));

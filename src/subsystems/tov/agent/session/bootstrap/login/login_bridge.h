@@ -26,5 +26,8 @@ std::optional<json::Value> bridge_message(std::string_view text);
 // operation (writes done before it stay done).
 ErrorOr<std::optional<json::Value>> handle_login_bridge_message(std::string_view text,
                                                                 const std::filesystem::path& session_folder);
+// The same for a message read already: an object with a string "type".
+ErrorOr<std::optional<json::Value>> handle_login_request(const json::Value& message,
+                                                                const std::filesystem::path& session_folder);
 
 }  // namespace vantrel::tov

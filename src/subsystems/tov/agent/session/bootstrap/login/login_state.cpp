@@ -10,6 +10,7 @@
 
 #include "base/fs/atomic_write.h"
 #include "base/fs/read_file.h"
+#include "base/json/node.h"
 #include "base/text/utf8.h"
 
 namespace vantrel::tov {
@@ -100,21 +101,21 @@ ErrorOr<bool> chatgpt_login_active(const fs::path& session_folder) {
     auto text = vantrel::fs::read_file(file);
     if (!text)
         return make_error(Error(fmt::format("failed to read ChatGPT auth file {}", file.string()), text.error()));
-    auto parsed = json::Value::parse(*text, nullptr, false);
-    if (parsed.is_discarded())
+    auto parsed = json::parse_value(*text);
+    if (!parsed)
         return make_error(Error(fmt::format("failed to parse ChatGPT auth file {}", file.string()),
                                 Error("the file is not valid JSON")));
-    if (!parsed.is_object()) return false;
-    auto mode = parsed.find("auth_mode");
-    return mode != parsed.end() && mode->is_string() && mode->get<std::string>() == kChatgptSelector;
+    if (!parsed->is_object()) return false;
+    auto mode = parsed->find("auth_mode");
+    return mode != parsed->end() && mode->is_string() && mode->get<std::string>() == kChatgptSelector;
 }
 
 json::Value chatgpt_login_value(const fs::path& session_folder) {
     auto text = read_chatgpt_login_file(session_folder);
     if (!text) return nullptr;
-    auto parsed = json::Value::parse(*text, nullptr, false);
-    if (parsed.is_discarded()) return nullptr;
-    return parsed;
+    auto parsed = json::parse_value(*text);
+    if (!parsed) return nullptr;
+    return std::move(*parsed);
 }
 
 }  // namespace vantrel::tov

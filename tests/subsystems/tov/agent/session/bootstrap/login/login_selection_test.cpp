@@ -28,6 +28,7 @@
 #include "subsystems/tov/agent/session_record.h"
 #include "subsystems/tov/server/local_files_support.h"
 #include "subsystems/tov/agent/agent_socket_pair.h"
+#include "support/event_wait.h"
 #include "support/temp_dir.h"
 
 namespace vantrel::tov {
@@ -45,6 +46,8 @@ using agent_testing::connect_pair;
 using agent_testing::drop;
 using agent_testing::read_frame;
 using agent_testing::write_frame;
+using agent_testing::close_answered;
+using agent_testing::send_close_keeping_tcp;
 
 asio::awaitable<Outcome> join(rt::TaskHandle<Outcome> task) {
     auto ended = co_await task.join();
@@ -83,6 +86,14 @@ protected:
         ASSERT_TRUE(runtime_.block_on(write_frame(client_, std::move(text), binary)));
     }
     Outcome outcome() { return runtime_.block_on(join(std::move(selection_))); }
+    // The page sends a close frame and keeps its connection: the selection ends without waiting
+    // for the connection's end, and the close is answered.
+    Outcome outcome_of_close_keeping_tcp() {
+        EXPECT_TRUE(runtime_.block_on(send_close_keeping_tcp(client_)));
+        EXPECT_TRUE(test_support::poll_until(test_support::kEventLimit, [&] { return selection_.finished(); }));
+        EXPECT_TRUE(runtime_.block_on(close_answered(client_)));
+        return outcome();
+    }
     void put(std::string_view name, std::string_view text) {
         temp_.write(fs::path("ai") / "host" / ".codex" / name, text);
     }
@@ -139,6 +150,14 @@ TEST_F(LoginSelection, ChatgptChosenWhileWaitingEndsWithoutAKey) {
     send(R"({"type":"bridge/login/start"})");
     EXPECT_EQ(read(), R"({"payload":{"loggedIn":true,"login":{"a":1},"provider":"chatgpt"},"type":"bridge/login/snapshot"})");
     EXPECT_EQ(outcome().value(), std::nullopt);
+}
+
+TEST_F(LoginSelection, ACloseFrameEndsTheWaitWhileThePageKeepsItsConnection) {
+    start();
+    EXPECT_EQ(read(), kKeyMissingFrame);
+    const auto ended = outcome_of_close_keeping_tcp();
+    ASSERT_FALSE(ended);
+    EXPECT_EQ(ended.error().message, kClosedBeforeApiKey);
 }
 
 TEST_F(LoginSelection, TheShutdownEndsTheWait) {
@@ -222,6 +241,28 @@ TEST_F(ExternalLogin, ClosingTheSocketEndsTheWait) {
     const auto ended = outcome();
     ASSERT_FALSE(ended);
     EXPECT_FALSE(pending_external_logins().contains(client_uuid_));
+}
+
+TEST_F(ExternalLogin, ACloseFrameEndsTheWaitWhileThePageKeepsItsConnection) {
+    start();
+    send(R"({"type":"bridge/login/start","provider":"okta"})");
+    ASSERT_TRUE(wait_for_pending());
+    EXPECT_FALSE(outcome_of_close_keeping_tcp());
+    EXPECT_FALSE(pending_external_logins().contains(client_uuid_));
+}
+
+TEST_F(ExternalLogin, TheShutdownEndsTheSelectionWhileTheOpenerHasNotReturned) {
+    const fs::path release = temp_ / "release-opener";
+    test_support::ScopedEnv hold{"FAKE_OPENER_HOLD", release.string()};
+    start();
+    send(R"({"type":"bridge/login/start","provider":"okta"})");
+    ASSERT_TRUE(test_support::poll_until(test_support::kEventLimit, [&] { return opener_.targets().size() == 1; }));
+    shutdown_->send(Shutdown{});
+    EXPECT_TRUE(test_support::poll_until(test_support::kEventLimit, [&] { return selection_.finished(); }))
+        << "the selection waits for the opener";
+    temp_.write("release-opener", "");
+    EXPECT_EQ(read(), R"({"payload":{"message":"login callback was not received"},"type":"bridge/login/error"})");
+    EXPECT_EQ(outcome().error().message, kLoginCallbackNotReceived);
 }
 
 TEST_F(ExternalLogin, ALogoutCancelsThePendingLogin) {

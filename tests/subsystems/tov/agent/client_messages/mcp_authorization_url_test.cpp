@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "subsystems/tov/server/ws/mcp_socket.h"
+#include "subsystems/tov/agent/client_messages/mcp_authorization_url.h"
 
 namespace vantrel::tov {
 namespace {

@@ -1,4 +1,4 @@
-#include "subsystems/tov/server/models/cookies.h"
+#include "subsystems/tov/connection/cookies.h"
 
 #include "base/text/utf8.h"
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "subsystems/tov/server/models/cookies.h"
+#include "subsystems/tov/connection/cookies.h"
 
 namespace vantrel::tov {
 namespace {

@@ -1,4 +1,4 @@
-#include "subsystems/tov/server/logic/file_replace.h"
+#include "base/fs/file_replace.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,11 +14,11 @@
 #include "base/text/utf8.h"
 #include "base/fs/unique_fd.h"
 
-namespace vantrel::tov {
+namespace vantrel::fs {
 
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 // The process's file-creation mask, read without changing it; 022 when it cannot be read.
 mode_t current_umask() {
@@ -36,19 +36,19 @@ mode_t current_umask() {
 }
 
 // The file a chain of symbolic links ends at (the path itself when it is no link).
-fs::path follow_links(fs::path path) {
+stdfs::path follow_links(stdfs::path path) {
     for (int hops = 0; hops < 40; ++hops) {
         struct stat info {};
         if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
         std::error_code ec;
-        const fs::path target = fs::read_symlink(path, ec);
+        const stdfs::path target = stdfs::read_symlink(path, ec);
         if (ec) break;
         path = target.is_absolute() ? target : path.parent_path() / target;
     }
     return path;
 }
 
-ErrorOr<void> write_in_place(const fs::path& path, std::string_view bytes) {
+ErrorOr<void> write_in_place(const stdfs::path& path, std::string_view bytes) {
     const UniqueFd fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
     if (!fd) return make_error(Error::from_errno(errno));
     while (!bytes.empty()) {
@@ -62,8 +62,8 @@ ErrorOr<void> write_in_place(const fs::path& path, std::string_view bytes) {
 
 }  // namespace
 
-ErrorOr<void> replace_file_contents(const fs::path& path, std::string_view bytes) {
-    const fs::path target = follow_links(path);
+ErrorOr<void> replace_file_contents(const stdfs::path& path, std::string_view bytes) {
+    const stdfs::path target = follow_links(path);
     struct stat info {};
     if (::stat(target.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode)) return make_error(Error::from_errno(EISDIR));
@@ -71,22 +71,21 @@ ErrorOr<void> replace_file_contents(const fs::path& path, std::string_view bytes
         // A rename needs only the folder's permission; the file's own must be honoured too.
         if (::access(target.c_str(), W_OK) != 0) return make_error(Error::from_errno(errno));
         // A writable file in a folder that takes no new files can only be written in place.
-        fs::path folder = target.parent_path();
+        stdfs::path folder = target.parent_path();
         if (folder.empty()) folder = ".";
         if (::access(folder.c_str(), W_OK | X_OK) != 0) return write_in_place(target, bytes);
     }
-    const vantrel::fs::AtomicWriteOptions options{.mode = static_cast<mode_t>(0666 & ~current_umask()),
-                                                  .keep_existing_mode = true};
-    return vantrel::fs::write_file_atomically(target, bytes, options);
+    const AtomicWriteOptions options{.mode = static_cast<mode_t>(0666 & ~current_umask()), .keep_existing_mode = true};
+    return write_file_atomically(target, bytes, options);
 }
 
-ErrorOr<void> create_parent_folders(const fs::path& path) {
-    const fs::path parent = path.parent_path();
+ErrorOr<void> create_parent_folders(const stdfs::path& path) {
+    const stdfs::path parent = path.parent_path();
     if (parent.empty()) return {};
     std::error_code ec;
-    fs::create_directories(parent, ec);
+    stdfs::create_directories(parent, ec);
     if (ec) return make_error(Error::from_errno(ec.value()));
     return {};
 }
 
-}  // namespace vantrel::tov
+}  // namespace vantrel::fs

@@ -6,7 +6,7 @@
 
 #include "base/error.h"
 
-namespace vantrel::tov {
+namespace vantrel::fs {
 
 // Writes `bytes` as the whole content of `path`. A regular file (or a new one) is replaced
 // through a temporary file in the same folder and a rename, so a failed write leaves the old
@@ -21,4 +21,4 @@ ErrorOr<void> replace_file_contents(const std::filesystem::path& path, std::stri
 // nothing to do for a path without a folder part.
 ErrorOr<void> create_parent_folders(const std::filesystem::path& path);
 
-}  // namespace vantrel::tov
+}  // namespace vantrel::fs
