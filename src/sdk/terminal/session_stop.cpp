@@ -14,6 +14,7 @@
 
 #include "runtime/blocking.h"
 #include "runtime/error.h"
+#include "runtime/task.h"
 #include "sdk/blocking_task.h"
 #include "sdk/terminal/terminal_texts.h"
 
@@ -37,6 +38,15 @@ asio::awaitable<ErrorOr<bool>> wait_for_end(ExitReceiver& exit_state, std::chron
         if (woken.index() == 1) co_return false;
         if (std::get<0>(std::get<0>(woken)) == rt::error::closed) co_return make_error(std::string(texts::monitor_stopped));
     }
+}
+
+// Writes the exit text like any input, unless it cannot go in within `limit` (a shell whose
+// input queue stays full); a failure is of no interest.
+asio::awaitable<void> send_exit_text(std::shared_ptr<TerminalSession> session, std::string text,
+                                     std::chrono::milliseconds limit) {
+    using namespace asio::experimental::awaitable_operators;
+    asio::steady_timer deadline(co_await asio::this_coro::executor, limit);
+    (void)co_await (session->write(std::move(text)) || deadline.async_wait(asio::as_tuple(asio::use_awaitable)));
 }
 
 // Signals the session's process group, and its foreground job, from the blocking pool.
@@ -68,9 +78,7 @@ asio::awaitable<ErrorOr<void>> stop_locked(const std::shared_ptr<TerminalSession
 
     if (const auto& exit_text = session->exit_text()) {
         // Not waited for: a shell that does not read its input must not hold the stop.
-        asio::post(rt::blocking_executor(), [session, text = *exit_text] {
-            (void)session->write({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
-        });
+        (void)rt::spawn(co_await asio::this_coro::executor, send_exit_text(session, *exit_text, timings.stop_grace));
         auto ended = co_await wait_for_end(exit_state, timings.stop_grace);
         if (!ended) co_return make_error(std::move(ended.error()));
         if (*ended) co_return ErrorOr<void>{};
