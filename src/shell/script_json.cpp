@@ -131,10 +131,6 @@ std::string event_dispatch_script(const std::string& event, const nlohmann::json
     return dispatch_script(event, payload);
 }
 
-std::string event_dispatch_script(const std::string& event, const nlohmann::ordered_json& payload) {
-    return dispatch_script(event, payload);
-}
-
 std::string event_dispatch_script_from_text(const std::string& event, std::string_view payload_json) {
     std::string out(dispatch_start);
     append_script_json(out, nlohmann::json(event));

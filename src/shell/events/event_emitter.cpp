@@ -1,6 +1,8 @@
 // Events from native code or from pages to the pages that listen, and to native listeners.
 #include "shell/events/events.h"
 
+#include <type_traits>
+
 #include "shell/script_json.h"
 
 namespace vantrel::shell::detail {
@@ -70,7 +72,14 @@ std::size_t Events::run_in_listening_pages(const std::string* target, const std:
 
 template <class Json>
 void Events::emit_value(const std::string* target, const std::string& event, const Json& payload) {
-    run_in_listening_pages(target, event, [&] { return event_dispatch_script(event, payload); }, nullptr);
+    const auto script = [&] {
+        if constexpr (std::is_same_v<Json, nlohmann::ordered_json>) {
+            return event_dispatch_script_from_text(event, payload.dump(-1, ' ', false, Json::error_handler_t::replace));
+        } else {
+            return event_dispatch_script(event, payload);
+        }
+    };
+    run_in_listening_pages(target, event, script, nullptr);
     if (target) return;
     std::vector<NativeListener> listeners;
     {

@@ -33,8 +33,9 @@ struct ReaderProgress {
 
 // Emits every read of `reader` as a Stdout or Stderr event, in order, until the end of
 // the pipe or a read error (both end the task silently). Without `credit` it keeps reading
-// when nobody takes the events, so the child never waits on a full pipe; with it, each read
-// waits for room to queue a token there first (ProcessSpec::output_credit). `progress`
+// when nobody takes the events, so the child never waits on a full pipe; with it, each chunk
+// read waits for room to queue a token there before it is emitted, and the next read waits for
+// that (ProcessSpec::output_credit). `progress`
 // lets the supervisor tell a reader that drains from a stuck one.
 boost::asio::awaitable<void> read_process_output(process::PipeReader reader, OutputStream stream,
                                                  ProcessEventSink sink,

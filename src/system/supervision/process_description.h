@@ -66,8 +66,9 @@ struct ProcessSpec {
     // Events offered to the process manager (read only while it waits for readiness).
     std::uint64_t event_capacity = default_event_capacity;
     // When set, the output readers read only as fast as the observer's consumer takes the
-    // output: before each read a reader queues a token here (waiting for room), and the
-    // consumer takes one back once it has passed a Stdout or Stderr event on. A full queue
+    // output: each chunk a reader has read waits for room to queue a token here before it is
+    // sent (and the reader reads on only then), and the consumer takes one back once it has
+    // passed a Stdout or Stderr event on. A full queue
     // leaves the pipes unread, and the child waits on its own writes. Once the receiving side
     // is gone the readers read on freely.
     std::optional<rt::Sender<OutputToken>> output_credit;
