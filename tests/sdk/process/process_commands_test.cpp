@@ -324,12 +324,12 @@ TEST_F(ProcessCommands, OutputIsReadOnlyAsFastAsThePageTakesIt) {
     EXPECT_EQ(output_of(all, "stdout"), expected);
 }
 
-// Stops wait apart from each other and hold nothing the other calls need: fifty processes
-// that ignore the end of their input stop together within about one grace period, and another
+// Stops wait apart from each other and hold nothing the other calls need: 200 processes that
+// ignore the end of their input stop together within about one grace period, and another
 // application's run answers meanwhile.
 TEST_F(ProcessCommands, StopsRunApartAndHoldUpNoOtherCall) {
-    script("deaf.sh", "trap '' TERM HUP\nwhile :; do sleep 1; done\n");
-    constexpr int count = 50;
+    script("deaf.sh", "trap '' TERM HUP\nexec sleep 1000\n");
+    constexpr int count = 200;
     std::vector<std::uint64_t> ids;
     for (int i = 0; i < count; ++i) ids.push_back(started({{"file", "deaf.sh"}}));
     const auto start = std::chrono::steady_clock::now();
@@ -342,7 +342,7 @@ TEST_F(ProcessCommands, StopsRunApartAndHoldUpNoOtherCall) {
     for (auto& s : stops) EXPECT_EQ(s.get().value, Json(nullptr));
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(run_took, stop_grace) << "the run waited for the stops";
-    // One after the other they would take count x grace (15 s).
+    // One after the other they would take count x grace (60 s).
     EXPECT_LT(took, stop_grace + 4s);
     EXPECT_EQ(stop("app.two", other).value, Json(nullptr));
 }
