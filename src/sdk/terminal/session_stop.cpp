@@ -49,16 +49,13 @@ asio::awaitable<void> send_exit_text(std::shared_ptr<TerminalSession> session, s
     (void)co_await (session->write(std::move(text)) || deadline.async_wait(asio::as_tuple(asio::use_awaitable)));
 }
 
-// Signals the session's process group, and its foreground job, from the blocking pool.
+// Signals the session's process group, and its foreground job. A signal is sent at once and
+// never waits, so it needs no thread of the blocking pool: a stop goes on while that pool is
+// busy.
 asio::awaitable<ErrorOr<void>> send_signal(const std::shared_ptr<TerminalSession>& session, int sig,
                                            int foreground_job) {
-    std::function<ErrorOr<bool>()> work = [session, sig, foreground_job]() -> ErrorOr<bool> {
-        auto sent = session->signal(sig, foreground_job);
-        if (!sent) return make_error(fmt::format(fmt::runtime(texts::stop_failed), sent.error().message));
-        return true;
-    };
-    auto sent = co_await run_blocking_task<bool>(texts::stop_task_failed, std::move(work));
-    if (!sent) co_return make_error(std::move(sent.error()));
+    auto sent = session->signal(sig, foreground_job);
+    if (!sent) co_return make_error(fmt::format(fmt::runtime(texts::stop_failed), sent.error().message));
     co_return ErrorOr<void>{};
 }
 
