@@ -22,4 +22,13 @@ asio::awaitable<void> join_within(const TaskHandle<void>* task, std::chrono::mil
     }
 }
 
+asio::awaitable<bool> ended_within(const TaskHandle<void>* task, std::chrono::milliseconds limit) {
+    asio::steady_timer time_limit(co_await asio::this_coro::executor);
+    time_limit.expires_after(limit);
+    auto ended = task->async_join(asio::deferred);
+    auto time_up = time_limit.async_wait(asio::deferred);
+    auto r = co_await select(std::move(ended), std::move(time_up));
+    co_return static_cast<bool>(r.get<0>());
+}
+
 }  // namespace vantrel::rt

@@ -13,4 +13,7 @@ namespace vantrel::rt {
 // `task` must outlive the wait.
 boost::asio::awaitable<void> join_within(const TaskHandle<void>* task, std::chrono::milliseconds limit);
 
+// Whether `task` ends within `limit`; it is left as it is either way.
+boost::asio::awaitable<bool> ended_within(const TaskHandle<void>* task, std::chrono::milliseconds limit);
+
 }  // namespace vantrel::rt

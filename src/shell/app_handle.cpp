@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "shell/shell_core.h"
 #include "shell/shell_texts.h"
@@ -59,7 +60,7 @@ ErrorOr<void> AppHandle::evaluate_script(std::string_view webview_label, std::st
     return {};
 }
 
-ErrorOr<void> AppHandle::emit(std::string_view event, nlohmann::json payload) const {
+ErrorOr<void> AppHandle::emit(std::string_view event, nlohmann::ordered_json payload) const {
     auto core = core_;
     auto run = [core, event = std::string(event), payload = std::move(payload)] {
         core->events->emit(nullptr, event, payload);
@@ -68,11 +69,38 @@ ErrorOr<void> AppHandle::emit(std::string_view event, nlohmann::json payload) co
     return {};
 }
 
-ErrorOr<void> AppHandle::emit_to(std::string_view label, std::string_view event, nlohmann::json payload) const {
+ErrorOr<void> AppHandle::emit_to(std::string_view label, std::string_view event,
+                                 nlohmann::ordered_json payload) const {
     auto core = core_;
     auto run = [core, label = std::string(label), event = std::string(event), payload = std::move(payload)] {
         core->events->emit(&label, event, payload);
     };
+    if (!core->main->invoke(std::move(run))) return make_error(std::string(texts::loop_ended));
+    return {};
+}
+
+namespace {
+
+// `taken` of an event whose work the loop may run, refuse or drop unrun: whichever comes
+// first ends it, and the last owner runs it if nobody did.
+struct TakeOnce {
+    std::function<void()> taken;
+    TakeOnce(const TakeOnce&) = delete;
+    TakeOnce& operator=(const TakeOnce&) = delete;
+    explicit TakeOnce(std::function<void()> f) : taken(std::move(f)) {}
+    ~TakeOnce() {
+        if (taken) taken();
+    }
+};
+
+}  // namespace
+
+ErrorOr<void> AppHandle::emit_json_to(std::string_view label, std::string_view event, std::string payload_json,
+                                      std::function<void()> taken) const {
+    auto core = core_;
+    auto once = std::make_shared<TakeOnce>(std::move(taken));
+    auto run = [core, label = std::string(label), event = std::string(event), payload = std::move(payload_json),
+                once] { core->events->emit_json(label, event, payload, std::exchange(once->taken, nullptr)); };
     if (!core->main->invoke(std::move(run))) return make_error(std::string(texts::loop_ended));
     return {};
 }

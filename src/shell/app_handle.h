@@ -66,8 +66,15 @@ public:
 
     // Events to every listening page (and native listener), or to the webviews of one label
     // (a webview's label or its window's).
-    ErrorOr<void> emit(std::string_view event, nlohmann::json payload) const;
-    ErrorOr<void> emit_to(std::string_view label, std::string_view event, nlohmann::json payload) const;
+    // Objects keep their members in the order they were added (a nlohmann::json converts with
+    // its members sorted).
+    ErrorOr<void> emit(std::string_view event, nlohmann::ordered_json payload) const;
+    ErrorOr<void> emit_to(std::string_view label, std::string_view event, nlohmann::ordered_json payload) const;
+    // The payload as compact JSON text, kept as written. `taken` runs once, on the main thread
+    // when the listening pages of `label` have run the event (at once when none listens), or
+    // on the caller's thread when the main loop has ended.
+    ErrorOr<void> emit_json_to(std::string_view label, std::string_view event, std::string payload_json,
+                               std::function<void()> taken) const;
     using NativeListener = std::function<void(const nlohmann::json& payload)>;
     // Native listeners run on the main thread.
     std::uint64_t listen(std::string event, NativeListener listener) const;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -19,5 +20,8 @@ std::string reply_json(const ErrorOr<nlohmann::ordered_json>& answer);
 // The script that hands one event to the page interface's listeners:
 // `window.__VANTREL__ && window.__VANTREL__.__dispatch({"event":...,"payload":...})`.
 std::string event_dispatch_script(const std::string& event, const nlohmann::json& payload);
+// The same for a payload given as compact JSON text (valid UTF-8), kept as written: members in
+// its order, every non-ASCII character and "<" escaped as above.
+std::string event_dispatch_script_from_text(const std::string& event, std::string_view payload_json);
 
 }  // namespace vantrel::shell

@@ -82,7 +82,7 @@ std::string lifecycle_event_json(const LifecycleEvent& event) { return json::wri
 void emit_lifecycle_event(LifecycleEventEmitter* emitter, LifecycleEvent event) {
     if (!emitter) return;
     try {
-        json::Value payload(lifecycle_event_value(event));
+        json::OrderedValue payload(lifecycle_event_value(event));
         (void)emitter->emit_to(lifecycle_event_target, lifecycle_event_name, std::move(payload));
     } catch (const std::exception&) {
         // The event is lost; the caller is never told.

@@ -64,7 +64,9 @@ struct LifecycleEvent {
 class LifecycleEventEmitter {
 public:
     virtual ~LifecycleEventEmitter() = default;
-    virtual ErrorOr<void> emit_to(std::string_view label, std::string_view event_name, json::Value payload) = 0;
+    // The payload keeps the members in the order of Part 5.105 ("kind" first).
+    virtual ErrorOr<void> emit_to(std::string_view label, std::string_view event_name,
+                                  json::OrderedValue payload) = 0;
 };
 
 // Sends `event` to the splash window. Without an emitter the event is dropped; nothing

@@ -17,15 +17,46 @@ struct EmittedEvent {
     std::string target;  // a label, or "*"
     std::string name;
     json::Value payload;
+    std::string text;  // the payload's JSON text, its members in the order they were written
 };
 
 class RecordingPageEvents final : public dispatch::PageEvents {
 public:
-    ErrorOr<void> emit_to_all(std::string_view event, json::Value payload) override {
-        return record("*", event, std::move(payload));
+    ErrorOr<void> emit_to_all(std::string_view event, json::OrderedValue payload) override {
+        return record("*", event, json::write(payload));
     }
-    ErrorOr<void> emit_to(std::string_view label, std::string_view event, json::Value payload) override {
-        return record(label, event, std::move(payload));
+    ErrorOr<void> emit_to(std::string_view label, std::string_view event, json::OrderedValue payload) override {
+        return record(label, event, json::write(payload));
+    }
+    // Taken at once, as a page that keeps up would; or, while held, once released.
+    ErrorOr<void> emit_json_to(std::string_view label, std::string_view event, std::string payload_json,
+                               dispatch::EventTaken taken) override {
+        auto recorded = record(label, event, std::move(payload_json));
+        if (!taken) return recorded;
+        {
+            std::lock_guard lock(mutex_);
+            if (holding_) {
+                held_.push_back(std::move(taken));
+                return recorded;
+            }
+        }
+        taken();
+        return recorded;
+    }
+    // A page that has fallen behind: from now on nothing is taken until `release`.
+    void hold() {
+        std::lock_guard lock(mutex_);
+        holding_ = true;
+    }
+    // Takes what was held, and everything from now on.
+    void release() {
+        std::vector<dispatch::EventTaken> held;
+        {
+            std::lock_guard lock(mutex_);
+            holding_ = false;
+            held.swap(held_);
+        }
+        for (auto& taken : held) taken();
     }
 
     std::vector<EmittedEvent> events() const {
@@ -45,15 +76,17 @@ public:
     }
 
 private:
-    ErrorOr<void> record(std::string_view target, std::string_view event, json::Value payload) {
+    ErrorOr<void> record(std::string_view target, std::string_view event, std::string text) {
         std::lock_guard lock(mutex_);
         if (failing_text_ && event == failing_name_) return make_error(*failing_text_);
-        events_.push_back({std::string(target), std::string(event), std::move(payload)});
+        events_.push_back({std::string(target), std::string(event), json::Value::parse(text), std::move(text)});
         return {};
     }
 
     mutable std::mutex mutex_;
     std::vector<EmittedEvent> events_;
+    bool holding_ = false;
+    std::vector<dispatch::EventTaken> held_;
     std::string failing_name_;
     std::optional<std::string> failing_text_;
 };

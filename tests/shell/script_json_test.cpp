@@ -39,3 +39,21 @@ TEST(ScriptJson, DispatchScriptCarriesEventAndPayload) {
 
 }  // namespace
 }  // namespace vantrel::shell
+
+namespace vantrel::shell {
+namespace {
+
+// A payload written as text keeps its members' order; what a script cannot hold is escaped as
+// for a value, and the text reads back as the same value.
+TEST(ScriptJson, DispatchScriptFromTextKeepsTheOrderAndEscapes) {
+    const std::string payload = "{\"b\":1,\"a\":\"</x>\xc3\xa9\xe2\x80\xa8\xf0\x9f\x98\x80\",\"data\":[0,255]}";
+    const std::string script = event_dispatch_script_from_text("application://terminal", payload);
+    EXPECT_EQ(script,
+              "window.__VANTREL__ && window.__VANTREL__.__dispatch({\"event\":\"application://terminal\",\"payload\":"
+              "{\"b\":1,\"a\":\"\\u003c/x>\\u00e9\\u2028\\ud83d\\ude00\",\"data\":[0,255]}});");
+    const std::string value = script.substr(script.find(",\"payload\":") + 11);
+    EXPECT_EQ(nlohmann::ordered_json::parse(value.substr(0, value.size() - 3)), nlohmann::ordered_json::parse(payload));
+}
+
+}  // namespace
+}  // namespace vantrel::shell

@@ -59,7 +59,7 @@ public:
     enum class Mode { deliver, fail, throw_ };
     explicit RecordingEmitter(Mode mode = Mode::deliver) : mode_(mode) {}
 
-    ErrorOr<void> emit_to(std::string_view label, std::string_view event_name, json::Value payload) override {
+    ErrorOr<void> emit_to(std::string_view label, std::string_view event_name, json::OrderedValue payload) override {
         if (mode_ == Mode::throw_) throw std::runtime_error("window closed");
         if (mode_ == Mode::fail) return make_error("no window labelled splash");
         delivered.push_back({std::string(label), std::string(event_name), json::write(payload)});
@@ -81,6 +81,17 @@ TEST(LifecycleEmission, GoesToTheSplashWindowUnderItsEventName) {
     EXPECT_EQ(emitter.delivered[0].name, "system://lifecycle");
     EXPECT_EQ(emitter.delivered[0].payload, R"({"kind":"stopping"})");
     EXPECT_EQ(emitter.delivered[1].payload, R"({"kind":"subsystemStopped","subsystemId":"tov"})");
+}
+
+// The members reach the window in the order of Part 5.105, not sorted ("processId" after
+// "subsystemId").
+TEST(LifecycleEmission, KeepsTheMembersInThePartsOrder) {
+    RecordingEmitter emitter;
+    emit_lifecycle_event(&emitter, LifecycleEvent{E::SubsystemRunning{"tov", 1}});
+    emit_lifecycle_event(&emitter, LifecycleEvent{E::SubsystemFailed{"tov", "m"}});
+    ASSERT_EQ(emitter.delivered.size(), 2u);
+    EXPECT_EQ(emitter.delivered[0].payload, R"({"kind":"subsystemRunning","subsystemId":"tov","processId":1})");
+    EXPECT_EQ(emitter.delivered[1].payload, R"({"kind":"subsystemFailed","subsystemId":"tov","message":"m"})");
 }
 
 TEST(LifecycleEmission, FailuresAndAMissingEmitterReachNobody) {

@@ -15,9 +15,9 @@ namespace vantrel::system::testing {
 
 class EventLog : public LifecycleEventEmitter {
 public:
-    ErrorOr<void> emit_to(std::string_view, std::string_view, json::Value payload) override {
+    ErrorOr<void> emit_to(std::string_view, std::string_view, json::OrderedValue payload) override {
         std::lock_guard lock(mutex_);
-        events_.push_back(std::move(payload));
+        events_.push_back(nlohmann::json(std::move(payload)));
         changed_.notify_all();
         return {};
     }

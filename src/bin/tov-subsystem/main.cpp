@@ -13,6 +13,7 @@
 #include "base/log/log.h"
 #include "bin/tov-subsystem/run_subsystem.h"
 #include "runtime/runtime.h"
+#include "runtime/spawn/keeper.h"
 
 namespace {
 
@@ -48,6 +49,10 @@ int main(int argc, char** argv) {
     reopen_closed_standard_streams();
     raise_descriptor_limit();
     ::signal(SIGPIPE, SIG_IGN);
+    // Before any thread: what the subsystem starts ends with it, also when it is killed (the
+    // background commands of "/api/pco" excepted: they are started detached on purpose).
+    if (auto kept = vantrel::process::keep_children_with_program(); !kept)
+        std::fprintf(stderr, "children are not kept with the program: %s\n", kept.error().message.c_str());
 
     auto workers = vantrel::rt::Runtime::worker_count_from_env("TOV_WORKER_THREADS");
     if (!workers) {

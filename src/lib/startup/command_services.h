@@ -23,8 +23,10 @@ private:
 class ShellPageEvents final : public dispatch::PageEvents {
 public:
     explicit ShellPageEvents(shell::AppHandle app) : app_(std::move(app)) {}
-    ErrorOr<void> emit_to_all(std::string_view event, json::Value payload) override;
-    ErrorOr<void> emit_to(std::string_view label, std::string_view event, json::Value payload) override;
+    ErrorOr<void> emit_to_all(std::string_view event, json::OrderedValue payload) override;
+    ErrorOr<void> emit_to(std::string_view label, std::string_view event, json::OrderedValue payload) override;
+    ErrorOr<void> emit_json_to(std::string_view label, std::string_view event, std::string payload_json,
+                               dispatch::EventTaken taken) override;
 
 private:
     shell::AppHandle app_;

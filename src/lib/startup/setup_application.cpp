@@ -73,7 +73,7 @@ deep_link::DeepLinkActions deep_link_actions(const shell::AppHandle& app) {
 class ShellLifecycleEmitter final : public system::LifecycleEventEmitter {
 public:
     explicit ShellLifecycleEmitter(shell::AppHandle app) : app_(std::move(app)) {}
-    ErrorOr<void> emit_to(std::string_view label, std::string_view event_name, json::Value payload) override {
+    ErrorOr<void> emit_to(std::string_view label, std::string_view event_name, json::OrderedValue payload) override {
         return app_.emit_to(label, event_name, std::move(payload));
     }
 
@@ -164,9 +164,11 @@ ErrorOr<void> setup_application(shell::AppHandle app) {
     TRY(build_tray(app));
     app.manage(std::make_shared<sdk::window::ApplicationWindowService>());
     app.manage<sdk::window::WindowShell>(std::make_shared<sdk::window::ShellWindowHost>(app));
-    app.manage(std::make_shared<sdk::terminal::ApplicationTerminalService>([app](json::Value payload) {
-        return app.emit_to(sdk::terminal::texts::event_window, sdk::terminal::texts::event_name, std::move(payload));
-    }));
+    app.manage(std::make_shared<sdk::terminal::ApplicationTerminalService>(
+        [app](std::string payload, dispatch::EventTaken taken) {
+            return app.emit_json_to(sdk::terminal::texts::event_window, sdk::terminal::texts::event_name,
+                                    std::move(payload), std::move(taken));
+        }));
     app.manage(std::make_shared<sdk::process::ApplicationProcessService>());
     app.manage<sdk::application_manager::WindowDestroyer>(
         std::make_shared<sdk::application_manager::ShellWindowDestroyer>(app));

@@ -25,7 +25,7 @@ void announce_application_item(const shell::AppHandle& app, std::string_view men
     const auto chosen = manager->application_item(menu_id);
     if (!chosen) return;
     (void)app.emit(sdk::tray::texts::item_chosen_event,
-                   nlohmann::json{{"applicationId", chosen->application_id}, {"itemId", chosen->item_id}});
+                   nlohmann::ordered_json{{"applicationId", chosen->application_id}, {"itemId", chosen->item_id}});
 }
 
 }  // namespace

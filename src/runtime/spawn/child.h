@@ -26,6 +26,8 @@ struct SpawnSpec;
 ErrorOr<Child> spawn(const SpawnSpec& what);
 
 namespace detail {
+// spawn(), and spawn_detached() for a child the keeper does not know (keeper.h).
+ErrorOr<Child> spawn_child(const SpawnSpec& what, bool kept);
 using WaitHandler = asio::any_completion_handler<void(boost::system::error_code, ExitStatus)>;
 void start_async_wait(asio::any_io_executor executor, std::shared_ptr<ChildState> state,
                       WaitHandler handler);
@@ -77,7 +79,7 @@ public:
     }
 
 private:
-    friend ErrorOr<Child> spawn(const SpawnSpec& what);
+    friend ErrorOr<Child> detail::spawn_child(const SpawnSpec& what, bool kept);
     Child(std::shared_ptr<detail::ChildState> state, UniqueFd in, UniqueFd out, UniqueFd err) noexcept
         : state_(std::move(state)), stdin_(std::move(in)), stdout_(std::move(out)), stderr_(std::move(err)) {}
 

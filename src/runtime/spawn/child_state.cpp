@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include "runtime/spawn/keeper.h"
+
 namespace vantrel::process::detail {
 
 namespace {
@@ -42,6 +44,7 @@ std::expected<std::optional<ExitStatus>, int> ChildState::poll_exit() {
     if (rc < 0) return std::unexpected(errno);
     if (info.si_pid == 0) return std::nullopt;  // still running
     status_ = status_from(info);
+    if (kept_) forget_reaped(pid_);
     return status_;
 }
 

@@ -15,8 +15,9 @@ namespace vantrel::process::detail {
 
 class ChildState {
 public:
-    ChildState(int pid, UniqueFd pidfd, bool leads_group) noexcept
-        : pid_(pid), pidfd_(std::move(pidfd)), leads_group_(leads_group) {}
+    // `kept`: the keeper knows the child (keeper.h) and is told when it is reaped.
+    ChildState(int pid, UniqueFd pidfd, bool leads_group, bool kept = false) noexcept
+        : pid_(pid), pidfd_(std::move(pidfd)), leads_group_(leads_group), kept_(kept) {}
     ChildState(const ChildState&) = delete;
     ChildState& operator=(const ChildState&) = delete;
 
@@ -41,6 +42,7 @@ private:
     const int pid_;
     const UniqueFd pidfd_;
     const bool leads_group_;
+    const bool kept_;
     mutable std::mutex mutex_;
     std::optional<ExitStatus> status_;
 };

@@ -1,6 +1,7 @@
 #include "runtime/spawn/pseudo_terminal.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -61,6 +62,28 @@ ErrorOr<std::size_t> read_terminal_output(int master, std::span<std::byte> buffe
         if (n >= 0) return static_cast<std::size_t>(n);
         if (errno == EINTR) continue;
         if (errno == EIO) return 0;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            // A non-blocking side: wait until there is output (or the end, which reads as EIO).
+            pollfd ready{master, POLLIN, 0};
+            if (::poll(&ready, 1, -1) < 0 && errno != EINTR) return make_error(os_error());
+            continue;
+        }
+        return make_error(os_error());
+    }
+}
+
+ErrorOr<void> make_non_blocking(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) return make_error(os_error());
+    return {};
+}
+
+ErrorOr<std::size_t> write_some_terminal_input(int master, std::span<const std::uint8_t> bytes) {
+    for (;;) {
+        const ssize_t n = ::write(master, bytes.data(), bytes.size());
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
         return make_error(os_error());
     }
 }

@@ -34,10 +34,16 @@ struct PseudoTerminal {
 
 // One read of the child's output into `buffer`, retried when a signal interrupts it. 0 is the
 // end of output: a plain end, and EIO, which the controlling side reports once no process
-// holds the child side any more.
+// holds the child side any more. On a non-blocking side it waits (poll) for output.
 [[nodiscard]] ErrorOr<std::size_t> read_terminal_output(int master, std::span<std::byte> buffer);
 
 // Writes all of `bytes` (blocking while the terminal's input queue is full).
 [[nodiscard]] ErrorOr<void> write_terminal_input(int master, std::span<const std::uint8_t> bytes);
+
+// Makes the descriptor (and so every descriptor of the same open side) non-blocking.
+[[nodiscard]] ErrorOr<void> make_non_blocking(int fd);
+// One non-blocking write of what fits of `bytes` into the terminal's input queue: how much went
+// in, 0 when the queue is full (wait until the side is writable, then write again).
+[[nodiscard]] ErrorOr<std::size_t> write_some_terminal_input(int master, std::span<const std::uint8_t> bytes);
 
 }  // namespace vantrel::process

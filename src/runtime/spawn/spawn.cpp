@@ -11,6 +11,7 @@
 
 #include "runtime/spawn/child_start.h"
 #include "runtime/spawn/exec_plan.h"
+#include "runtime/spawn/keeper.h"
 
 namespace vantrel::process {
 
@@ -68,7 +69,9 @@ void reap_failed(int pid) {
 
 }  // namespace
 
-ErrorOr<Child> spawn(const SpawnSpec& what) {
+namespace detail {
+
+ErrorOr<Child> spawn_child(const SpawnSpec& what, bool kept) {
     detail::ExecPlan plan = TRY(detail::make_exec_plan(what));
 
     // A child on a terminal has it as all three streams.
@@ -112,12 +115,24 @@ ErrorOr<Child> spawn(const SpawnSpec& what) {
         return make_error(Error::from_errno(pidfd_errno));
     }
 
-    auto state = std::make_shared<detail::ChildState>(pid, std::move(pidfd), what.new_process_group || on_terminal);
+    // Made known to the keeper before anyone can reap it (keeper.h).
+    if (kept) {
+        detail::keep(on_terminal                ? detail::Kept::session
+                     : what.new_process_group ? detail::Kept::group
+                                              : detail::Kept::process,
+                     pid);
+    }
+    auto state =
+        std::make_shared<detail::ChildState>(pid, std::move(pidfd), what.new_process_group || on_terminal, kept);
     return Child(std::move(state), std::move(in.parent), std::move(out.parent), std::move(err.parent));
 }
 
+}  // namespace detail
+
+ErrorOr<Child> spawn(const SpawnSpec& what) { return detail::spawn_child(what, true); }
+
 ErrorOr<int> spawn_detached(const SpawnSpec& what) {
-    Child child = TRY(spawn(what));
+    Child child = TRY(detail::spawn_child(what, false));
     return child.pid();  // dropping the Child hands it to the background reaper
 }
 

@@ -11,7 +11,7 @@ dispatch::Reply refresh(const dispatch::CommandCall& call) {
     if (!removal) return make_error(std::string(texts::removal_in_progress));
     ErrorOr<void> emitted;
     if (auto events = call.find_service<dispatch::PageEvents>())
-        emitted = events->emit_to_all("application-manager://changed", json::Value{{"removed", false}});
+        emitted = events->emit_to_all("application-manager://changed", json::OrderedValue{{"removed", false}});
     removal.reset();
     if (!emitted) return make_error(std::move(emitted.error()));
     return json::Value(nullptr);

@@ -68,7 +68,7 @@ asio::awaitable<dispatch::Reply> remove(dispatch::CommandCall call, RemoveArgs a
         // Nothing has been stopped or deleted when the main window did not stop the application.
         auto stopped = co_await request_application_stop(*manager, *events, id);
         if (!stopped) {
-            (void)events->emit_to_all("application-manager://changed", json::Value{{"applicationId", id}, {"removed", false}});
+            (void)events->emit_to_all("application-manager://changed", json::OrderedValue{{"applicationId", id}, {"removed", false}});
             co_return std::unexpected(std::move(stopped.error()));
         }
         result = co_await stop_application_parts(call, id, checked->summary.name);
@@ -84,7 +84,7 @@ asio::awaitable<dispatch::Reply> remove(dispatch::CommandCall call, RemoveArgs a
     }
 
     const bool removed = result.has_value();
-    auto emitted = events->emit_to_all("application-manager://changed", json::Value{{"applicationId", id}, {"removed", removed}});
+    auto emitted = events->emit_to_all("application-manager://changed", json::OrderedValue{{"applicationId", id}, {"removed", removed}});
     if (!emitted) {
         // The package is gone either way: reporting a failure for it would mislead.
         if (removed)

@@ -51,7 +51,7 @@ asio::awaitable<ErrorOr<void>> request_application_stop(packages::ApplicationPac
 
     ErrorOr<void> result;
     auto emitted = events.emit_to("main", "application-manager://stopping",
-                                  json::Value{{"applicationId", application_id}, {"requestId", request_id}});
+                                  json::OrderedValue{{"applicationId", application_id}, {"requestId", request_id}});
     if (!emitted) {
         result = std::unexpected(std::move(emitted.error()));
     } else if (auto received = co_await wait_for_answer(answer, manager.acknowledgement_wait)) {

@@ -1,13 +1,16 @@
 // The processes that applications run under supervision, and which application owns each.
 // One for the program, kept until exit. Every operation takes the service's lock, served in
-// arrival order, and holds it across the process manager's waits (a start, a stop until the
-// child has ended), so operations of all applications wait for one another.
+// arrival order, for its work on the table and the process manager (a start, asking for a
+// stop); the wait of a stop until the child has ended (up to the grace and the kill) holds no
+// lock, so stops run apart from each other and the calls of other applications go on meanwhile.
 //
 // Each child leads a process group of its own: a stop closes its stdin, waits for the grace
-// period, then kills the whole group, and every child is reaped by its supervisor.
+// period, then kills the whole group, and every child is reaped by its supervisor. Its output
+// is read only as fast as the main window takes the events (output_chunks_in_flight).
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -19,15 +22,21 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "base/error.h"
-#include "base/json/value.h"
+#include "lib/dispatch/page_events.h"
 #include "runtime/mutex.h"
 #include "system/supervision/process_description.h"
 #include "system/supervision/process_manager.h"
 
 namespace vantrel::sdk::process {
 
-// Where the events of a supervised process go, one "application://process" payload at a time.
-using ProcessEventEmitter = std::function<void(json::Value payload)>;
+// Where the events of a supervised process go, one "application://process" payload (compact
+// JSON text) at a time. `taken` (empty for the events that carry no output) must run exactly
+// once, when the main window has taken the event or it could not reach it: the process's output
+// is read on only then.
+using ProcessEventEmitter = std::function<void(std::string payload_json, dispatch::EventTaken taken)>;
+
+// Output chunks (of at most 4096 bytes) of one process on their way to the main window at once.
+inline constexpr std::size_t output_chunks_in_flight = 16;
 
 struct ProcessLaunch {
     std::string application_id;
@@ -50,17 +59,18 @@ public:
     // Queues the bytes for the process's stdin; replies once they are queued.
     boost::asio::awaitable<ErrorOr<void>> write(std::string application_id, std::uint64_t process_id,
                                                 std::string bytes);
-    // Stops the process and waits for its end; the record goes whatever the outcome.
+    // Stops the process and waits for its end (without the lock); the record goes whatever the
+    // outcome.
     boost::asio::awaitable<ErrorOr<void>> stop(std::string application_id, std::uint64_t process_id);
-    // Stops the application's processes one after the other; the first failure ends it with its
-    // text and leaves that process and the ones after it as they are.
+    // Stops the application's processes all at once and waits for them (without the lock); the
+    // first failure's text is the result, and each process whose stop failed keeps its record.
     boost::asio::awaitable<ErrorOr<void>> stop_application(std::string application_id);
-    // At exit: refuses new runs from now on and stops every process.
+    // At exit: refuses new runs from now on and stops every process, all at once.
     boost::asio::awaitable<void> shut_down();
 
 private:
     ErrorOr<void> ensure_owner(const std::string& application_id, std::uint64_t process_id) const;
-    boost::asio::awaitable<ErrorOr<void>> stop_and_forget(std::uint64_t process_id);
+    boost::asio::awaitable<void> forget(std::uint64_t process_id);
 
     std::chrono::nanoseconds stop_grace_;
     rt::AsyncMutex lock_;

@@ -1,8 +1,10 @@
 #include "sdk/process/process_event_payload.h"
 
-#include <string>
 #include <type_traits>
 #include <variant>
+
+#include "base/json/byte_list.h"
+#include "base/json/value.h"
 
 namespace vantrel::sdk::process {
 
@@ -11,52 +13,73 @@ namespace {
 using system::ProcessEvent;
 using system::ProcessState;
 
-json::Value bytes_of(const std::string& chunk) {
-    json::Value data = json::Value::array();
-    for (const char byte : chunk) data.push_back(static_cast<unsigned char>(byte));
-    return data;
-}
+constexpr std::string_view output_tail = R"(,"code":null,"message":null})";
 
 struct Members {
     const char* kind;
-    json::Value data;
-    json::Value code;
-    json::Value message;
+    json::OrderedValue code;
+    json::OrderedValue message;
 };
 
 Members state_members(const ProcessState& state) {
     return std::visit(
         [](const auto& s) -> Members {
             using S = std::decay_t<decltype(s)>;
-            if constexpr (std::is_same_v<S, ProcessState::Starting>) return {"starting", nullptr, nullptr, nullptr};
-            if constexpr (std::is_same_v<S, ProcessState::Running>) return {"running", nullptr, nullptr, nullptr};
-            if constexpr (std::is_same_v<S, ProcessState::Stopping>) return {"stopping", nullptr, nullptr, nullptr};
+            if constexpr (std::is_same_v<S, ProcessState::Starting>) return {"starting", nullptr, nullptr};
+            if constexpr (std::is_same_v<S, ProcessState::Running>) return {"running", nullptr, nullptr};
+            if constexpr (std::is_same_v<S, ProcessState::Stopping>) return {"stopping", nullptr, nullptr};
             if constexpr (std::is_same_v<S, ProcessState::Exited>)
-                return {"exit", nullptr, s.code ? json::Value(*s.code) : json::Value(nullptr), nullptr};
-            if constexpr (std::is_same_v<S, ProcessState::Failed>) return {"error", nullptr, nullptr, s.message};
+                return {"exit", s.code ? json::OrderedValue(*s.code) : json::OrderedValue(nullptr), nullptr};
+            if constexpr (std::is_same_v<S, ProcessState::Failed>) return {"error", nullptr, s.message};
         },
         state.value);
 }
 
-Members members_of(const ProcessEvent& event) {
-    return std::visit(
-        [](const auto& e) -> Members {
-            using E = std::decay_t<decltype(e)>;
-            if constexpr (std::is_same_v<E, ProcessEvent::Stdout>) return {"stdout", bytes_of(e.bytes), nullptr, nullptr};
-            if constexpr (std::is_same_v<E, ProcessEvent::Stderr>) return {"stderr", bytes_of(e.bytes), nullptr, nullptr};
-            if constexpr (std::is_same_v<E, ProcessEvent::StdinError>) return {"stdinError", nullptr, nullptr, e.message};
-            if constexpr (std::is_same_v<E, ProcessEvent::State>) return state_members(e.state);
-        },
-        event.value);
+std::string head_of(std::string_view application_id, std::uint64_t process_id, const char* kind) {
+    const json::OrderedValue head{{"applicationId", application_id}, {"processId", process_id}, {"kind", kind}};
+    std::string text = json::write(head);
+    text.pop_back();  // the closing brace: the members after "kind" follow
+    text += R"(,"data":)";
+    return text;
+}
+
+std::string output_payload(const std::string& head, const std::string& bytes) {
+    std::string text;
+    text.reserve(head.size() + bytes.size() * 4 + 2 + output_tail.size());
+    text += head;
+    json::append_byte_list(text, bytes);
+    text += output_tail;
+    return text;
 }
 
 }  // namespace
 
-json::Value process_event_payload(std::string_view application_id, std::uint64_t process_id,
+ProcessEventPayloads::ProcessEventPayloads(std::string_view application_id, std::uint64_t process_id)
+    : application_id_(application_id),
+      process_id_(process_id),
+      stdout_head_(head_of(application_id, process_id, "stdout")),
+      stderr_head_(head_of(application_id, process_id, "stderr")) {}
+
+std::string ProcessEventPayloads::operator()(const ProcessEvent& event) const {
+    if (const auto* out = std::get_if<ProcessEvent::Stdout>(&event.value)) return output_payload(stdout_head_, out->bytes);
+    if (const auto* err = std::get_if<ProcessEvent::Stderr>(&event.value)) return output_payload(stderr_head_, err->bytes);
+    Members m = std::visit(
+        [](const auto& e) -> Members {
+            using E = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<E, ProcessEvent::StdinError>) return {"stdinError", nullptr, e.message};
+            if constexpr (std::is_same_v<E, ProcessEvent::State>) return state_members(e.state);
+            return {"", nullptr, nullptr};  // output: written above
+        },
+        event.value);
+    const json::OrderedValue payload{{"applicationId", application_id_}, {"processId", process_id_},
+                                     {"kind", m.kind},                   {"data", nullptr},
+                                     {"code", std::move(m.code)},        {"message", std::move(m.message)}};
+    return json::write(payload);
+}
+
+std::string process_event_payload(std::string_view application_id, std::uint64_t process_id,
                                   const ProcessEvent& event) {
-    Members m = members_of(event);
-    return json::Value{{"applicationId", application_id}, {"processId", process_id}, {"kind", m.kind},
-                       {"data", std::move(m.data)},       {"code", std::move(m.code)}, {"message", std::move(m.message)}};
+    return ProcessEventPayloads(application_id, process_id)(event);
 }
 
 }  // namespace vantrel::sdk::process

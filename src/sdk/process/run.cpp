@@ -40,8 +40,13 @@ boost::asio::awaitable<dispatch::Reply> run(dispatch::CommandCall call, RunArgs 
 
     auto service = CO_TRY(call.service<ApplicationProcessService>("ApplicationProcessService"));
     // Events of a process nobody can hear of are dropped.
-    ProcessEventEmitter emit = [events = call.find_service<dispatch::PageEvents>()](json::Value payload) {
-        if (events) (void)events->emit_to("main", "application://process", std::move(payload));
+    ProcessEventEmitter emit = [events = call.find_service<dispatch::PageEvents>()](std::string payload,
+                                                                                    dispatch::EventTaken taken) {
+        if (!events) {
+            if (taken) taken();
+            return;
+        }
+        (void)events->emit_json_to("main", "application://process", std::move(payload), std::move(taken));
     };
     ProcessLaunch launch{args.application_id, std::move(program), std::move(args.request.args), std::move(env)};
     auto id = co_await service->run(std::move(launch), std::move(emit));

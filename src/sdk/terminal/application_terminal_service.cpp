@@ -28,11 +28,21 @@ ErrorOr<std::shared_ptr<TerminalSession>> ApplicationTerminalService::check_term
 }
 
 asio::awaitable<ErrorOr<void>> ApplicationTerminalService::stop_application_terminals(std::string application_id) {
-    for (auto& session : table_->owned_by(application_id)) {
-        auto stopped = co_await stop(std::move(session));
-        if (!stopped) co_return stopped;
+    // All at once, each on its own: a shell that ignores its exit text holds up only itself.
+    const auto executor = co_await asio::this_coro::executor;
+    std::vector<rt::TaskHandle<ErrorOr<void>>> stops;
+    for (auto& session : table_->owned_by(application_id)) stops.push_back(rt::spawn(executor, stop(std::move(session))));
+    ErrorOr<void> first;
+    for (auto& task : stops) {
+        auto result = co_await task.join();
+        if (!first) continue;
+        if (!result) {
+            first = make_error(fmt::format(fmt::runtime(texts::stop_task_failed), result.error().description));
+        } else if (!*result) {
+            first = std::move(*result);
+        }
     }
-    co_return ErrorOr<void>{};
+    co_return first;
 }
 
 asio::awaitable<void> ApplicationTerminalService::stop_all_terminals() {

@@ -38,9 +38,9 @@ public:
         return stop_terminal_session(std::move(session), timings_);
     }
 
-    // Stops the application's sessions one after the other, each as the stop command does; the
-    // first failure ends it with its text, and the sessions after it are left running. Bounded:
-    // a session that does not end is killed.
+    // Stops the application's sessions all at once, each as the stop command does, and waits
+    // for every one; the first failure (in table order) is the result. Bounded: a session that
+    // does not end is killed.
     boost::asio::awaitable<ErrorOr<void>> stop_application_terminals(std::string application_id);
     // Every session of every application, at program exit, all at once; from now on no session
     // starts. Failures are logged.

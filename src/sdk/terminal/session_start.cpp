@@ -76,6 +76,9 @@ ErrorOr<std::uint64_t> start_terminal_session(const std::shared_ptr<SessionTable
     if (!output) return make_error(with_text(texts::output_failed, output.error()));
     auto input = duplicate(terminal->master);
     if (!input) return make_error(with_text(texts::input_failed, input.error()));
+    // Input is written without a blocking thread; the reader waits for output with poll.
+    if (auto nb = vantrel::process::make_non_blocking(input->get()); !nb)
+        return make_error(with_text(texts::input_failed, nb.error()));
 
     const std::uint64_t id = table->take_id();
     auto [exit_sender, exit_receiver] = rt::watch<TerminalExitState>({});

@@ -14,6 +14,7 @@
 
 #include "runtime/blocking.h"
 #include "runtime/error.h"
+#include "runtime/task.h"
 #include "sdk/blocking_task.h"
 #include "sdk/terminal/terminal_texts.h"
 
@@ -39,16 +40,22 @@ asio::awaitable<ErrorOr<bool>> wait_for_end(ExitReceiver& exit_state, std::chron
     }
 }
 
-// Signals the session's process group, and its foreground job, from the blocking pool.
+// Writes the exit text like any input, unless it cannot go in within `limit` (a shell whose
+// input queue stays full); a failure is of no interest.
+asio::awaitable<void> send_exit_text(std::shared_ptr<TerminalSession> session, std::string text,
+                                     std::chrono::milliseconds limit) {
+    using namespace asio::experimental::awaitable_operators;
+    asio::steady_timer deadline(co_await asio::this_coro::executor, limit);
+    (void)co_await (session->write(std::move(text)) || deadline.async_wait(asio::as_tuple(asio::use_awaitable)));
+}
+
+// Signals the session's process group, and its foreground job. A signal is sent at once and
+// never waits, so it needs no thread of the blocking pool: a stop goes on while that pool is
+// busy.
 asio::awaitable<ErrorOr<void>> send_signal(const std::shared_ptr<TerminalSession>& session, int sig,
                                            int foreground_job) {
-    std::function<ErrorOr<bool>()> work = [session, sig, foreground_job]() -> ErrorOr<bool> {
-        auto sent = session->signal(sig, foreground_job);
-        if (!sent) return make_error(fmt::format(fmt::runtime(texts::stop_failed), sent.error().message));
-        return true;
-    };
-    auto sent = co_await run_blocking_task<bool>(texts::stop_task_failed, std::move(work));
-    if (!sent) co_return make_error(std::move(sent.error()));
+    auto sent = session->signal(sig, foreground_job);
+    if (!sent) co_return make_error(fmt::format(fmt::runtime(texts::stop_failed), sent.error().message));
     co_return ErrorOr<void>{};
 }
 
@@ -68,9 +75,7 @@ asio::awaitable<ErrorOr<void>> stop_locked(const std::shared_ptr<TerminalSession
 
     if (const auto& exit_text = session->exit_text()) {
         // Not waited for: a shell that does not read its input must not hold the stop.
-        asio::post(rt::blocking_executor(), [session, text = *exit_text] {
-            (void)session->write({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
-        });
+        (void)rt::spawn(co_await asio::this_coro::executor, send_exit_text(session, *exit_text, timings.stop_grace));
         auto ended = co_await wait_for_end(exit_state, timings.stop_grace);
         if (!ended) co_return make_error(std::move(ended.error()));
         if (*ended) co_return ErrorOr<void>{};

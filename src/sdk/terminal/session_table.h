@@ -34,7 +34,10 @@ public:
     [[nodiscard]] std::vector<std::shared_ptr<TerminalSession>> all() const;
     [[nodiscard]] std::vector<std::shared_ptr<TerminalSession>> owned_by(std::string_view application_id) const;
 
-    ErrorOr<void> emit(json::Value payload) const { return sink_(std::move(payload)); }
+    // `taken`: see TerminalEventSink.
+    ErrorOr<void> emit(std::string payload_json, dispatch::EventTaken taken = {}) const {
+        return sink_(std::move(payload_json), std::move(taken));
+    }
 
 private:
     const TerminalEventSink sink_;

@@ -2,11 +2,13 @@
 
 #include <array>
 #include <exception>
+#include <memory>
 #include <thread>
 
 #include <fmt/format.h>
 
 #include "runtime/spawn/pseudo_terminal.h"
+#include "sdk/terminal/output_credit.h"
 #include "sdk/terminal/terminal_texts.h"
 
 namespace vantrel::sdk::terminal {
@@ -15,16 +17,20 @@ namespace {
 
 void read_output(const SessionTable& table, const SessionLabel& label, const UniqueFd& output) {
     std::array<std::byte, output_chunk_size> buffer;
+    const DataEvents events(label);
+    // Shared with the events still on their way, which may be taken after the reader has ended.
+    const auto credit = std::make_shared<OutputCredit>();
     for (;;) {
+        credit->acquire();
         auto n = vantrel::process::read_terminal_output(output.get(), buffer);
         if (!n || *n == 0) return;
-        if (!table.emit(data_event(label, std::span(buffer).first(*n)))) return;
+        if (!table.emit(events(std::span(buffer).first(*n)), [credit] { credit->release(); })) return;
     }
 }
 
 void wait_child(SessionTable& table, const SessionLabel& label, vantrel::process::Child& child,
                 rt::WatchSender<TerminalExitState>& exit_state) {
-    json::Value event;
+    std::string event;
     if (auto status = child.wait()) {
         exit_state.send({TerminalExitState::Kind::exited, {}});
         event = exit_event(label, exit_code(*status));

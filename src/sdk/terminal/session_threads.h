@@ -1,5 +1,6 @@
 // The two threads of each session: the output reader, which sends each read of at most 8192
-// bytes as one "data" event, in order, until the output ends; and the exit waiter, which
+// bytes as one "data" event, in order, until the output ends, and reads only while fewer than
+// output_chunks_in_flight of its events wait to be taken (output_credit.h); and the exit waiter, which
 // publishes how the child ended, removes the session from the table and sends "exit" (or
 // "error"). Both are detached and own what they use.
 #pragma once

@@ -10,6 +10,8 @@
 #include <span>
 #include <string>
 
+#include <boost/asio/awaitable.hpp>
+
 #include "base/error.h"
 #include "base/fs/unique_fd.h"
 #include "runtime/mutex.h"
@@ -42,8 +44,11 @@ public:
     // What asks the default shell to end; none for a program of the package.
     [[nodiscard]] const std::optional<std::string>& exit_text() const { return exit_text_; }
 
-    // Blocking: writes all of `bytes` to the child's input, after the writes before it.
-    ErrorOr<void> write(std::span<const std::uint8_t> bytes);
+    // Writes all of `bytes` to the child's input, after the writes before it (the input lock
+    // is taken in arrival order), without a thread of the blocking pool: the input side is
+    // non-blocking, and a full input queue is waited for on the runtime. The system's text on
+    // failure.
+    boost::asio::awaitable<ErrorOr<void>> write(std::string bytes);
     // Blocking: sizes the terminal; each of rows and cols is at least 1.
     ErrorOr<void> resize(vantrel::process::TerminalSize size);
     // The terminal's foreground job when it is not the child's own group (a shell's job); 0 else.
@@ -59,8 +64,8 @@ public:
 private:
     const std::string owner_;
     const std::optional<std::string> exit_text_;
-    std::mutex input_mutex_;
-    UniqueFd input_;
+    rt::AsyncMutex input_lock_;
+    UniqueFd input_;  // non-blocking
     std::mutex master_mutex_;
     UniqueFd master_;
     std::mutex child_mutex_;

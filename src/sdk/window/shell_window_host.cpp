@@ -103,7 +103,7 @@ ErrorOr<void> ShellWindowHost::evaluate_script(std::string_view webview_label, s
     return app_.evaluate_script(webview_label, std::move(script));
 }
 
-void ShellWindowHost::emit_to_main(std::string_view event, json::Value payload) {
+void ShellWindowHost::emit_to_main(std::string_view event, json::OrderedValue payload) {
     (void)app_.emit_to("main", event, std::move(payload));
 }
 

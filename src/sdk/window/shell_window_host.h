@@ -20,7 +20,7 @@ public:
     ErrorOr<void> focus(std::string_view id) override;
     [[nodiscard]] bool has_webview(std::string_view label) const override;
     ErrorOr<void> evaluate_script(std::string_view webview_label, std::string script) override;
-    void emit_to_main(std::string_view event, json::Value payload) override;
+    void emit_to_main(std::string_view event, json::OrderedValue payload) override;
 
 private:
     shell::AppHandle app_;

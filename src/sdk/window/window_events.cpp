@@ -18,8 +18,8 @@ void handle_application_window_event(ApplicationWindowService& service, WindowSh
                                      std::string_view window_id) {
     auto owner = service.remove_application_window(window_id);
     if (!owner) return;
-    // Members sorted, which is their order: "applicationId", "windowId".
-    json::Value payload{{"applicationId", std::move(*owner)}, {"windowId", std::string(window_id)}};
+    // Part 4.102's order: "applicationId", "windowId".
+    json::OrderedValue payload{{"applicationId", std::move(*owner)}, {"windowId", std::string(window_id)}};
     shell.emit_to_main(texts::closed_event, std::move(payload));
 }
 

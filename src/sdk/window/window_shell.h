@@ -51,7 +51,7 @@ public:
     // The shell's own text on failure.
     virtual ErrorOr<void> evaluate_script(std::string_view webview_label, std::string script) = 0;
     // An event to the main window's pages; failures are dropped.
-    virtual void emit_to_main(std::string_view event, json::Value payload) = 0;
+    virtual void emit_to_main(std::string_view event, json::OrderedValue payload) = 0;
 };
 
 }  // namespace vantrel::sdk::window

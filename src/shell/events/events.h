@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -16,6 +18,8 @@
 #include "shell/windows/windows.h"
 
 namespace vantrel::shell::detail {
+
+struct PendingTake;
 
 class Events {
 public:
@@ -33,12 +37,27 @@ public:
     // Main thread: to the listening pages of every webview, or of the webviews of one label (a
     // webview's label or its window's); without a target, to the native listeners as well.
     void emit(const std::string* target, const std::string& event, const nlohmann::json& payload);
+    // The same with the payload's members in the order they were added.
+    void emit(const std::string* target, const std::string& event, const nlohmann::ordered_json& payload);
+    // Main thread: the payload as compact JSON text, kept as written, to the listening pages of
+    // the webviews of `target`. `taken` runs once every one of them has run the event's script
+    // (WebKit's answer to the evaluation, also when it failed), at once when none listens.
+    void emit_json(const std::string& target, const std::string& event, std::string_view payload_json,
+                   std::function<void()> taken);
 
     // Any thread. Native listeners run on the main thread.
     std::uint64_t listen(std::string event, NativeListener listener);
     void unlisten(std::uint64_t id);
 
 private:
+    // Runs `script` in the listening pages (of `target`, or of every webview); each evaluation
+    // that `taken` is given reports back to it. The number of pages it went to.
+    std::size_t run_in_listening_pages(const std::string* target, const std::string& event,
+                                       const std::function<std::string()>& script,
+                                       const std::shared_ptr<PendingTake>& taken);
+    template <class Json>
+    void emit_value(const std::string* target, const std::string& event, const Json& payload);
+
     Windows& windows_;
     // Main thread: webview label -> event name -> listener ids of its current page.
     std::map<std::string, std::map<std::string, std::set<std::uint64_t>>> page_listeners_;

@@ -34,10 +34,23 @@ asio::awaitable<std::optional<std::string>> write_chunk(std::optional<process::P
 
 }  // namespace
 
-asio::awaitable<void> read_process_output(process::PipeReader reader, OutputStream stream, ProcessEventSink sink) {
+asio::awaitable<void> read_process_output(process::PipeReader reader, OutputStream stream, ProcessEventSink sink,
+                                          std::optional<rt::Sender<OutputToken>> credit,
+                                          std::shared_ptr<ReaderProgress> progress) {
     for (;;) {
         auto [ec, bytes] = co_await reader.async_read_some(asio::as_tuple(asio::use_awaitable));
+        progress->steps.fetch_add(1);
         if (ec || bytes.empty()) co_return;
+        // The chunk waits for room among those on their way; a reader with nothing to read holds
+        // no room meanwhile.
+        if (credit) {
+            progress->waiting_for_consumer.store(true);
+            auto [sent] = co_await credit->async_send(OutputToken{}, asio::as_tuple(asio::use_awaitable));
+            progress->waiting_for_consumer.store(false);
+            progress->steps.fetch_add(1);
+            if (sent == asio::error::operation_aborted) co_return;
+            if (sent) credit.reset();  // nobody takes tokens back any more
+        }
         bytes.shrink_to_fit();
         ProcessEvent event = stream == OutputStream::stdout_stream
                                  ? ProcessEvent{ProcessEvent::Stdout{std::move(bytes)}}

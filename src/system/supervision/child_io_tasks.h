@@ -2,6 +2,8 @@
 // writer that feeds the child's stdin.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +14,7 @@
 #include "runtime/oneshot.h"
 #include "runtime/spawn/pipe_reader.h"
 #include "runtime/spawn/pipe_writer.h"
+#include "system/supervision/process_description.h"
 #include "system/supervision/process_event_sink.h"
 
 namespace vantrel::system {
@@ -21,11 +24,23 @@ inline constexpr std::size_t output_read_size = 4096;
 
 enum class OutputStream { stdout_stream, stderr_stream };
 
+// How far an output reader has got: a step per read and per token queued, and whether it waits
+// for the consumer to take output (then it drains as fast as the consumer, not stuck).
+struct ReaderProgress {
+    std::atomic<std::uint64_t> steps{0};
+    std::atomic<bool> waiting_for_consumer{false};
+};
+
 // Emits every read of `reader` as a Stdout or Stderr event, in order, until the end of
-// the pipe or a read error (both end the task silently). Keeps reading when nobody
-// takes the events, so the child never waits on a full pipe.
+// the pipe or a read error (both end the task silently). Without `credit` it keeps reading
+// when nobody takes the events, so the child never waits on a full pipe; with it, each chunk
+// read waits for room to queue a token there before it is emitted, and the next read waits for
+// that (ProcessSpec::output_credit). `progress`
+// lets the supervisor tell a reader that drains from a stuck one.
 boost::asio::awaitable<void> read_process_output(process::PipeReader reader, OutputStream stream,
-                                                 ProcessEventSink sink);
+                                                 ProcessEventSink sink,
+                                                 std::optional<rt::Sender<OutputToken>> credit,
+                                                 std::shared_ptr<ReaderProgress> progress);
 
 // Writes the chunks of `queue` to the child's stdin, one whole chunk at a time, until
 // `stop` fires (or its sender goes away) or every queue sender is gone: then the queued

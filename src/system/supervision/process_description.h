@@ -11,7 +11,12 @@
 #include <variant>
 #include <vector>
 
+#include "runtime/channel.h"
+
 namespace vantrel::system {
+
+// One chunk of output on its way to whoever takes the child's events (see ProcessSpec).
+struct OutputToken {};
 
 // When start_managed_process may report a child as started.
 struct Readiness {
@@ -60,6 +65,13 @@ struct ProcessSpec {
     std::uint64_t stdin_capacity = default_stdin_capacity;
     // Events offered to the process manager (read only while it waits for readiness).
     std::uint64_t event_capacity = default_event_capacity;
+    // When set, the output readers read only as fast as the observer's consumer takes the
+    // output: each chunk a reader has read waits for room to queue a token here before it is
+    // sent (and the reader reads on only then), and the consumer takes one back once it has
+    // passed a Stdout or Stderr event on. A full queue
+    // leaves the pipes unread, and the child waits on its own writes. Once the receiving side
+    // is gone the readers read on freely.
+    std::optional<rt::Sender<OutputToken>> output_credit;
 
     // The defaults above for `program`; callers set the other fields directly.
     static ProcessSpec for_program(std::filesystem::path program) {

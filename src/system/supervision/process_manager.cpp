@@ -91,36 +91,43 @@ asio::awaitable<ProcessManagerResult<std::uint64_t>> start_managed_process(
     co_return std::unexpected(readiness_error(outcome, id));
 }
 
-asio::awaitable<ProcessManagerResult<void>> stop_managed_process_and_wait(ProcessManager* manager, std::uint64_t id) {
+asio::awaitable<ProcessManagerResult<PendingStop>> begin_managed_process_stop(ProcessManager* manager,
+                                                                               std::uint64_t id) {
     auto found = manager->processes.find(id);
     if (found == manager->processes.end()) co_return std::unexpected(ProcessManagerError::process_not_found(id));
     // Hold the cell, not the entry: the table is ours, but keep the state alive anyway.
-    std::shared_ptr<ProcessStateCell> cell = found->second.shared_state;
+    PendingStop stop{.id = id, .state = found->second.shared_state, .already_ended = false, .supervisor = {}};
 
-    const ProcessState before = co_await cell->get();
-    const bool already_ended = before.is_terminal();
-    if (!already_ended) {
-        auto& entry = manager->processes.at(id);
-        if (entry.stop_signal) {
-            entry.stop_signal->send();
-            entry.stop_signal.reset();
-        }
+    const ProcessState before = co_await stop.state->get();
+    stop.already_ended = before.is_terminal();
+    auto again = manager->processes.find(id);
+    if (again == manager->processes.end()) co_return stop;
+    if (!stop.already_ended && again->second.stop_signal) {
+        again->second.stop_signal->send();
+        again->second.stop_signal.reset();
     }
+    stop.supervisor = std::exchange(again->second.supervisor, std::nullopt);
+    co_return stop;
+}
 
-    std::optional<rt::TaskHandle<void>> supervisor;
-    if (auto again = manager->processes.find(id); again != manager->processes.end())
-        supervisor = std::exchange(again->second.supervisor, std::nullopt);
-    if (supervisor) {
-        auto ended = co_await supervisor->join();
-        if (!ended) co_return std::unexpected(ProcessManagerError::supervisor_failed(ended.error().description, id));
+asio::awaitable<ProcessManagerResult<void>> finish_managed_process_stop(PendingStop stop) {
+    if (stop.supervisor) {
+        auto ended = co_await stop.supervisor->join();
+        if (!ended)
+            co_return std::unexpected(ProcessManagerError::supervisor_failed(ended.error().description, stop.id));
     }
-
-    const ProcessState after = co_await cell->get();
-    if (!already_ended && !after.is_terminal()) {
+    const ProcessState after = co_await stop.state->get();
+    if (!stop.already_ended && !after.is_terminal()) {
         co_return std::unexpected(
-            ProcessManagerError::supervisor_failed("supervisor ended without a terminal process state", id));
+            ProcessManagerError::supervisor_failed("supervisor ended without a terminal process state", stop.id));
     }
     co_return ProcessManagerResult<void>{};
+}
+
+asio::awaitable<ProcessManagerResult<void>> stop_managed_process_and_wait(ProcessManager* manager, std::uint64_t id) {
+    auto stop = co_await begin_managed_process_stop(manager, id);
+    if (!stop) co_return std::unexpected(std::move(stop.error()));
+    co_return co_await finish_managed_process_stop(std::move(*stop));
 }
 
 asio::awaitable<void> stop_all_managed_processes(ProcessManager* manager) {

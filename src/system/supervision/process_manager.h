@@ -58,6 +58,23 @@ public:
 boost::asio::awaitable<ProcessManagerResult<std::uint64_t>> start_managed_process(
     ProcessManager* manager, ProcessSpec what, std::optional<rt::Sender<ProcessEvent>> observer);
 
+// A stop that has been asked for, with what its wait needs; the wait needs no manager, so its
+// owner can wait without holding the manager (and with it every other operation).
+struct PendingStop {
+    std::uint64_t id = 0;
+    std::shared_ptr<ProcessStateCell> state;
+    bool already_ended = false;
+    // Absent when another wait has taken it already.
+    std::optional<rt::TaskHandle<void>> supervisor;
+};
+
+// The first half of stop_managed_process_and_wait, on the manager: asks the child to stop
+// (unless it already ended) and takes the supervisor's handle out of the entry.
+boost::asio::awaitable<ProcessManagerResult<PendingStop>> begin_managed_process_stop(ProcessManager* manager,
+                                                                                      std::uint64_t id);
+// The second half, without the manager: waits for the supervisor and checks the end.
+boost::asio::awaitable<ProcessManagerResult<void>> finish_managed_process_stop(PendingStop stop);
+
 // Asks the child to stop (unless it already ended) and waits for its supervisor. The
 // entry stays in the table.
 boost::asio::awaitable<ProcessManagerResult<void>> stop_managed_process_and_wait(ProcessManager* manager,

@@ -1,5 +1,6 @@
 #include "system/supervision/process_supervisor.h"
 
+#include <array>
 #include <csignal>
 #include <vector>
 
@@ -91,8 +92,10 @@ private:
         stdin_stop_.emplace(std::move(stop_tx));
         tasks_.push_back(rt::spawn(executor_, run_stdin_writer(std::move(writer), std::move(h_.stdin_queue),
                                                                std::move(stop_rx), h_.description.stop_message, sink_)));
-        tasks_.push_back(rt::spawn(executor_, read_process_output(std::move(*out), OutputStream::stdout_stream, sink_)));
-        tasks_.push_back(rt::spawn(executor_, read_process_output(std::move(*err), OutputStream::stderr_stream, sink_)));
+        tasks_.push_back(rt::spawn(executor_, read_process_output(std::move(*out), OutputStream::stdout_stream, sink_,
+                                                                  h_.description.output_credit, progress_[0])));
+        tasks_.push_back(rt::spawn(executor_, read_process_output(std::move(*err), OutputStream::stderr_stream, sink_,
+                                                                  h_.description.output_credit, progress_[1])));
         return {};
     }
 
@@ -157,9 +160,28 @@ private:
         co_await set_state(std::move(failure));
     }
 
-    // Each remaining task gets a moment to end by itself, then it is aborted.
+    // Each remaining task gets a moment to end by itself, then it is aborted. An output reader
+    // that is still draining the pipe (it read, or the consumer took output, within the moment)
+    // gets another, so that output held back for a slow consumer is not cut off at the end; one
+    // that waits for the consumer gets longer.
     asio::awaitable<void> wind_down_tasks() {
-        for (auto& task : tasks_) co_await rt::join_within(&task, task_wind_down);
+        const std::size_t readers_from = tasks_.size() - 2;
+        for (std::size_t i = 0; i < tasks_.size(); ++i) {
+            if (i < readers_from) {
+                co_await rt::join_within(&tasks_[i], task_wind_down);
+                continue;
+            }
+            const auto& progress = progress_[i - readers_from];
+            for (;;) {
+                const std::uint64_t before = progress->steps.load();
+                const auto moment = progress->waiting_for_consumer.load() ? consumer_wind_down : task_wind_down;
+                if (co_await rt::ended_within(&tasks_[i], moment)) break;
+                if (progress->steps.load() == before) {
+                    co_await rt::join_within(&tasks_[i], std::chrono::milliseconds(0));
+                    break;
+                }
+            }
+        }
     }
 
     SupervisorHandoff h_;
@@ -169,6 +191,8 @@ private:
     std::optional<rt::OneshotSender<void>> stdin_stop_;
     // In order: stdin writer (while listed), stdout reader, stderr reader.
     std::vector<rt::TaskHandle<void>> tasks_;
+    std::array<std::shared_ptr<ReaderProgress>, 2> progress_{std::make_shared<ReaderProgress>(),
+                                                             std::make_shared<ReaderProgress>()};
 };
 
 }  // namespace

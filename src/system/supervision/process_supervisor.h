@@ -36,6 +36,8 @@ struct SupervisorHandoff {
 
 // How long each of the child's tasks may take to end by itself once the child is gone.
 inline constexpr std::chrono::milliseconds task_wind_down = std::chrono::milliseconds(100);
+// How long an output reader that waits for the consumer of the events may go without a step.
+inline constexpr std::chrono::milliseconds consumer_wind_down = std::chrono::milliseconds(5000);
 
 boost::asio::awaitable<void> run_process_supervisor(SupervisorHandoff handoff);
 

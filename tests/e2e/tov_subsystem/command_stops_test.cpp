@@ -90,5 +90,53 @@ INSTANTIATE_TEST_SUITE_P(
                  true}),
     [](const auto& info) { return info.param.name; });
 
+bool is_gone(int pid) {
+    const auto stat = process::testing::proc_stat(pid);
+    return !stat || stat->state == 'Z';
+}
+
+// After SIGKILL of tov-subsystem nothing it started is left within 2 s: not a waited command
+// that ignores SIGTERM and SIGHUP, nor the child it left in its group. A background command,
+// started detached on purpose, stays (the README says so).
+TEST(CommandKill, NothingButBackgroundCommandsOutlivesAKillOfTheSubsystem) {
+    const TempDir pids("tov-command-kill");
+    TovProcess tov({.env = {{"PIDS", pids.path().string()}}});
+    ASSERT_TRUE(tov.wait_ready());
+
+    const std::string background = "trap '' TERM HUP; echo $$ > \"$PIDS/b\"; mv \"$PIDS/b\" \"$PIDS/background\"; "
+                                   "exec sleep 25";
+    (void)http_request("GET", "/api/pco?cmd=" + text::percent_encode_component(background) + "&wait=false");
+    const std::string waited =
+        "trap '' TERM HUP; sh -c 'trap \"\" TERM HUP; echo $$ > \"$PIDS/g\"; mv \"$PIDS/g\" \"$PIDS/grandchild\"; "
+        "while :; do sleep 1; done' & "
+        "while [ ! -e \"$PIDS/grandchild\" ]; do sleep 0.01; done; "
+        "echo $$ > \"$PIDS/c\"; mv \"$PIDS/c\" \"$PIDS/command\"; while :; do sleep 1; done";
+    std::thread request([target = "/api/pco?cmd=" + text::percent_encode_component(waited) + "&wait=true"] {
+        (void)http_request("GET", target);
+    });
+    struct JoinRequest {
+        std::thread& thread;
+        ~JoinRequest() { thread.join(); }
+    } join{request};
+    ASSERT_TRUE(eventually_exists(pids / "command")) << tov.log();
+    ASSERT_TRUE(eventually_exists(pids / "background")) << tov.log();
+    const int command = std::stoi(test_support::read_file(pids / "command"));
+    const int grandchild = std::stoi(test_support::read_file(pids / "grandchild"));
+    const int kept = std::stoi(test_support::read_file(pids / "background"));
+    struct KillBackground {
+        int pid;
+        ~KillBackground() { ::kill(pid, SIGKILL); }
+    } kill_background{kept};
+
+    ASSERT_EQ(::kill(tov.pid(), SIGKILL), 0);
+    ASSERT_TRUE(tov.wait_exit(20s));
+    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    while (!(is_gone(command) && is_gone(grandchild)) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(is_gone(command)) << "the waited command outlived the subsystem";
+    EXPECT_TRUE(is_gone(grandchild)) << "the command's child outlived the subsystem";
+    EXPECT_FALSE(is_gone(kept)) << "a background command is started detached on purpose";
+}
+
 }  // namespace
 }  // namespace vantrel::testing

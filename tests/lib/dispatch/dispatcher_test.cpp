@@ -60,11 +60,11 @@ public:
 
 class RecordingPageEvents final : public PageEvents {
 public:
-    ErrorOr<void> emit_to_all(std::string_view event, Json payload) override {
-        emitted.emplace_back(std::string(event), std::move(payload));
+    ErrorOr<void> emit_to_all(std::string_view event, json::OrderedValue payload) override {
+        emitted.emplace_back(std::string(event), Json(std::move(payload)));
         return {};
     }
-    ErrorOr<void> emit_to(std::string_view, std::string_view event, Json payload) override {
+    ErrorOr<void> emit_to(std::string_view, std::string_view event, json::OrderedValue payload) override {
         return emit_to_all(event, std::move(payload));
     }
     std::vector<std::pair<std::string, Json>> emitted;

@@ -109,8 +109,10 @@ protected:
     std::uint64_t run_process(const std::string& id, const stdfs::path& folder,
                               std::shared_ptr<std::atomic<bool>> ended) {
         sdk::process::ProcessLaunch launch{id, folder / "bin" / "echo.sh", {}, {}};
-        auto emit = [ended](json::Value payload) {
+        auto emit = [ended](std::string text, dispatch::EventTaken taken) {
+            const auto payload = json::Value::parse(text);
             if (payload["kind"] == "exit") *ended = true;
+            if (taken) taken();
         };
         auto started = boost::asio::co_spawn(runtime.executor(), processes->run(std::move(launch), emit),
                                              boost::asio::use_future)

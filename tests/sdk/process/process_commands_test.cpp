@@ -4,10 +4,13 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <boost/asio/co_spawn.hpp>
@@ -273,6 +276,75 @@ TEST_F(ProcessCommands, StoppingAnApplicationStopsItsProcessesAndShutDownStopsAl
     EXPECT_EQ(run("app.one", {{"file", "cat.sh"}}).refusal, "application is shutting down");
     auto detached = run("app.one", {{"file", "exit3.sh"}, {"detached", true}});
     EXPECT_TRUE(detached.value) << detached.refusal.value_or("");
+}
+
+}  // namespace
+}  // namespace vantrel::sdk::process
+
+namespace vantrel::sdk::process {
+namespace {
+
+// The page receives each payload as JSON text with the members in the order of Parts 0.5 and
+// 5.107, output bytes written as numbers.
+TEST_F(ProcessCommands, PayloadsGoOutAsTextInThePartsOrder) {
+    const auto id = started({{"file", "exit3.sh"}});
+    ended(id);
+    const std::string head = R"({"applicationId":"app.one","processId":)" + std::to_string(id) + R"(,"kind":)";
+    std::vector<std::string> texts;
+    for (const auto& e : events->events())
+        if (e.name == "application://process" && e.payload["processId"] == id) texts.push_back(e.text);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), head + R"("running","data":null,"code":null,"message":null})"),
+              texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), head + R"("stdout","data":[104,105,255],"code":null,"message":null})"),
+              texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), head + R"("stderr","data":[111,111,112,115],"code":null,"message":null})"),
+              texts.end());
+    EXPECT_EQ(texts.back(), head + R"("exit","data":null,"code":3,"message":null})");
+}
+
+// A page that falls behind holds the child on its pipe: no more than the chunks in flight
+// are read until the page takes them, and then the rest comes, complete.
+TEST_F(ProcessCommands, OutputIsReadOnlyAsFastAsThePageTakesIt) {
+    script("flood.sh", "seq 1 200000\n");
+    events->hold();
+    const auto id = started({{"file", "flood.sh"}});
+    const auto stdout_events = [&] {
+        std::size_t n = 0;
+        for (const auto& e : events_of(events->events(), id)) n += e["kind"] == "stdout";
+        return n;
+    };
+    ASSERT_TRUE(events->wait_until([&](const auto&) { return stdout_events() == output_chunks_in_flight; }));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(stdout_events(), output_chunks_in_flight) << "the reader went on without the page";
+    EXPECT_FALSE(has_ended(events_of(events->events(), id)));
+    events->release();
+    const auto all = ended(id);
+    std::string expected;
+    for (int i = 1; i <= 200000; ++i) expected += std::to_string(i) + "\n";
+    EXPECT_EQ(output_of(all, "stdout"), expected);
+}
+
+// Stops wait apart from each other and hold nothing the other calls need: 200 processes that
+// ignore the end of their input stop together within about one grace period, and another
+// application's run answers meanwhile.
+TEST_F(ProcessCommands, StopsRunApartAndHoldUpNoOtherCall) {
+    script("deaf.sh", "trap '' TERM HUP\nexec sleep 1000\n");
+    constexpr int count = 200;
+    std::vector<std::uint64_t> ids;
+    for (int i = 0; i < count; ++i) ids.push_back(started({{"file", "deaf.sh"}}));
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::future<test::Reply>> stops;
+    for (const auto id : ids) stops.push_back(std::async(std::launch::async, [&, id] { return stop("app.one", id); }));
+    std::this_thread::sleep_for(stop_grace / 3);
+    const auto run_start = std::chrono::steady_clock::now();
+    const auto other = started({{"file", "cat.sh"}}, "app.two");
+    const auto run_took = std::chrono::steady_clock::now() - run_start;
+    for (auto& s : stops) EXPECT_EQ(s.get().value, Json(nullptr));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(run_took, stop_grace) << "the run waited for the stops";
+    // One after the other they would take count x grace (60 s).
+    EXPECT_LT(took, stop_grace + 4s);
+    EXPECT_EQ(stop("app.two", other).value, Json(nullptr));
 }
 
 }  // namespace

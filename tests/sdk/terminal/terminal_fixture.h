@@ -43,16 +43,40 @@ struct Recorded {
     std::string key;
     std::string application;
     bool malformed = false;  // an event whose members are not those of its kind
+    std::vector<std::string> texts;  // every event's JSON text, as sent
 };
 
 class RecordedEvents : public std::enable_shared_from_this<RecordedEvents> {
 public:
     // The sessions' threads may send after a test has ended: the sink keeps the record alive.
     TerminalEventSink sink() {
-        return [self = shared_from_this()](json::Value payload) -> ErrorOr<void> {
+        return [self = shared_from_this()](std::string payload, dispatch::EventTaken taken) -> ErrorOr<void> {
             self->record(payload);
+            if (!taken) return {};
+            {
+                std::lock_guard lock(self->mutex_);
+                if (self->holding_) {
+                    self->held_.push_back(std::move(taken));
+                    return {};
+                }
+            }
+            taken();
             return {};
         };
+    }
+    // A main window that has fallen behind: nothing is taken until `release`.
+    void hold() {
+        std::lock_guard lock(mutex_);
+        holding_ = true;
+    }
+    void release() {
+        std::vector<dispatch::EventTaken> held;
+        {
+            std::lock_guard lock(mutex_);
+            holding_ = false;
+            held.swap(held_);
+        }
+        for (auto& taken : held) taken();
     }
 
     // Waits until `done` holds for the terminal's record; its last answer.
@@ -72,9 +96,11 @@ public:
     }
 
 private:
-    void record(const json::Value& event) {
+    void record(const std::string& text) {
+        const Json event = Json::parse(text);
         std::lock_guard lock(mutex_);
         Recorded& r = terminals_[event.at("terminalId").get<std::uint64_t>()];
+        r.texts.push_back(text);
         r.key = event.at("terminalKey").get<std::string>();
         r.application = event.at("applicationId").get<std::string>();
         const std::string kind = event.at("kind").get<std::string>();
@@ -97,6 +123,8 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::map<std::uint64_t, Recorded> terminals_;
+    bool holding_ = false;
+    std::vector<dispatch::EventTaken> held_;
 };
 
 class Terminals : public ::testing::Test {

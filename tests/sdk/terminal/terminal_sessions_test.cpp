@@ -1,10 +1,18 @@
 // Running sessions: output in order and complete in chunks of at most 8192 bytes, input, size
 // changes, the child's environment and folder, and the exit codes their events report.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "base/scoped_env.h"
+#include <boost/asio/post.hpp>
+
+#include "runtime/blocking.h"
+#include "sdk/terminal/output_credit.h"
 #include "sdk/terminal/terminal_fixture.h"
 
 namespace vantrel::sdk::terminal::test {
@@ -96,6 +104,61 @@ TEST_F(Terminals, ManySessionsRunAtOnceEachWithItsOwnOutput) {
         EXPECT_TRUE(events->wait_for_output(ids[i], "got n" + std::to_string(i) + "\r\n"));
         EXPECT_EQ(events->of(ids[i]).output.find("got n" + std::to_string(i + 1) + "\r"), std::string::npos);
     }
+}
+
+}  // namespace
+}  // namespace vantrel::sdk::terminal::test
+
+namespace vantrel::sdk::terminal::test {
+namespace {
+
+// The main window receives each payload as JSON text with the members in the order of Part
+// 4.105, the output bytes written as numbers.
+TEST_F(Terminals, EventsGoOutAsTextInThePartsOrder) {
+    program("bin/hi", "printf 'hi'; exit 4");
+    const std::uint64_t id = start_program("bin/hi");
+    ASSERT_TRUE(events->wait_for_exit(id));
+    ASSERT_TRUE(events->wait_for_output(id, "hi"));
+    const std::string head = R"({"applicationId":"app.one","terminalId":)" + std::to_string(id) + R"(,"terminalKey":"k",)";
+    const Recorded r = events->of(id);
+    EXPECT_NE(std::find(r.texts.begin(), r.texts.end(), head + R"("kind":"data","data":[104,105],"code":null,"message":null})"),
+              r.texts.end());
+    EXPECT_NE(std::find(r.texts.begin(), r.texts.end(), head + R"("kind":"exit","data":null,"code":4,"message":null})"),
+              r.texts.end());
+}
+
+// A main window that falls behind holds the child on its terminal: no more than the chunks in
+// flight are read until the window takes them; then the rest comes, complete.
+TEST_F(Terminals, OutputIsReadOnlyAsFastAsTheWindowTakesIt) {
+    program("bin/count", "exec seq 1 \"$1\"");
+    events->hold();
+    const std::uint64_t id = start_program("bin/count", {"300000"});
+    ASSERT_TRUE(events->wait(id, [](const Recorded& r) { return r.data_events == output_chunks_in_flight; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(events->of(id).data_events, output_chunks_in_flight) << "the reader went on without the window";
+    EXPECT_FALSE(events->of(id).exit_code) << "the child ended although nobody read its output";
+    events->release();
+    const std::string expected = numbers_on_terminal(300000);
+    ASSERT_TRUE(events->wait(id, [&](const Recorded& r) { return r.output.size() >= expected.size(); }));
+    EXPECT_TRUE(events->of(id).output == expected);
+}
+
+// Input needs no thread of the blocking pool: with every one of them busy, a write still
+// reaches the shell at once.
+TEST_F(Terminals, InputIsWrittenWhileTheBlockingPoolIsBusy) {
+    program("bin/echo-line", "read line; echo \"got:$line\"; sleep 5");
+    const std::uint64_t id = start_program("bin/echo-line");
+    ASSERT_NE(id, 0U);
+    std::atomic<bool> busy{true};
+    for (int i = 0; i < 256; ++i)
+        boost::asio::post(rt::blocking_executor(), [&busy] {
+            while (busy.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(write(id, "ping\r").value, Json(nullptr));
+    EXPECT_TRUE(events->wait_for_output(id, "got:ping")) << events->of(id).output;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    busy.store(false);
 }
 
 }  // namespace

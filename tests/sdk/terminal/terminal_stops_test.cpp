@@ -136,3 +136,32 @@ TEST_F(Terminals, AtExitEverySessionStopsAtOnceAndNoneStartsAfterwards) {
 
 }  // namespace
 }  // namespace vantrel::sdk::terminal::test
+
+namespace vantrel::sdk::terminal::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The removal's stops run apart from each other: six shells busy with a job that ignores the
+// hang-up each take the grace and the kill, but together, not one after the other.
+TEST_F(Terminals, RemovalStopsTheSessionsOfAnApplicationAllAtOnce) {
+    const test_support::ScopedEnv shell("SHELL", "/bin/sh");
+    use_timings({.stop_grace = 1000ms, .kill_grace = 300ms});
+    std::vector<std::uint64_t> busy;
+    for (int i = 0; i < 6; ++i) {
+        busy.push_back(start({{"terminalKey", "busy"}, {"cols", 80}, {"rows", 24}}));
+        EXPECT_EQ(write(busy.back(), "trap '' HUP; echo busy; exec sleep 1000\r").value, Json(nullptr));
+    }
+    for (auto id : busy) ASSERT_TRUE(events->wait_for_output(id, "busy\r\n"));
+    const auto start_time = std::chrono::steady_clock::now();
+    auto removal = boost::asio::co_spawn(runtime.executor(), service->stop_application_terminals("app.one"),
+                                         boost::asio::use_future);
+    ASSERT_EQ(removal.wait_for(test_support::kEventLimit), std::future_status::ready);
+    EXPECT_TRUE(removal.get());
+    // One after the other they would take 6 x 1.3 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - start_time, 5s);
+    for (auto id : busy) EXPECT_TRUE(events->wait_for_exit(id));
+}
+
+}  // namespace
+}  // namespace vantrel::sdk::terminal::test

@@ -74,9 +74,9 @@ public:
         scripts.emplace_back(webview_label, std::move(script));
         return {};
     }
-    void emit_to_main(std::string_view event, json::Value payload) override {
+    void emit_to_main(std::string_view event, json::OrderedValue payload) override {
         std::lock_guard lock(mutex);
-        events.emplace_back(event, std::move(payload));
+        events.emplace_back(event, json::Value(std::move(payload)));
     }
 
     mutable std::recursive_mutex mutex;
