@@ -39,7 +39,9 @@ std::string normalize_server_url(std::string url) {
 bool is_loadable_server_url(std::string_view url) { return server_origin(url).has_value(); }
 
 std::optional<std::string> server_origin(std::string_view url) {
-    auto parsed = boost::urls::parse_absolute_uri(url);
+    // An address may carry a query and a fragment: the native load call takes the fragment as
+    // the place in the page to show, and nothing in it runs.
+    auto parsed = boost::urls::parse_uri(url);
     if (!parsed) return std::nullopt;
     const std::string scheme = lower(parsed->scheme());
     if (scheme != "http" && scheme != "https") return std::nullopt;

@@ -19,7 +19,7 @@ std::string server_value_text(std::string_view value);
 // text that does not begin with "http" gets "http://" in front. "" gives "http://".
 std::string normalize_server_url(std::string url);
 
-// True for an absolute http or https address with a host: the only addresses the main window
+// True for an http or https address with a host, a query and a fragment allowed: the only addresses the main window
 // loads.
 bool is_loadable_server_url(std::string_view url);
 
