@@ -3,11 +3,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "shell/command_access.h"
+#include "shell/uri_scheme.h"
 #include "shell/window_event.h"
 
 namespace vantrel::shell {
@@ -84,6 +87,8 @@ struct ServedAsset {
     std::string mime_type;
 };
 using AssetLookup = std::function<std::optional<ServedAsset>(std::string_view key)>;
+// The app scheme's answer for a request path that names no asset.
+using MissingAssetAnswer = std::function<SchemeResponse(std::string_view path)>;
 
 struct AppConfig {
     std::string product_name;
@@ -91,10 +96,16 @@ struct AppConfig {
     std::string version;
     std::vector<WindowConfig> windows;
     AssetLookup assets;  // empty: the app scheme answers 404 to everything
+    // For a path that names no asset; empty: 404 with an empty body.
+    MissingAssetAnswer missing_asset;
     // Shown by the windows with a menu bar; empty: no menu and no accelerators.
     std::vector<AppSubmenu> menu;
     // The webview that a WebDriver session drives; absent: the webview with the lowest label.
     std::string automation_webview;
+    // The page command table compiled into the configuration; the builder's own
+    // (Builder::command_access), when it is given one, is asked instead. Neither: every shell
+    // command is refused.
+    std::shared_ptr<const CommandAccess> command_access;
 };
 
 }  // namespace vantrel::shell

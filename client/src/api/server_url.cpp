@@ -2,7 +2,6 @@
 
 #include <boost/url/parse.hpp>
 
-#include "base/json/value.h"
 #include "base/text/percent_encoding.h"
 #include "base/text/utf8.h"
 
@@ -20,11 +19,6 @@ std::string lower(std::string_view text) {
 }
 
 }  // namespace
-
-std::string server_value_text(std::string_view value) {
-    const std::string text = json::write(json::Value(std::string(value)));
-    return text.substr(1, text.size() - 2);
-}
 
 std::string normalize_server_url(std::string url) {
     if (url.size() >= 2 * quote.size() && url.starts_with(quote) && url.ends_with(quote)) {

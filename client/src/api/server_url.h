@@ -10,10 +10,6 @@
 
 namespace vantrel::client {
 
-// The value as the body of a JSON string: quotation marks, reverse solidus and control
-// characters escaped ("a\"b"), everything else as it is (invalid UTF-8 replaced).
-std::string server_value_text(std::string_view value);
-
 // A value that was itself wrapped in quotation marks (its text starts with \" and ends with \")
 // loses them and is percent-decoded (left as it is when the decoded bytes are not UTF-8); a
 // text that does not begin with "http" gets "http://" in front. "" gives "http://".

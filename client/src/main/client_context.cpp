@@ -1,6 +1,10 @@
 #include "main/client_context.h"
 
+#include <memory>
+#include <stdexcept>
+
 #include "main/app_menu.h"
+#include "main/client_capability.h"
 #include "main/client_pages.h"
 #include "shell/app_scheme.h"
 #include "vantrel_client_ui_asset_table.h"
@@ -45,6 +49,12 @@ shell::AppConfig generated_client_context() {
     config.windows = {main_window(), splash_window()};
     config.menu = {view_menu()};
     config.assets = client_page_lookup(shell::asset_table_lookup(vantrel_client_ui_asset_table()));
+    config.missing_asset = client_failure_document;
+    // A table that cannot be made fails the context's creation (Part 9.101): the thread that
+    // builds it reports the failure.
+    auto tables = client_page_command_table();
+    if (!tables) throw std::runtime_error("the page command table could not be made: " + tables.error().message);
+    config.command_access = std::make_shared<capabilities::CapabilityAccess>(std::move(*tables));
     return config;
 }
 
