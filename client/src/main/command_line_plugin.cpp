@@ -30,10 +30,12 @@ constexpr std::string_view page_interface = R"js((function () {
 
 }  // namespace
 
+std::span<const dispatch::CommandRow> command_line_commands() { return rows; }
+
 ErrorOr<json::OrderedValue> CommandLine::matches() const { return command_line_matches(args_); }
 
 ErrorOr<std::shared_ptr<shell::Plugin>> command_line_plugin() {
-    auto table = TRY(dispatch::CommandTable::create({rows}, {}));
+    auto table = TRY(dispatch::CommandTable::create({command_line_commands()}, {}));
     return std::make_shared<dispatch::TablePlugin>("cli", std::move(table),
                                                    std::vector<std::string>{std::string(page_interface)});
 }

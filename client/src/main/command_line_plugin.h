@@ -6,10 +6,12 @@
 
 #include <memory>
 #include <string>
+#include <span>
 #include <vector>
 
 #include "base/error.h"
 #include "base/json/value.h"
+#include "lib/dispatch/command_row.h"
 #include "shell/plugin.h"
 
 namespace vantrel::client {
@@ -24,6 +26,9 @@ public:
 private:
     std::vector<std::string> args_;
 };
+
+// Its rows, for the plugin's table.
+std::span<const dispatch::CommandRow> command_line_commands();
 
 ErrorOr<std::shared_ptr<shell::Plugin>> command_line_plugin();
 

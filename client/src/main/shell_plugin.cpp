@@ -71,8 +71,10 @@ constexpr std::string_view page_interface = R"js((function () {
 
 }  // namespace
 
+std::span<const dispatch::CommandRow> shell_plugin_commands() { return rows; }
+
 ErrorOr<std::shared_ptr<shell::Plugin>> shell_plugin() {
-    auto table = TRY(dispatch::CommandTable::create({rows}, {}));
+    auto table = TRY(dispatch::CommandTable::create({shell_plugin_commands()}, {}));
     return std::make_shared<dispatch::TablePlugin>("shell", std::move(table),
                                                    std::vector<std::string>{std::string(page_interface)});
 }

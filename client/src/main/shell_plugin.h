@@ -7,11 +7,16 @@
 #pragma once
 
 #include <memory>
+#include <span>
 
 #include "base/error.h"
+#include "lib/dispatch/command_row.h"
 #include "shell/plugin.h"
 
 namespace vantrel::client {
+
+// Its rows, for the plugin's table.
+std::span<const dispatch::CommandRow> shell_plugin_commands();
 
 ErrorOr<std::shared_ptr<shell::Plugin>> shell_plugin();
 

@@ -47,6 +47,8 @@ TEST_F(ClientStart, AServerAddressWithAQueryAndAFragmentIsLoadedAndNothingInTheF
         EXPECT_FALSE(request["target"].get<std::string>().starts_with("/report/fragment-ran"));
     EXPECT_NE(client->output().find("window.location.replace('" + url + "')\n"), std::string::npos)
         << client->output();
+    // A quiet start: without SPDLOG_LEVEL nothing is logged to standard error.
+    EXPECT_EQ(client->error_output(), "");
 }
 
 TEST_F(ClientStart, ACloseOnTheReadinessSocketShowsTheMainWindowAtOnceWithoutACloseReply) {
