@@ -4,12 +4,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "shell/command_access.h"
+#include "shell/uri_scheme.h"
 #include "shell/window_event.h"
 
 namespace vantrel::shell {
@@ -86,6 +89,8 @@ struct ServedAsset {
     std::string mime_type;
 };
 using AssetLookup = std::function<std::optional<ServedAsset>(std::string_view key)>;
+// The app scheme's answer for a request path that names no asset.
+using MissingAssetAnswer = std::function<SchemeResponse(std::string_view path)>;
 
 // A square image of 8-bit RGBA pixels, row by row, that lives as long as the program.
 struct WindowIcon {
@@ -99,12 +104,18 @@ struct AppConfig {
     std::string version;
     std::vector<WindowConfig> windows;
     AssetLookup assets;  // empty: the app scheme answers 404 to everything
+    // For a path that names no asset; empty: 404 with an empty body.
+    MissingAssetAnswer missing_asset;
     // Shown by the windows with a menu bar; empty: no menu and no accelerators.
     std::vector<AppSubmenu> menu;
     // The webview that a WebDriver session drives; absent: the webview with the lowest label.
     std::string automation_webview;
     // The icon of every window; absent: the desktop's default.
     std::optional<WindowIcon> default_window_icon;
+    // The page command table compiled into the configuration; the builder's own
+    // (Builder::command_access), when it is given one, is asked instead. Neither: every shell
+    // command is refused.
+    std::shared_ptr<const CommandAccess> command_access;
 };
 
 }  // namespace vantrel::shell

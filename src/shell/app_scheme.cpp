@@ -4,7 +4,8 @@
 
 namespace vantrel::shell {
 
-SchemeResponse serve_app_asset(const AssetLookup& assets, const SchemeRequest& request) {
+SchemeResponse serve_app_asset(const AssetLookup& assets, const SchemeRequest& request,
+                               const MissingAssetAnswer& missing) {
     SchemeResponse response;
     response.headers.emplace_back("Access-Control-Allow-Origin", "*");
     response.headers.emplace_back("Cache-Control", "no-store");
@@ -17,6 +18,12 @@ SchemeResponse serve_app_asset(const AssetLookup& assets, const SchemeRequest& r
     const auto key = asset_key_for_path(request.path);
     std::optional<ServedAsset> asset;
     if (key && assets) asset = assets(*key);
+    if (!asset && missing) {
+        SchemeResponse answer = missing(request.path);
+        answer.headers.insert(answer.headers.begin(), response.headers.begin(), response.headers.end());
+        if (request.method == "HEAD") answer.body.clear();
+        return answer;
+    }
     if (!asset) {
         response.status = 404;
         response.mime_type = "text/plain";

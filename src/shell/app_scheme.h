@@ -8,9 +8,11 @@
 
 namespace vantrel::shell {
 
-// The answer to one request of the app scheme: 200 with the asset, 404 when the key is
-// absent or the path names no asset, 405 for methods other than GET and HEAD.
-SchemeResponse serve_app_asset(const AssetLookup& assets, const SchemeRequest& request);
+// The answer to one request of the app scheme: 200 with the asset, 405 for methods other than
+// GET and HEAD; when the path names no asset, `missing`'s answer for the path, or without it
+// 404 with an empty body.
+SchemeResponse serve_app_asset(const AssetLookup& assets, const SchemeRequest& request,
+                               const MissingAssetAnswer& missing = {});
 
 // The lookup of an embedded asset table (each request decompresses its own copy).
 AssetLookup asset_table_lookup(const AssetTable& table);

@@ -84,6 +84,7 @@ ErrorOr<App> Builder::build(AppConfig config) && {
     if (config.default_window_icon) detail::set_default_window_icon(*config.default_window_icon);
 
     detail::CoreSetup setup;
+    setup.access = access_ ? std::move(access_) : config.command_access;
     setup.key = std::move(key_);
     setup.config = std::move(config);
     setup.services = std::move(services_);
@@ -92,14 +93,14 @@ ErrorOr<App> Builder::build(AppConfig config) && {
     setup.window_event_handlers = std::move(window_event_handlers_);
     setup.menu_event_handlers = std::move(menu_event_handlers_);
     setup.plugins = std::move(plugins_);
-    setup.access = std::move(access_);
     setup.page_notifications = std::move(page_notifications_);
     setup.automation = automation_;
     setup.worker_threads = worker_threads_;
     auto core = detail::Core::create(std::move(setup));
 
-    auto serve = [assets = core->config.assets](AppHandle, SchemeRequest request, SchemeResponder responder) {
-        responder.respond(serve_app_asset(assets, request));
+    auto serve = [assets = core->config.assets, missing = core->config.missing_asset](
+                     AppHandle, SchemeRequest request, SchemeResponder responder) {
+        responder.respond(serve_app_asset(assets, request, missing));
     };
     core->register_scheme(std::string(app_scheme), std::move(serve));
     for (auto& [scheme, handler] : schemes_) core->register_scheme(scheme, std::move(handler));

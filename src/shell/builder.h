@@ -55,7 +55,8 @@ public:
     Builder& on_menu_event(MenuEventHandler handler);
     Builder& register_asynchronous_uri_scheme(std::string scheme, SchemeHandler handler);
     Builder& plugin(std::shared_ptr<Plugin> plugin);
-    // Asked before every shell command; without it every shell command is refused.
+    // Asked before every shell command; without it, the configuration's table is asked
+    // (AppConfig::command_access), and without either every shell command is refused.
     Builder& command_access(std::shared_ptr<const CommandAccess> access);
     // The web notification interface of the shell's own pages: they hold the permission from
     // the start and their notifications go to `handler`. Without it, no page may notify.

@@ -9,9 +9,11 @@
 
 namespace vantrel::shell {
 
-// The value of `build`, made on that thread while the caller waits. Fails with "unable to create
-// thread with 8MiB stack: <cause>" when no thread can be started. When the build does not finish,
-// `failure_line` goes to standard error and the process ends at once with status 101.
-ErrorOr<AppConfig> build_configuration_on_its_own_thread(AppConfig (*build)(), std::string_view failure_line);
+// The value of `build`, made on a thread named `thread_name` (at most 15 bytes are kept) while
+// the caller waits. Fails with "unable to create thread with 8MiB stack: <cause>" when no thread
+// can be started. When the build does not finish (it throws), `failure_line` goes to standard
+// error and the process ends at once with status 101, without unwinding anything else.
+ErrorOr<AppConfig> build_configuration_on_its_own_thread(AppConfig (*build)(), std::string_view thread_name,
+                                                         std::string_view failure_line);
 
 }  // namespace vantrel::shell

@@ -2,7 +2,6 @@
 
 #include <boost/url/parse.hpp>
 
-#include "base/json/value.h"
 #include "base/text/percent_encoding.h"
 #include "base/text/utf8.h"
 
@@ -21,11 +20,6 @@ std::string lower(std::string_view text) {
 
 }  // namespace
 
-std::string server_value_text(std::string_view value) {
-    const std::string text = json::write(json::Value(std::string(value)));
-    return text.substr(1, text.size() - 2);
-}
-
 std::string normalize_server_url(std::string url) {
     if (url.size() >= 2 * quote.size() && url.starts_with(quote) && url.ends_with(quote)) {
         const std::string inner = url.substr(quote.size(), url.size() - 2 * quote.size());
@@ -39,7 +33,9 @@ std::string normalize_server_url(std::string url) {
 bool is_loadable_server_url(std::string_view url) { return server_origin(url).has_value(); }
 
 std::optional<std::string> server_origin(std::string_view url) {
-    auto parsed = boost::urls::parse_absolute_uri(url);
+    // An address may carry a query and a fragment: the native load call takes the fragment as
+    // the place in the page to show, and nothing in it runs.
+    auto parsed = boost::urls::parse_uri(url);
     if (!parsed) return std::nullopt;
     const std::string scheme = lower(parsed->scheme());
     if (scheme != "http" && scheme != "https") return std::nullopt;

@@ -10,16 +10,12 @@
 
 namespace vantrel::client {
 
-// The value as the body of a JSON string: quotation marks, reverse solidus and control
-// characters escaped ("a\"b"), everything else as it is (invalid UTF-8 replaced).
-std::string server_value_text(std::string_view value);
-
 // A value that was itself wrapped in quotation marks (its text starts with \" and ends with \")
 // loses them and is percent-decoded (left as it is when the decoded bytes are not UTF-8); a
 // text that does not begin with "http" gets "http://" in front. "" gives "http://".
 std::string normalize_server_url(std::string url);
 
-// True for an absolute http or https address with a host: the only addresses the main window
+// True for an http or https address with a host, a query and a fragment allowed: the only addresses the main window
 // loads.
 bool is_loadable_server_url(std::string_view url);
 

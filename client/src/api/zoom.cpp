@@ -39,10 +39,14 @@ InitialPlacement initial_placement(std::optional<MonitorSize> monitor, double sc
     const std::int64_t height = truncate_to_i32(std::min(monitor_height, 1080 * scale) - 70 * scale);
     const std::uint32_t set_width = to_u32(std::round(width));
     const std::uint32_t set_height = height < 0 ? 0 : static_cast<std::uint32_t>(height);
-    if (set_width == 0 || set_height == 0) return {};
+    // A monitor of no size gives nothing to fit: the configured size stays, never 0 x 0.
+    if (set_width == 0 && set_height == 0) return {};
     InitialPlacement placement;
-    placement.size = MonitorSize{set_width, set_height};
-    placement.centred = monitor->width >= to_u32(std::trunc(width)) && monitor->height > set_height;
+    // A monitor less than 70 points tall leaves no height: one pixel, never 0.
+    placement.size = MonitorSize{std::max<std::uint32_t>(set_width, 1), std::max<std::uint32_t>(set_height, 1)};
+    // A negative height, taken as unsigned, is larger than any monitor: not centred.
+    const std::uint64_t height_as_unsigned = static_cast<std::uint32_t>(static_cast<std::int32_t>(height));
+    placement.centred = monitor->width >= to_u32(std::trunc(width)) && monitor->height > height_as_unsigned;
     return placement;
 }
 

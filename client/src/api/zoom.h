@@ -25,9 +25,11 @@ struct MonitorSize {
     std::uint32_t height = 0;
 };
 
-// Where the main window starts: at most 1920 x 1010 points of the monitor, centred when it
-// fits. Without a size (no monitor, or one too small to hold any window) the window keeps its
-// configured size and no zoom is set from it.
+// Where the main window starts (Part 9.102, steps 7 and 10): at most 1920 x 1010 points of the
+// monitor, centred when it fits. On a monitor less than 70 points tall the width is the
+// monitor's and the height, 0 by the Part, is one pixel; the window goes to (-10, -3). Without a
+// monitor, or with one of no size, there is no size (the window keeps its configured size and
+// no zoom is set from it, never 0 x 0) and the window goes to (-10, -3).
 struct InitialPlacement {
     std::optional<MonitorSize> size;  // the inner size to set, physical pixels
     bool centred = false;             // otherwise placed at (-10, -3)

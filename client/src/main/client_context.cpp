@@ -1,6 +1,10 @@
 #include "main/client_context.h"
 
+#include <memory>
+#include <stdexcept>
+
 #include "main/app_menu.h"
+#include "main/client_capability.h"
 #include "main/client_pages.h"
 #include "main/client_window_icon.h"
 #include "shell/app_scheme.h"
@@ -47,6 +51,12 @@ shell::AppConfig generated_client_context() {
     config.menu = {view_menu()};
     config.assets = client_page_lookup(shell::asset_table_lookup(vantrel_client_ui_asset_table()));
     config.default_window_icon = client_window_icon();
+    config.missing_asset = client_failure_document;
+    // A table that cannot be made fails the context's creation (Part 9.101): the thread that
+    // builds it reports the failure.
+    auto tables = client_page_command_table();
+    if (!tables) throw std::runtime_error("the page command table could not be made: " + tables.error().message);
+    config.command_access = std::make_shared<capabilities::CapabilityAccess>(std::move(*tables));
     return config;
 }
 

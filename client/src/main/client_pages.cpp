@@ -14,4 +14,12 @@ shell::AssetLookup client_page_lookup(shell::AssetLookup assets) {
     };
 }
 
+shell::SchemeResponse client_failure_document(std::string_view path) {
+    shell::SchemeResponse response;
+    response.status = 500;
+    response.mime_type = "text/plain";
+    response.body = "asset not found: " + std::string(path);
+    return response;
+}
+
 }  // namespace vantrel::client

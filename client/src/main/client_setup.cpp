@@ -10,6 +10,7 @@
 #include "base/log/log.h"
 #include "main/client_arguments.h"
 #include "main/client_context.h"
+#include "main/command_line_plugin.h"
 #include "runtime/runtime.h"
 #include "runtime/task.h"
 #include "shell/app_url.h"
@@ -51,8 +52,10 @@ ErrorOr<void> place_main_window(const shell::Window& main) {
         const shell::PhysicalSize inner = TRY(main.inner_size());
         const SizeConfig size{static_cast<double>(inner.width), static_cast<double>(inner.height)};
         if (auto zoom = fit_zoom(size, scale)) TRY(shell::Webview(main.app_handle(), main.label()).set_zoom(*zoom));
+    } else if (!monitor) {
+        log::warn(category, "the main window's monitor is not known: the window keeps its configured size");
     } else {
-        log::warn(category, "no monitor size for the main window: it keeps its configured size");
+        log::warn(category, "the main window's monitor reports no size: the window keeps its configured size");
     }
     if (placement.centred) {
         (void)main.center();
@@ -77,7 +80,14 @@ ErrorOr<void> setup_client_window(shell::AppHandle app, SetupInputs& inputs) {
 
     auto config = app.state<SharedConfig>();
     if (!config) return make_error("the client configuration is not managed");
-    config->update([&](Config& c) { read_command_line(inputs.args, c); });
+    // The command-line plugin's matches; a command line that does not parse is ignored.
+    auto command_line = app.state<CommandLine>();
+    if (!command_line) return make_error("the command line is not managed");
+    auto matches = command_line->matches();
+    config->update([&](Config& c) {
+        if (matches) apply_command_line_matches(*matches, c);
+        c.url = normalize_server_url(std::move(c.url));
+    });
 
     auto main = app.get_webview_window("main");
     if (!main) return make_error("the main window is missing");
@@ -86,7 +96,7 @@ ErrorOr<void> setup_client_window(shell::AppHandle app, SetupInputs& inputs) {
     const std::string title = config->read([](const Config& c) { return c.title; });
     if (!title.empty()) {
         TRY(main->set_title(title));
-        tray->set_title(title);
+        TRY(tray->set_title(title));
     }
 
     const std::string url = config->read([](const Config& c) { return c.url; });

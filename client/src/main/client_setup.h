@@ -18,7 +18,6 @@
 namespace vantrel::client {
 
 struct SetupInputs {
-    std::vector<std::string> args;  // after the program's name
     // The receiving end of the main window's sizes; its sender is with the window's handler.
     std::shared_ptr<rt::Receiver<SizeConfig>> sizes;
     ReadyWaitOptions ready;

@@ -1,34 +1,24 @@
 #include "web_api/ready_wait.h"
 
+#include <functional>
+#include <string>
+#include <utility>
+
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/redirect_error.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
-#include <boost/beast/core/buffers_to_string.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
-#include <boost/beast/websocket/stream.hpp>
+#include <boost/beast/core/error.hpp>
 
 #include "base/text/percent_encoding.h"
+#include "web_api/ready_connection.h"
 
 namespace vantrel::client {
 namespace {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
-namespace websocket = beast::websocket;
-using Socket = websocket::stream<beast::tcp_stream>;
 
 constexpr std::string_view readiness_text = "on_ready";
-
-// Resets the connection: unsent data is dropped and no close message is sent.
-void close_socket(Socket& socket) {
-    auto& tcp = beast::get_lowest_layer(socket).socket();
-    boost::system::error_code ignored;
-    tcp.set_option(asio::socket_base::linger(true, 0), ignored);
-    tcp.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
-    tcp.close(ignored);
-}
 
 // Settles the upgrade exactly once, whichever way the wait ends.
 struct SettleOnce {
@@ -58,10 +48,8 @@ asio::awaitable<bool> wait_for_readiness(ReadyWaitOptions options, ReadyWaitHook
         report("bad address", error);
         co_return false;
     }
-    Socket socket(co_await asio::this_coro::executor);
-    auto& stream = beast::get_lowest_layer(socket);
-    co_await stream.async_connect(asio::ip::tcp::endpoint(address, options.port),
-                                  asio::redirect_error(asio::use_awaitable, error));
+    ReadyConnection connection(co_await asio::this_coro::executor);
+    error = co_await connection.connect(asio::ip::tcp::endpoint(address, options.port));
     if (error) {
         report("could not connect", error);
         co_return false;
@@ -69,34 +57,31 @@ asio::awaitable<bool> wait_for_readiness(ReadyWaitOptions options, ReadyWaitHook
 
     // The server checks that Host names it exactly.
     const std::string host = options.address + ":" + std::to_string(options.port);
-    stream.expires_after(options.receive_limit);
-    co_await socket.async_handshake(host, options.target, asio::redirect_error(asio::use_awaitable, error));
+    error = co_await connection.handshake(host, options.target, options.receive_limit);
     settled();
     if (error == beast::error::timeout) co_return false;
     if (error) {
         report("the upgrade failed", error);
+        connection.reset();
         co_return false;
     }
 
-    // Pings and pongs are data too: each starts the silence anew.
-    const auto limit = options.receive_limit;
-    socket.control_callback([&stream, limit](websocket::frame_type, beast::string_view) { stream.expires_after(limit); });
-    beast::flat_buffer buffer;
+    // Every frame that arrives, pings and pongs included, starts the silence anew; a close
+    // message from the server ends the wait without a word and without a close message back.
+    ReadyMessage message;
     for (;;) {
-        stream.expires_after(limit);
-        buffer.clear();
-        co_await socket.async_read(buffer, asio::redirect_error(asio::use_awaitable, error));
-        if (error == websocket::error::closed) break;
+        error = co_await connection.read(message, options.receive_limit);
         if (error) {
             report("no readiness", error);
             break;
         }
-        if (beast::buffers_to_string(buffer.data()) == readiness_text) {
-            close_socket(socket);
+        if (message.kind == ReadyMessage::Kind::close) break;
+        if (message.size == readiness_text.size() && message.start == readiness_text) {
+            connection.reset();
             co_return true;
         }
     }
-    close_socket(socket);
+    connection.reset();
     co_return false;
 }
 

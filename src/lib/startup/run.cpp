@@ -113,7 +113,7 @@ int run(int argc, const char* const* argv) {
     builder->command_access(std::make_shared<capabilities::CapabilityAccess>(std::move(*tables)));
     builder->automation(shell::automation_requested(argc, argv));
 
-    auto config = shell::build_configuration_on_its_own_thread(built_in_configuration,
+    auto config = shell::build_configuration_on_its_own_thread(built_in_configuration, "config-build",
                                                                "building the built-in configuration failed");
     if (!config) stop_start_up(config.error().message);
     auto app = std::move(*builder).build(std::move(*config));

@@ -99,15 +99,20 @@ ErrorOr<void> Tray::set_items(std::vector<MenuItem> items) {
     return {};
 }
 
-void Tray::set_title(std::string title) {
+ErrorOr<void> Tray::set_title(std::string title) {
+    // The indicator takes a C string: a NUL would cut the tooltip short without a word.
+    if (title.find('\0') != std::string::npos)
+        return make_error("could not set the tray icon's tooltip: it contains a NUL character");
     {
         std::lock_guard lock(mutex_);
         title_ = std::move(title);
     }
     std::weak_ptr<Tray> weak = weak_from_this();
-    main_->invoke([weak] {
+    const bool posted = main_->invoke([weak] {
         if (auto tray = weak.lock()) tray->apply_title_on_main();
     });
+    if (!posted) return make_error("could not set the tray icon's tooltip: the main loop has ended");
+    return {};
 }
 
 ErrorOr<void> Tray::set_icon(std::vector<std::uint8_t> png) {

@@ -48,8 +48,9 @@ public:
 
     // Any thread. Checked at once; the menu is rebuilt on the main loop.
     ErrorOr<void> set_items(std::vector<MenuItem> items);
-    // Any thread.
-    void set_title(std::string title);
+    // Any thread. Fails on a title that holds a NUL character, and once the main loop has
+    // ended; the indicator takes the title on the main loop.
+    ErrorOr<void> set_title(std::string title);
     // Any thread. The file is written at once; the indicator switches to it on the main loop.
     ErrorOr<void> set_icon(std::vector<std::uint8_t> png);
 

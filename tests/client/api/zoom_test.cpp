@@ -50,7 +50,12 @@ TEST(InitialPlacement, SizeAndPlaceForTheMonitor) {
         // Without a monitor the window keeps its configured size: never 0 x 0.
         {"unknown monitor", std::nullopt, 1.0, std::nullopt, false},
         {"unknown monitor at scale 2", std::nullopt, 2.0, std::nullopt, false},
-        {"a monitor shorter than 70 points", MonitorSize{1024, 60}, 1.0, std::nullopt, false},
+        // The width as the Part gives it; the height, 0 by the Part, one pixel.
+        {"a monitor shorter than 70 points", MonitorSize{1024, 60}, 1.0, MonitorSize{1024, 1}, false},
+        {"800x60 at scale 1", MonitorSize{800, 60}, 1.0, MonitorSize{800, 1}, false},
+        {"exactly 70 points tall", MonitorSize{800, 70}, 1.0, MonitorSize{800, 1}, true},
+        {"71 points tall", MonitorSize{800, 71}, 1.0, MonitorSize{800, 1}, true},
+        {"1600x120 pixels at scale 2", MonitorSize{1600, 120}, 2.0, MonitorSize{1600, 1}, false},
         {"a monitor of no size", MonitorSize{0, 0}, 1.0, std::nullopt, false},
     };
     for (const auto& c : cases) {

@@ -36,20 +36,21 @@ TEST(ClientPages, PathRule) {
         {"/mj-icons/fonts.css#x", 200, "fonts"},
         {"/splash", 200, "splash"},
         {"/docs", 200, "docs"},
-        // The main window's start document has no page: nothing runs in it.
-        {"/index.html", 404, ""},
-        {"", 404, ""},
-        {"/missing.js", 404, ""},
-        {"/../splash.html", 404, ""},
+        // The main window's start document has no page: the failure document, where nothing runs.
+        {"/index.html", 500, "asset not found: /index.html"},
+        {"", 500, "asset not found: "},
+        {"/missing.js", 500, "asset not found: /missing.js"},
+        {"/../splash.html", 500, "asset not found: /../splash.html"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         shell::SchemeRequest request;
         request.method = "GET";
         request.path = c.path;
-        const auto response = shell::serve_app_asset(lookup, request);
+        const auto response = shell::serve_app_asset(lookup, request, client_failure_document);
         EXPECT_EQ(response.status, c.status);
         EXPECT_EQ(response.body, c.body);
+        if (c.status == 500) EXPECT_EQ(response.mime_type, "text/plain");
     }
 }
 

@@ -29,6 +29,7 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 using namespace std::chrono_literals;
+using namespace std::string_literals;
 
 using Peer = websocket::stream<tcp::socket>;
 
@@ -195,6 +196,102 @@ TEST(ReadinessWait, FallsBack) {
         EXPECT_EQ(outcome.settled, 1);
         EXPECT_EQ(outcome.lines.size(), c.reported ? 1u : 0u);
     }
+}
+
+// What the client sent after the upgrade, and how its connection ended.
+struct AfterUpgrade {
+    std::mutex mutex;
+    std::string bytes;
+    boost::system::error_code end;
+};
+
+// Writes `frame` as it is (a server's frames are not masked), then keeps the connection open
+// and records every byte the client sends until it goes.
+std::function<void(Peer&)> send_raw_then_listen(std::string frame, AfterUpgrade& after) {
+    return [frame = std::move(frame), &after](Peer& peer) {
+        tcp::socket& socket = peer.next_layer();
+        boost::system::error_code error;
+        asio::write(socket, asio::buffer(frame), error);
+        char bytes[256];
+        while (!error) {
+            const std::size_t n = socket.read_some(asio::buffer(bytes), error);
+            std::lock_guard lock(after.mutex);
+            after.bytes.append(bytes, n);
+        }
+        std::lock_guard lock(after.mutex);
+        after.end = error;
+    };
+}
+
+// The client's end: its shutdown's FIN, or the reset of its close with linger time 0.
+bool ended_by_client(const boost::system::error_code& end) {
+    return end == asio::error::eof || end == asio::error::connection_reset;
+}
+
+TEST(ReadinessWait, ACloseFromTheServerIsNeverAnsweredAndEndsTheWaitAtOnce) {
+    AfterUpgrade after;
+    Outcome outcome;
+    std::chrono::steady_clock::duration waited{};
+    {
+        // Close, code 1000, and the TCP connection stays open for as long as the client keeps it.
+        ReadySocket server(ReadySocket::Upgrade::accept,
+                           send_raw_then_listen("\x88\x02\x03\xe8"s, after));
+        const auto started = std::chrono::steady_clock::now();
+        outcome = wait(server.port(), 120s);
+        waited = std::chrono::steady_clock::now() - started;
+    }  // the server's thread has recorded how the connection ended
+    EXPECT_FALSE(outcome.ready);
+    EXPECT_EQ(outcome.settled, 1);
+    EXPECT_TRUE(outcome.lines.empty());
+    // Not the receive limit: the close itself ended the wait.
+    EXPECT_LT(waited, 60s);
+    EXPECT_EQ(after.bytes, "") << "the client answered the close";
+    EXPECT_TRUE(ended_by_client(after.end)) << after.end.message();
+}
+
+TEST(ReadinessWait, AMalformedFrameEndsTheWaitWithoutACloseMessage) {
+    struct Case {
+        const char* name;
+        std::string frame;
+    };
+    const Case cases[] = {
+        {"a masked frame", "\x81\x82\x01\x02\x03\x04" "ab"s},
+        {"reserved bits", "\xc1\x01" "a"s},
+        {"an unknown opcode", "\x83\x00"s},
+        {"a fragmented ping", "\x09\x00"s},
+        {"a continuation without a message", "\x80\x01" "a"s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AfterUpgrade after;
+        Outcome outcome;
+        {
+            ReadySocket server(ReadySocket::Upgrade::accept, send_raw_then_listen(c.frame, after));
+            outcome = wait(server.port(), 120s);
+        }
+        EXPECT_FALSE(outcome.ready);
+        EXPECT_EQ(outcome.lines.size(), 1u);
+        EXPECT_EQ(after.bytes, "");
+        EXPECT_TRUE(ended_by_client(after.end)) << after.end.message();
+    }
+}
+
+TEST(ReadinessWait, AFragmentedReadinessWithAPingBetweenIsReadinessAndThePingIsAnswered) {
+    AfterUpgrade after;
+    Outcome outcome;
+    {
+        // "on_" (text, not final), a ping "p", "ready" (continuation, final), all in one write,
+        // with the upgrade's answer still in the client's buffer.
+        ReadySocket server(ReadySocket::Upgrade::accept,
+                           send_raw_then_listen("\x01\x03" "on_" "\x89\x01" "p" "\x80\x05" "ready"s, after));
+        outcome = wait(server.port(), 120s);
+    }
+    EXPECT_TRUE(outcome.ready);
+    EXPECT_TRUE(outcome.lines.empty());
+    // A masked pong with the ping's payload.
+    ASSERT_EQ(after.bytes.size(), 7u);
+    EXPECT_EQ(after.bytes.substr(0, 2), "\x8a\x81"s);
+    EXPECT_EQ(after.bytes[6] ^ after.bytes[2], 'p');
 }
 
 TEST(ReadinessWait, RefusedConnectionFallsBackAtOnce) {

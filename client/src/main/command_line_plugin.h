@@ -1,0 +1,35 @@
+// The command-line plugin ("cli"): it parses the program's arguments against the argument
+// table (Part 9.107) and answers its one command, "cli|cli_matches", with the matches; the
+// set-up step asks it for the same matches (Part 9.102). Its page interface is
+// window.__VANTREL_CLI__.getMatches().
+#pragma once
+
+#include <memory>
+#include <string>
+#include <span>
+#include <vector>
+
+#include "base/error.h"
+#include "base/json/value.h"
+#include "lib/dispatch/command_row.h"
+#include "shell/plugin.h"
+
+namespace vantrel::client {
+
+// The arguments after the program's name; managed, so that the command finds them.
+class CommandLine {
+public:
+    explicit CommandLine(std::vector<std::string> args) : args_(std::move(args)) {}
+    // Fails as the parser does (an option not in the table, a missing value, another token).
+    [[nodiscard]] ErrorOr<json::OrderedValue> matches() const;
+
+private:
+    std::vector<std::string> args_;
+};
+
+// Its rows, for the plugin's table.
+std::span<const dispatch::CommandRow> command_line_commands();
+
+ErrorOr<std::shared_ptr<shell::Plugin>> command_line_plugin();
+
+}  // namespace vantrel::client

@@ -1,0 +1,23 @@
+// The shell plugin ("shell"): "shell|open" opens a path or address with the desktop's default
+// application, through the one opener (runtime/spawn/opener.h), the target as one argument of
+// its own. Its page interface, window.__VANTREL_SHELL__, also offers the process requests
+// ("shell|execute", "shell|spawn", "shell|stdin_write", "shell|kill"); no capability grants them
+// (Part 9.109), so the shell refuses them before this plugin is reached, and it has no handler
+// for them.
+#pragma once
+
+#include <memory>
+#include <span>
+
+#include "base/error.h"
+#include "lib/dispatch/command_row.h"
+#include "shell/plugin.h"
+
+namespace vantrel::client {
+
+// Its rows, for the plugin's table.
+std::span<const dispatch::CommandRow> shell_plugin_commands();
+
+ErrorOr<std::shared_ptr<shell::Plugin>> shell_plugin();
+
+}  // namespace vantrel::client
