@@ -1,6 +1,6 @@
 // The blocking work of an SDK command (files, keychain, processes) as one task on the process's
 // blocking pool, with an identifier of its own. A task that does not complete is reported with
-// the command's own text, whose "{}" takes the runtime's description (Part 3.102 step 5):
+// the command's own text, whose "{}" takes the runtime's description:
 // "task {id} was cancelled" when the pool dropped the job or the wait was cancelled, "task {id}
 // panicked with message {what}" when the work threw an exception, "task {id} panicked" when it
 // threw something else.

@@ -83,7 +83,7 @@ TEST_P(TaskPanics, ExceptionsBecomePanickedWithTheirText) {
     auto result = runtime.block_on(task.join());
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().kind, TaskFailure::Kind::panicked);
-    // The description names the task by its identifier (Part 3.102 step 5).
+    // The description names the task by its identifier.
     std::string expected = GetParam().description;
     expected.replace(expected.find("{}"), 2, std::to_string(task.id()));
     EXPECT_GT(task.id(), 0u);

@@ -9,6 +9,7 @@
 
 #include "base/json/string_scan.h"
 #include "base/json/text_positions.h"
+#include "base/text/utf8.h"
 
 namespace vantrel::json::detail {
 
@@ -154,24 +155,6 @@ private:
         return unit;
     }
 
-    static void append_utf8(std::string& out, std::uint32_t code) {
-        if (code < 0x80) {
-            out.push_back(static_cast<char>(code));
-        } else if (code < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        } else if (code < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        }
-    }
-
     // The escape after a backslash, appended to `out`.
     bool escape(std::string& out) {
         if (at_ == end_) return false;
@@ -199,7 +182,7 @@ private:
             if (!low || *low < 0xDC00 || *low > 0xDFFF) return false;
             code = 0x10000 + ((code - 0xD800) << 10) + (*low - 0xDC00);
         }
-        append_utf8(out, code);
+        text::append_utf8(out, static_cast<char32_t>(code));
         return true;
     }
 

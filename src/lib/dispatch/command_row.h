@@ -42,7 +42,7 @@ struct CallerRule {
     std::span<const std::string_view> webviews;
     // The command acts on the calling window: the caller must be its window's only webview.
     bool takes_window = false;
-    // The text that refuses any other webview, where the command's Part gives one of its own
+    // The text that refuses any other webview, where the command has one of its own
     // ("Application management is only available in the shell"); empty: the dispatcher's
     // "command <c> is not available to this page".
     std::string_view refusal = {};

@@ -11,7 +11,7 @@
 
 namespace vantrel::sdk::storage {
 
-// The value's text in the file (Part 3.105): spread over lines, each level indented by two
+// The value's text in the file: spread over lines, each level indented by two
 // spaces, ": " after a member's name, members sorted by the bytes of their names at every
 // level (of a name given twice, the last member counts), no line feed at the end. Strings are
 // written as the JSON writer writes them (lower-case \u00xx for control characters, "/" and

@@ -25,7 +25,7 @@ std::filesystem::path temporary_file_of(const std::filesystem::path& file);
 // less the umask), flushed to disk and renamed over it, so that the file always holds the old
 // or the new text whole. Fails with "could not write application storage: <error>" (the
 // temporary file) or "could not install application storage: <error>" (the rename), the file
-// left as it was; a temporary file that was made stays, as the Part says.
+// left as it was; a temporary file that was made stays.
 ErrorOr<void> write_stored_text(const std::filesystem::path& file, std::string_view text);
 
 // write_stored_text of the value's stored text, written from the call's parsed value.

@@ -45,7 +45,7 @@ std::vector<std::filesystem::path> chosen_items(GSList* files) {
         GFile* file = G_FILE(l->data);
         gchar* path = g_file_get_path(file);
         // An item without a local path (a remote location the desktop has not mounted as one)
-        // is its URL's text instead, as the Part's facility returns URLs.
+        // is its URL's text instead.
         gchar* text = path != nullptr ? path : g_file_get_uri(file);
         if (text != nullptr) out.emplace_back(text);
         g_free(text);

@@ -45,7 +45,7 @@ TEST(PageCommands, GuardsAndArgumentErrorsReachThePagesWithTheirTexts) {
         {"index.html", "Settings_get", json::object(), false, "command Settings_get not found"},
         {"index.html", "settings_get ", json::object(), false, "command settings_get  not found"},
         {"index.html", "window|set_title", {{"title", "Not mine"}}, false, "Command window|set_title not allowed by ACL"},
-        // Commands of the main window alone refuse other pages with their Parts' own texts.
+        // Commands of the main window alone refuse other pages with texts of their own.
         {"splash.html", "application_manager_list", json::object(), false,
          "Application management is only available in the shell"},
         {"splash.html", "application_manager_remove", {{"folder", "example"}}, false,

@@ -272,7 +272,7 @@ TEST_F(DispatcherTest, StoppedAcknowledgementsReachTheWaitingRemovalOnce) {
     EXPECT_EQ(call("application_manager_stopped", R"({"requestId":"unknown","error":null})")->resolved, Json(nullptr));
 }
 
-// The commands of the main window alone whose Parts give their own refusal carry it in their
+// The commands of the main window alone that have a refusal of their own carry it in their
 // caller rule: other pages get that text, not the dispatcher's; the other commands keep it.
 TEST_F(DispatcherTest, MainWindowCommandsRefuseOtherPagesWithTheirPartsTexts) {
     const std::pair<const char*, const char*> own_texts[] = {

@@ -144,7 +144,7 @@ TEST_F(StorageCommands, FilesThatCannotBeReadOrReplacedAreReported) {
 }
 
 // The temporary file of a write is "<key>.<uuid v4>.tmp" beside the storage file; a write that
-// fails leaves it there, as the Part's edge case says.
+// fails leaves it there.
 TEST_F(StorageCommands, AFailedWriteLeavesItsTemporaryFileNamedByTheKeyAndAUuid) {
     stdfs::create_directories(folder() / "folder.json");
     EXPECT_EQ(write("app.one", "folder", Json{{"kept", true}}).refusal,

@@ -1,4 +1,4 @@
-// The installed-applications search lowers case by the rules of the user's locale (Part 2.110),
+// The installed-applications search lowers case by the rules of the user's locale,
 // both for the search text and for the names and ids it is compared with.
 import { afterEach, describe, expect, it, vi } from "vitest";
 

@@ -17,8 +17,8 @@ namespace vantrel::packages {
 // once. Reads the file system. A folder that is the file system's root or the home folder
 // itself would open too much of the disk: the application whose view asks for it is left out
 // of the scan (its applications and its table), with a diagnostic of its own package folder,
-// and the others are discovered as usual (design.md 5.3). An entry that cannot be resolved
-// fails the whole discovery, as the Part says.
+// and the others are discovered as usual. An entry that cannot be resolved
+// fails the whole discovery.
 ErrorOr<std::set<std::filesystem::path>> local_view_folders(DiscoveryScan& scan, const std::filesystem::path& home);
 
 // Allows each folder in `scope` (none given: the shell has no asset protocol). The file

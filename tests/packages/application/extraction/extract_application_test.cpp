@@ -137,7 +137,7 @@ TEST_F(ExtractApplication, GoodArchivesOfOtherShapes) {
         {"a backslash is part of a file name", with_manifest(manifest, {{.name = "a\\b.txt", .contents = "b"}}),
          {{manifest_name, manifest}, {"a\\b.txt", "b"}}},
         // Names that leave the destination only where a backslash separates: here each is one
-        // file at the top (design.md 5.8 refuses only names that escape and "." and ".." stems).
+        // file at the top (only names that escape and "." and ".." stems are refused).
         {"backslashes, drive letters and dots are ordinary characters",
          with_manifest(manifest, {{.name = "\\lead.txt", .contents = "1"},
                                   {.name = "..\\up.txt", .contents = "2"},
