@@ -2,6 +2,8 @@
 // parses each manifest with nlohmann::json and checks nothing. The scan also reads the
 // folders' kinds, checks every manifest completely and resolves the files it names, so the
 // figure to watch is what that costs over reading the manifests at all (goal <= 1.5x).
+// As in the program, the process has its blocking pool, over which the scan spreads the
+// packages; the baseline reads them one after the other.
 // Rounds alternate the two sides; medians and the spread are printed.
 #include <stdlib.h>
 
@@ -13,11 +15,14 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "packages/application/discovery/scan.h"
+#include "runtime/blocking.h"
+#include "runtime/runtime.h"
 #include "summary.h"
 
 using Clock = std::chrono::steady_clock;
@@ -79,6 +84,8 @@ int main() {
     if (::mkdtemp(pattern.data()) == nullptr) return 1;
     const stdfs::path root = stdfs::path(pattern) / "applications";
     for (int i = 0; i < kPackages; ++i) write_package(root / ("package-" + std::to_string(i)), i);
+    vantrel::rt::Runtime runtime(1);  // the blocking pool, of the program's size
+    vantrel::rt::set_blocking_executor(runtime.blocking_executor());
 
     vantrel::bench::Samples scan, baseline;
     for (int round = 0; round < kRounds; ++round)
@@ -96,7 +103,8 @@ int main() {
         });
     stdfs::remove_all(pattern);
 
-    std::printf("Discovery of %d packages in one root, median of %d alternating rounds\n", kPackages, kRounds);
+    std::printf("Discovery of %d packages in one root, median of %d alternating rounds, %u processors\n", kPackages,
+                kRounds, std::thread::hardware_concurrency());
     std::printf("  %-40s %s ms\n", "scan_application_packages", vantrel::bench::median_and_spread(scan, 1).c_str());
     std::printf("  %-40s %s ms\n", "list + nlohmann::json::parse", vantrel::bench::median_and_spread(baseline, 1).c_str());
     std::printf("  scan / parse only: %.2fx (goal <= 1.5x)\n", scan.median() / baseline.median());

@@ -22,6 +22,7 @@
 #include "runtime/blocking.h"
 #include "runtime/runtime.h"
 #include "sdk/storage/commands.h"
+#include "sdk/storage/stored_text.h"
 #include "sdk/storage/stored_value.h"
 #include "summary.h"
 #include "support/temp_dir.h"
@@ -103,12 +104,28 @@ int main(int argc, char** argv) {
             if (!fs::write_file_atomically(baseline_file, stored)) std::abort();
         };
 
-        bench::Samples command, direct;
+        // Where the command's time goes besides the file: reading the call's text into its
+        // tree, and writing the stored text from it (each alone, in the same rounds).
+        auto parse_call = [&] {
+            if (!json::parse(call_text)) std::abort();
+        };
+        const auto parsed_value = json::parse(call_text)->members().back().second;
+        auto stored_form = [&] {
+            if (sdk::storage::stored_text(parsed_value).size() != stored.size()) std::abort();
+        };
+
+        bench::Samples command, direct, parsing, forming;
         for (int round = 0; round < rounds; ++round)
-            bench::in_turns(2, static_cast<std::size_t>(round), [&](std::size_t side) {
+            bench::in_turns(4, static_cast<std::size_t>(round), [&](std::size_t side) {
                 const auto start = Clock::now();
-                for (int i = 0; i < writes; ++i) side == 0 ? command_write() : direct_write();
-                (side == 0 ? command : direct).add(millis(Clock::now() - start) / writes);
+                for (int i = 0; i < writes; ++i) {
+                    if (side == 0) command_write();
+                    else if (side == 1) direct_write();
+                    else if (side == 2) parse_call();
+                    else stored_form();
+                }
+                const double each = millis(Clock::now() - start) / writes;
+                (side == 0 ? command : side == 1 ? direct : side == 2 ? parsing : forming).add(each);
             });
 
         std::printf("Storage write of %s (%zu bytes as JSON, %zu bytes stored), ms per write, median of %d alternating "
@@ -116,6 +133,8 @@ int main(int argc, char** argv) {
                     name, value.dump().size(), stored.size(), rounds, writes);
         std::printf("  storage write command       %s\n", bench::median_and_spread(command, 2).c_str());
         std::printf("  atomic write of its text    %s\n", bench::median_and_spread(direct, 2).c_str());
+        std::printf("  of the command: reading the call's text %s, the stored text from its value %s\n",
+                    bench::median_and_spread(parsing, 2).c_str(), bench::median_and_spread(forming, 2).c_str());
         std::printf("  command / atomic write: %.2fx (goal <= 1.5x)\n", command.median() / direct.median());
         bench::print_summary(std::string("storage write ms, command vs atomic write, 1 MiB ") + name, command, direct, 2);
     };

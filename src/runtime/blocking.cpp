@@ -24,6 +24,13 @@ void set_blocking_executor(asio::any_io_executor executor) {
     slot.executor = std::move(executor);
 }
 
+std::optional<asio::any_io_executor> blocking_executor_if_set() {
+    auto& slot = blocking_slot();
+    std::lock_guard lock(slot.mutex);
+    if (!slot.executor || !*slot.executor) return std::nullopt;
+    return *slot.executor;
+}
+
 asio::any_io_executor blocking_executor() {
     auto& slot = blocking_slot();
     std::lock_guard lock(slot.mutex);

@@ -153,6 +153,8 @@ asio::awaitable<detail::BlockingResult<F>> spawn_blocking(Runtime& runtime, F f)
 // the runtime's blocking executor (a test may set a pool of its own).
 void set_blocking_executor(asio::any_io_executor executor);
 asio::any_io_executor blocking_executor();
+// The process's blocking pool, or nothing when none was set or an empty executor was set.
+std::optional<asio::any_io_executor> blocking_executor_if_set();
 
 namespace detail {
 // "Join error: {}": why a job on the blocking pool gave no result.

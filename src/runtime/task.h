@@ -10,6 +10,8 @@
 // Dropping a handle detaches the task; it keeps running.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <exception>
 #include <expected>
 #include <memory>
@@ -36,15 +38,41 @@ namespace vantrel::rt {
 
 namespace asio = boost::asio;
 
+// A fresh identifier of a task or of a job on the blocking pool, unique in the process (the
+// first is 1): failure texts name the task by it.
+inline std::uint64_t next_task_id() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+// Why a task or a blocking job did not complete, in the runtime's words.
 struct TaskFailure {
     enum class Kind { cancelled, panicked };
     Kind kind;
-    // "task was cancelled" or "task panicked: <what() of the exception>".
+    std::uint64_t id = 0;  // the task's identifier
+    // "task {id} was cancelled", "task {id} panicked", or "task {id} panicked with message
+    // {what() of the exception}".
     std::string description;
 
-    static TaskFailure cancelled() { return {Kind::cancelled, "task was cancelled"}; }
-    static TaskFailure panicked(std::string_view what) {
-        return {Kind::panicked, "task panicked: " + std::string(what)};
+    static TaskFailure cancelled(std::uint64_t id) {
+        return {Kind::cancelled, id, "task " + std::to_string(id) + " was cancelled"};
+    }
+    // A failure that carries no message (a thrown value that is no std::exception).
+    static TaskFailure panicked(std::uint64_t id) {
+        return {Kind::panicked, id, "task " + std::to_string(id) + " panicked"};
+    }
+    static TaskFailure panicked(std::uint64_t id, std::string_view message) {
+        return {Kind::panicked, id, "task " + std::to_string(id) + " panicked with message " + std::string(message)};
+    }
+    // The failure of what `error` holds: an exception's what() is its message.
+    static TaskFailure of_exception(std::uint64_t id, const std::exception_ptr& error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            return panicked(id, e.what());
+        } catch (...) {
+            return panicked(id);
+        }
     }
 };
 
@@ -61,6 +89,8 @@ public:
     using Strand = asio::strand<asio::any_io_executor>;
 
     explicit TaskState(Strand strand) : strand_(std::move(strand)) {}
+
+    [[nodiscard]] std::uint64_t id() const { return id_; }
 
     asio::cancellation_slot cancellation_slot() { return signal_.slot(); }
 
@@ -119,7 +149,7 @@ public:
         auto joiner = take_joiner(id);
         if (joiner) {
             std::move(joiner->waiter).complete(asio::error::operation_aborted,
-                                               Result(std::unexpect, TaskFailure::cancelled()));
+                                               Result(std::unexpect, TaskFailure::cancelled(id_)));
         }
     }
 
@@ -146,6 +176,7 @@ private:
         return *result_;
     }
 
+    const std::uint64_t id_ = next_task_id();
     std::mutex mutex_;
     std::optional<Result> result_;
     bool abort_requested_ = false;
@@ -163,21 +194,15 @@ public:
     explicit FinishOnDrop(std::shared_ptr<TaskState<T>> state) : state_(std::move(state)) {}
     FinishOnDrop(const FinishOnDrop&) = delete;
     FinishOnDrop& operator=(const FinishOnDrop&) = delete;
-    ~FinishOnDrop() { state_->finish(TaskResult<T>(std::unexpect, TaskFailure::cancelled())); }
+    ~FinishOnDrop() { state_->finish(TaskResult<T>(std::unexpect, TaskFailure::cancelled(state_->id()))); }
 
 private:
     std::shared_ptr<TaskState<T>> state_;
 };
 
-inline TaskFailure failure_of(std::exception_ptr error, bool cancellation_delivered) {
-    if (cancellation_delivered) return TaskFailure::cancelled();
-    try {
-        std::rethrow_exception(std::move(error));
-    } catch (const std::exception& e) {
-        return TaskFailure::panicked(e.what());
-    } catch (...) {
-        return TaskFailure::panicked("unknown exception");
-    }
+inline TaskFailure failure_of(std::uint64_t id, const std::exception_ptr& error, bool cancellation_delivered) {
+    if (cancellation_delivered) return TaskFailure::cancelled(id);
+    return TaskFailure::of_exception(id, error);
 }
 
 template <class T>
@@ -195,7 +220,7 @@ asio::awaitable<void> run_task(asio::awaitable<T> body, std::shared_ptr<TaskStat
         error = std::current_exception();
     }
     if (error) {
-        auto failure = failure_of(std::move(error), state->cancellation_delivered());
+        auto failure = failure_of(state->id(), error, state->cancellation_delivered());
         state->finish(TaskResult<T>(std::unexpect, std::move(failure)));
     }
 }
@@ -267,6 +292,9 @@ public:
     }
 
     [[nodiscard]] bool finished() const { return state_ && state_->finished(); }
+
+    // The task's identifier, as its failure texts give it; 0 for an empty handle.
+    [[nodiscard]] std::uint64_t id() const { return state_ ? state_->id() : 0; }
 
     // Waits for the task to end. Any number of joins, before or after the end.
     // Cancelling the join (not the task) completes it with operation_aborted.

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "lib/dispatch/command_row.h"
+#include "sdk/texts.h"
 
 namespace vantrel::sdk {
 
@@ -15,5 +16,9 @@ inline constexpr std::array<std::string_view, 1> caller_webviews{"main"};
 inline constexpr dispatch::CallerRule callers{caller_webviews};
 // For the commands that act on the calling window.
 inline constexpr dispatch::CallerRule window_callers{caller_webviews, /*takes_window=*/true};
+// The commands of the main window alone that refuse other pages with a text of their own.
+inline constexpr dispatch::CallerRule manager_callers{caller_webviews, false, texts::management_only_in_shell};
+inline constexpr dispatch::CallerRule manager_window_callers{caller_webviews, true, texts::management_only_in_shell};
+inline constexpr dispatch::CallerRule theme_callers{caller_webviews, false, texts::theme_only_from_shell};
 
 }  // namespace vantrel::sdk

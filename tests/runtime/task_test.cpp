@@ -83,15 +83,21 @@ TEST_P(TaskPanics, ExceptionsBecomePanickedWithTheirText) {
     auto result = runtime.block_on(task.join());
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().kind, TaskFailure::Kind::panicked);
-    EXPECT_EQ(result.error().description, GetParam().description);
+    // The description names the task by its identifier.
+    std::string expected = GetParam().description;
+    expected.replace(expected.find("{}"), 2, std::to_string(task.id()));
+    EXPECT_GT(task.id(), 0u);
+    EXPECT_EQ(result.error().id, task.id());
+    EXPECT_EQ(result.error().description, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TaskPanics,
-    ::testing::Values(PanicCase{"std_exception", 0, "task panicked: disk on fire"},
-                      PanicCase{"non_std_exception", 1, "task panicked: unknown exception"},
+    ::testing::Values(PanicCase{"std_exception", 0, "task {} panicked with message disk on fire"},
+                      PanicCase{"non_std_exception", 1, "task {} panicked"},
                       // operation_aborted without an abort() is a failure of the task itself.
-                      PanicCase{"stray_operation_aborted", 2, "task panicked: timer: Operation canceled [system:125]"}),
+                      PanicCase{"stray_operation_aborted", 2,
+                                "task {} panicked with message timer: Operation canceled [system:125]"}),
     [](const auto& info) { return info.param.name; });
 
 asio::awaitable<int> receive_one(std::shared_ptr<Receiver<int>> rx, OneshotSender<void> waiting) {
@@ -100,9 +106,11 @@ asio::awaitable<int> receive_one(std::shared_ptr<Receiver<int>> rx, OneshotSende
     co_return value.value_or(-1);
 }
 
-asio::awaitable<TaskResult<int>> abort_receiving_task(asio::any_io_executor ex, std::shared_ptr<Receiver<int>> rx) {
+asio::awaitable<TaskResult<int>> abort_receiving_task(asio::any_io_executor ex, std::shared_ptr<Receiver<int>> rx,
+                                                     std::uint64_t* id = nullptr) {
     auto [waiting_tx, waiting_rx] = oneshot<void>();
     auto task = spawn(ex, receive_one(rx, std::move(waiting_tx)));
+    if (id) *id = task.id();
     co_await waiting_rx.receive();
     task.abort();
     task.abort();  // twice is harmless
@@ -113,12 +121,23 @@ asio::awaitable<TaskResult<int>> abort_receiving_task(asio::any_io_executor ex, 
 TEST_F(TaskTest, AbortCancelsATaskWaitingOnAReceiveAndTheMessageStaysQueued) {
     auto [tx, rx] = unbounded_channel<int>();
     auto shared_rx = std::make_shared<Receiver<int>>(std::move(rx));
-    auto result = runtime_.block_on(abort_receiving_task(runtime_.executor(), shared_rx));
+    std::uint64_t id = 0;
+    auto result = runtime_.block_on(abort_receiving_task(runtime_.executor(), shared_rx, &id));
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().kind, TaskFailure::Kind::cancelled);
-    EXPECT_EQ(result.error().description, "task was cancelled");
+    EXPECT_EQ(result.error().description, "task " + std::to_string(id) + " was cancelled");
     ASSERT_TRUE(tx.send(5));
     EXPECT_EQ(shared_rx->try_receive(), 5);
+}
+
+TEST_F(TaskTest, EachTaskHasAnIdentifierOfItsOwn) {
+    auto first = spawn(runtime_.executor(), answer());
+    auto second = spawn(runtime_.executor(), answer());
+    EXPECT_GT(first.id(), 0u);
+    EXPECT_NE(first.id(), second.id());
+    EXPECT_EQ(TaskHandle<int>().id(), 0u);
+    runtime_.block_on(first.join());
+    runtime_.block_on(second.join());
 }
 
 TEST_F(TaskTest, AbortingAFinishedTaskKeepsItsResult) {

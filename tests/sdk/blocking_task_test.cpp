@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <optional>
+#include <regex>
+#include <string>
 #include <stdexcept>
 
 #include <boost/asio/co_spawn.hpp>
@@ -28,10 +30,15 @@ TEST(BlockingTask, GivesTheWorksResultOrTheCommandsTextWhenTheWorkThrows) {
     EXPECT_EQ(runtime.block_on(run([] { return ErrorOr<int>(7); })).value_or(0), 7);
     EXPECT_EQ(runtime.block_on(run([]() -> ErrorOr<int> { return make_error("its own failure"); })).error().message,
               "its own failure");
-    EXPECT_EQ(runtime.block_on(run([]() -> ErrorOr<int> { throw std::runtime_error("boom"); })).error().message,
-              "thing task failed: task panicked: boom");
-    EXPECT_EQ(runtime.block_on(run([]() -> ErrorOr<int> { throw 5; })).error().message,
-              "thing task failed: task panicked: unknown exception");
+    // Each job has an identifier of its own, which the runtime's description names.
+    const std::string boom =
+        runtime.block_on(run([]() -> ErrorOr<int> { throw std::runtime_error("boom"); })).error().message;
+    const std::string five = runtime.block_on(run([]() -> ErrorOr<int> { throw 5; })).error().message;
+    std::smatch first, second;
+    ASSERT_TRUE(std::regex_match(boom, first, std::regex(R"(thing task failed: task ([1-9][0-9]*) panicked with message boom)")))
+        << boom;
+    ASSERT_TRUE(std::regex_match(five, second, std::regex(R"(thing task failed: task ([1-9][0-9]*) panicked)"))) << five;
+    EXPECT_NE(first[1].str(), second[1].str());
 }
 
 TEST(BlockingTask, AJobThePoolDropsUnrunIsACancelledTask) {
@@ -54,7 +61,8 @@ TEST(BlockingTask, AJobThePoolDropsUnrunIsACancelledTask) {
     caller.run();
     ASSERT_TRUE(result);
     EXPECT_FALSE(ran);
-    EXPECT_EQ(result->error().message, "thing task failed: task was cancelled");
+    const std::string text = result->error().message;
+    EXPECT_TRUE(std::regex_match(text, std::regex(R"(thing task failed: task [1-9][0-9]* was cancelled)"))) << text;
 }
 
 }  // namespace

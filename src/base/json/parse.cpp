@@ -1,10 +1,17 @@
 #include "base/json/counting_iterator.h"
 #include "base/json/node.h"
+#include "base/json/plain_parse.h"
 #include "base/json/tree_builder.h"
 
 namespace vantrel::json {
 
 ErrorOr<Node> parse(std::string_view text) {
+    // Valid JSON, the common case, is read in one pass; the slow way gives every error's text.
+    if (auto tree = detail::parse_plain(text)) return std::move(*tree);
+    return detail::parse_with_lexer(text);
+}
+
+ErrorOr<Node> detail::parse_with_lexer(std::string_view text) {
     // nlohmann skips a byte order mark; the strict reader refuses it.
     if (text.starts_with("\xEF\xBB\xBF"))
         return std::unexpected(error_at(Position{1, 1}, std::string(messages::expected_value)));

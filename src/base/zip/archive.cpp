@@ -15,16 +15,18 @@ constexpr std::uint32_t local_header_signature = 0x04034b50;
 constexpr std::size_t local_header_size = 30;
 }  // namespace
 
-ErrorOr<Archive> Archive::open(const std::filesystem::path& path) {
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+ErrorOr<Archive> Archive::open(const std::filesystem::path& path, OpenLimits limits) {
+    // Without O_NONBLOCK, opening a FIFO would wait for a writer; the reader refuses it anyway.
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd) return make_error(archive_error(path.string(), Error::from_errno(errno).message));
-    return open(std::move(fd), path.string());
+    return open(std::move(fd), path.string(), limits);
 }
 
-ErrorOr<Archive> Archive::open(UniqueFd fd, std::string name) {
-    auto directory = TRY(read_central_directory(fd.get(), name));
+ErrorOr<Archive> Archive::open(UniqueFd fd, std::string name, OpenLimits limits) {
+    auto directory = TRY(read_central_directory(fd.get(), name, limits.max_entries));
     Archive archive(std::move(fd), std::move(name));
     archive.entries_ = std::move(directory.entries);
+    archive.declared_entries_ = directory.declared_entries;
     archive.directory_offset_ = directory.offset;
     return archive;
 }

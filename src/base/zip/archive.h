@@ -15,16 +15,27 @@
 
 namespace vantrel::zip {
 
+struct OpenLimits {
+    // An archive that declares more entries is opened without reading its central directory:
+    // entries() is empty and declared_entries() says how many there would be, so a directory
+    // of millions of records costs nothing before it is refused.
+    std::uint64_t max_entries = UINT64_MAX;
+};
+
 class Archive {
 public:
-    // Opens the file and reads its central directory. Errors name the archive by its path.
-    static ErrorOr<Archive> open(const std::filesystem::path& path);
+    // Opens the file and reads its central directory. Errors name the archive by its path. A
+    // file that is not a regular one (a FIFO, a device) is refused without waiting on it.
+    static ErrorOr<Archive> open(const std::filesystem::path& path, OpenLimits limits = {});
     // Reads the central directory of an archive the caller has opened; `name` is used in errors.
-    static ErrorOr<Archive> open(UniqueFd fd, std::string name);
+    static ErrorOr<Archive> open(UniqueFd fd, std::string name, OpenLimits limits = {});
 
     [[nodiscard]] const std::string& name() const { return name_; }
     // In central directory order; an entry's index is its place here.
     [[nodiscard]] const std::vector<Entry>& entries() const { return entries_; }
+    // How many entries the end records declare: entries().size(), unless that was over the
+    // limit the archive was opened with (then entries() is empty).
+    [[nodiscard]] std::uint64_t declared_entries() const { return declared_entries_; }
     // The sum of the declared uncompressed sizes, none when it does not fit in 64 bits.
     [[nodiscard]] std::optional<std::uint64_t> total_uncompressed_size() const;
 
@@ -45,6 +56,7 @@ private:
     UniqueFd fd_;
     std::string name_;
     std::vector<Entry> entries_;
+    std::uint64_t declared_entries_ = 0;
     std::uint64_t directory_offset_ = 0;
 };
 

@@ -86,6 +86,7 @@ ErrorOr<DirectoryPlace> read_zip64_end(int fd, std::string_view archive, std::st
 ErrorOr<DirectoryPlace> find_directory(int fd, std::string_view archive) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return make_error(archive_error(archive, Error::from_errno(errno).message));
+    if (!S_ISREG(st.st_mode)) return make_error(archive_error(archive, texts::not_regular_file));
     const auto file_size = static_cast<std::uint64_t>(st.st_size);
     const std::uint64_t tail_size = std::min<std::uint64_t>(file_size, end_record_size + max_comment);
     const std::uint64_t tail_offset = file_size - tail_size;
@@ -136,18 +137,25 @@ bool apply_zip64_extra(Entry& entry, std::string_view extra, std::uint16_t start
 
 }  // namespace
 
-ErrorOr<CentralDirectory> read_central_directory(int fd, std::string_view archive) {
+ErrorOr<CentralDirectory> read_central_directory(int fd, std::string_view archive, std::uint64_t max_entries) {
     const auto place = TRY(find_directory(fd, archive));
     if (place.offset > place.end || place.size > place.end - place.offset)
         return make_error(archive_error(archive, texts::directory_outside));
     if (place.entries > place.size / entry_record_size)
         return make_error(archive_error(archive, texts::too_many_entries));
+    if (place.entries > max_entries) {
+        CentralDirectory unread;
+        unread.offset = place.offset;
+        unread.declared_entries = place.entries;
+        return unread;
+    }
     auto bytes = read_at(fd, place.offset, place.size);
     if (!bytes) return make_error(archive_error(archive, bytes.error().message));
     if (bytes->size() != place.size) return make_error(archive_error(archive, texts::directory_outside));
 
     CentralDirectory directory;
     directory.offset = place.offset;
+    directory.declared_entries = place.entries;
     directory.entries.reserve(place.entries);
     FieldReader r(*bytes);
     for (std::uint64_t i = 0; i < place.entries; ++i) {

@@ -7,8 +7,14 @@ bool Entry::is_directory() const {
 }
 
 std::optional<std::uint32_t> Entry::unix_mode() const {
-    if (host_system() == system_unix) return external_attributes >> 16;
-    if (host_system() == system_ms_dos && external_attributes != 0) {
+    if (external_attributes == 0) return std::nullopt;
+    if (host_system() == system_unix) {
+        // Attributes only in the low half (MS-DOS flags that a Unix tool wrote) record no mode.
+        const std::uint32_t mode = external_attributes >> 16;
+        if (mode == 0) return std::nullopt;
+        return mode;
+    }
+    if (host_system() == system_ms_dos) {
         std::uint32_t mode = (external_attributes & 0x10) != 0 ? 040775 : 0100664;
         if ((external_attributes & 0x01) != 0) mode &= ~std::uint32_t{0222};
         return mode;

@@ -41,7 +41,9 @@ struct Entry {
     [[nodiscard]] bool is_encrypted() const { return (flags & 0x0001) != 0; }
     // The mode the entry records, file type included: the high 16 bits of the external
     // attributes for an entry made on Unix; for one made on MS-DOS with attributes, 040775 for a
-    // folder and 0100664 otherwise, less the write bits when it is read-only; else none.
+    // folder and 0100664 otherwise, less the write bits when it is read-only; else none. External
+    // attributes of zero record no mode, whatever the system, and neither does an entry made on
+    // Unix whose high 16 bits are zero: such a file keeps 0666 less the umask.
     [[nodiscard]] std::optional<std::uint32_t> unix_mode() const;
     // The recorded permission bits, masked to 0777.
     [[nodiscard]] std::optional<std::uint32_t> permissions() const;

@@ -14,6 +14,7 @@ Error archive_error(std::string_view archive, std::string_view what);
 Error entry_error(std::string_view archive, std::string_view entry, std::string_view what);
 
 namespace texts {
+inline constexpr std::string_view not_regular_file = "not a regular file";
 inline constexpr std::string_view no_end_record = "not a ZIP archive (no end of central directory record)";
 inline constexpr std::string_view multi_disk = "archives split over several disks are not supported";
 inline constexpr std::string_view bad_zip64_record = "the ZIP64 end of central directory record is damaged";

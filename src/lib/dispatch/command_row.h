@@ -38,11 +38,14 @@ namespace vantrel::dispatch {
 
 // Which pages may call a command.
 struct CallerRule {
-    // The labels of the webviews that may call it; others are refused with
-    // "command <c> is not available to this page".
+    // The labels of the webviews that may call it; others are refused with `refusal`.
     std::span<const std::string_view> webviews;
     // The command acts on the calling window: the caller must be its window's only webview.
     bool takes_window = false;
+    // The text that refuses any other webview, where the command has one of its own
+    // ("Application management is only available in the shell"); empty: the dispatcher's
+    // "command <c> is not available to this page".
+    std::string_view refusal = {};
 };
 
 // A permission that the application named by the call's "applicationId" must hold.

@@ -43,7 +43,8 @@ bool dispatch_native_command(const CommandTable& table, NativeCall call, const C
     const CallerRule* callers = row ? &row->callers : table.namespace_callers(call.command);
     if (!callers) return false;
     if (std::ranges::find(callers->webviews, call.webview_label) == callers->webviews.end()) {
-        call.responder->reject(texts::not_available_to_page(call.command));
+        call.responder->reject(callers->refusal.empty() ? texts::not_available_to_page(call.command)
+                                                         : std::string(callers->refusal));
         return true;
     }
     if (!row) return false;

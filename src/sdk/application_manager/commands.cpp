@@ -16,9 +16,9 @@ constexpr dispatch::CommandRow rows[] = {
     // the SDK's.
     command<&handlers::discover>("discover_applications", boot::own_pages),
     command<&handlers::refresh>("application_manager_refresh", callers),
-    command<&handlers::list>("application_manager_list", callers),
-    command<&handlers::remove>("application_manager_remove", callers),
-    command<&handlers::stopped>("application_manager_stopped", window_callers),
+    command<&handlers::list>("application_manager_list", manager_callers),
+    command<&handlers::remove>("application_manager_remove", manager_callers),
+    command<&handlers::stopped>("application_manager_stopped", manager_window_callers),
 };
 
 }  // namespace

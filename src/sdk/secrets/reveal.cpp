@@ -18,7 +18,7 @@ using Registry = packages::ApplicationPackageRegistry;
 
 ErrorOr<json::Value> reveal_own_item(const RevealSecret& args) {
     auto secret = TRY(find_secret({args.application_id, args.key}));
-    if (!secret) return json::Value(nullptr);
+    if (!secret) return make_error(texts::item_not_found());
     if (!text::is_valid_utf8(*secret)) return make_error(std::string(texts::secret_not_utf8));
     return json::Value(std::move(*secret));
 }
@@ -27,7 +27,7 @@ ErrorOr<json::Value> reveal_bundle_entry(const Registry& registry, const RevealS
     if (!TRY(is_system_mount_application(registry, args.application_id)))
         return make_error(std::string(texts::reference_application_mismatch));
     const auto bundle = TRY(find_secret(mount_credentials_item));
-    if (!bundle) return json::Value(nullptr);
+    if (!bundle) return make_error(texts::item_not_found());
     return json::Value(TRY(bundle_entry(*bundle, args.key)));
 }
 

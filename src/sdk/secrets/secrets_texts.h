@@ -25,6 +25,9 @@ inline constexpr std::string_view remove_task_failed = "secret removal task fail
 inline std::string store_unavailable(std::string_view cause) {
     return fmt::format("could not access the Secret Service: {}", cause);
 }
+// What libsecret's answer of no item (NULL, no error) gives where a missing item is a failure:
+// the reveal of a removed secret, or of a missing bundle.
+inline std::string item_not_found() { return store_unavailable("the item was not found"); }
 // `cause`: the JSON reader's description of the fault.
 inline std::string bundle_invalid(std::string_view cause) {
     return fmt::format("stored Keychain bundle is invalid: {}", cause);

@@ -9,6 +9,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "base/json/call_arguments.h"
+#include "base/json/node.h"
 #include "base/json/value.h"
 #include "lib/dispatch/command_row.h"
 
@@ -22,7 +23,9 @@ struct ReadCommand {
 struct WriteCommand {
     std::string application_id;
     std::string key;
-    json::Value value;  // null stands for a value the application did not give
+    // As the call carries it, written to the file without another tree; null stands for a
+    // value the application did not give.
+    json::Node value;
 };
 
 // The key's stored value, or null when the key has no regular file.

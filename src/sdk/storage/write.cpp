@@ -9,6 +9,7 @@ namespace vantrel::sdk::storage::handlers {
 boost::asio::awaitable<dispatch::Reply> write(dispatch::CommandCall, WriteCommand args) {
     CO_TRY(check_storage_key(args.key));
     const auto file = CO_TRY(application_storage_file(args.application_id, args.key));
+    // The call's own parsed value goes to the pool and is written from there in one pass.
     std::function<ErrorOr<json::Value>()> work = [file, value = std::move(args.value)]() -> ErrorOr<json::Value> {
         TRY(write_stored_value(file, value));
         return json::Value{{"written", true}};

@@ -19,7 +19,7 @@ constexpr dispatch::CommandRow rows[] = {
     command<&handlers::focus>("application_window_focus", callers, create),
     command<&handlers::exists>("application_window_exists", callers, create),
     command<&handlers::close_all>("application_window_close_all", callers),
-    command<&handlers::set_theme>("application_window_set_theme", callers),
+    command<&handlers::set_theme>("application_window_set_theme", theme_callers),
 };
 
 }  // namespace

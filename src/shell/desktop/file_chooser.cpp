@@ -7,13 +7,8 @@ namespace {
 void delete_callback(gpointer data, GClosure*) { delete static_cast<OnFilesChosen*>(data); }
 
 std::vector<std::filesystem::path> chosen_paths(GtkFileChooser* chooser) {
-    std::vector<std::filesystem::path> out;
     GSList* files = gtk_file_chooser_get_files(chooser);
-    for (GSList* l = files; l != nullptr; l = l->next) {
-        gchar* path = g_file_get_path(G_FILE(l->data));
-        if (path != nullptr) out.emplace_back(path);
-        g_free(path);
-    }
+    auto out = chosen_items(files);
     g_slist_free_full(files, g_object_unref);
     return out;
 }
@@ -43,6 +38,20 @@ bool selects_several(FileChooserMode mode) {
 }
 
 }  // namespace
+
+std::vector<std::filesystem::path> chosen_items(GSList* files) {
+    std::vector<std::filesystem::path> out;
+    for (GSList* l = files; l != nullptr; l = l->next) {
+        GFile* file = G_FILE(l->data);
+        gchar* path = g_file_get_path(file);
+        // An item without a local path (a remote location the desktop has not mounted as one)
+        // is its URL's text instead.
+        gchar* text = path != nullptr ? path : g_file_get_uri(file);
+        if (text != nullptr) out.emplace_back(text);
+        g_free(text);
+    }
+    return out;
+}
 
 GtkFileChooserNative* show_file_chooser(GtkWindow* parent, const FileChooserRequest& request,
                                         OnFilesChosen on_chosen) {

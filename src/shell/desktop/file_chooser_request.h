@@ -28,7 +28,8 @@ struct FileChooserRequest {
     friend bool operator==(const FileChooserRequest&, const FileChooserRequest&) = default;
 };
 
-// Called once on the main loop: the chosen paths, empty when cancelled.
+// Called once on the main loop: the chosen paths (an item with no local path as its URL's
+// text), empty when cancelled.
 using OnFilesChosen = std::function<void(std::vector<std::filesystem::path> chosen)>;
 
 }  // namespace vantrel::shell::desktop

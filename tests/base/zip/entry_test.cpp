@@ -30,6 +30,8 @@ TEST(ZipEntry, RecordedModes) {
         {"dos folder", 0x0014, 0x10, "d/", 040775, 0775, false},
         {"dos without attributes", 0x0014, 0, "f", std::nullopt, std::nullopt, false},
         {"other system", 0x0a14, 0100755u << 16, "f", std::nullopt, std::nullopt, false},
+        {"unix without attributes", 0x0314, 0, "f", std::nullopt, std::nullopt, false},
+        {"unix with only the low half", 0x0314, 0x20, "f", std::nullopt, std::nullopt, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -101,7 +101,7 @@ TEST_F(ExtractAll, SymbolicLinkEntriesAreRefusedUnlessWrittenAsFiles) {
 }
 
 TEST_F(ExtractAll, UnsafeNamesFailBeforeAnythingOfTheirsIsWritten) {
-    for (const char* name : {"../escaped", "/abs/escaped", "a/../../escaped", "..\\escaped", "C:/escaped"}) {
+    for (const char* name : {"../escaped", "/abs/escaped", "a/../../escaped", "a\\b/../../escaped"}) {
         SCOPED_TRACE(name);
         const auto a = archive({{.name = name, .contents = "x"}});
         auto result = extract_all(a, dest_);
@@ -109,6 +109,21 @@ TEST_F(ExtractAll, UnsafeNamesFailBeforeAnythingOfTheirsIsWritten) {
         EXPECT_EQ(result.error().message, entry_error(a.name(), name, texts::unsafe_name).message);
     }
     EXPECT_TRUE(stdfs::is_empty(dest_));
+    EXPECT_TRUE(stdfs::is_empty(outside_));
+}
+
+// On this system a backslash is an ordinary character and "C:" an ordinary name: such names
+// stay inside the destination as they are.
+TEST_F(ExtractAll, BackslashesAndDriveLettersAreOrdinaryCharacters) {
+    const auto a = archive({{.name = "..\\inside", .contents = "1"},
+                            {.name = "\\lead", .contents = "2"},
+                            {.name = "C:/drive", .contents = "3"},
+                            {.name = "dir\\"}});
+    ASSERT_TRUE(extract_all(a, dest_));
+    EXPECT_EQ(content(dest_ / "..\\inside"), "1");
+    EXPECT_EQ(content(dest_ / "\\lead"), "2");
+    EXPECT_EQ(content(dest_ / "C:" / "drive"), "3");
+    EXPECT_TRUE(stdfs::is_directory(dest_ / "dir\\"));
     EXPECT_TRUE(stdfs::is_empty(outside_));
 }
 

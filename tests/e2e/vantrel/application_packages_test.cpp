@@ -77,6 +77,31 @@ TEST_F(ApplicationPackages, WorkersReachTheFileCommandsThroughThePermissionCheck
     EXPECT_TRUE(page_shows("1 package issue"));
 }
 
+// Why an application failed reaches the log in WebKit, whose stacks hold only the frames: the
+// message leads the stack, and a failed deactivation carries the application's prefix.
+TEST_F(ApplicationPackages, TheLogSaysWhyAnApplicationFailedToActivateOrToDeactivate) {
+    const fs::path fixtures = kSource / "tests" / "fixtures" / "packages";
+    for (const char* name : {"failing-activation", "no-activate", "log-errors"}) install(folders, fixtures / name, name);
+    start_program();
+    ASSERT_TRUE(driver->run("document.querySelector('.output-panel__channel[data-channel=\"log\"]').click();"));
+
+    EXPECT_TRUE(page_shows("[application:dev.vantrel.fixture.failing-activation] activation refused on purpose"))
+        << page_text(*driver);
+    EXPECT_TRUE(page_shows("[application:dev.vantrel.fixture.no-activate] main.js must export an activate(context) "
+                           "function"))
+        << page_text(*driver);
+    EXPECT_TRUE(page_shows("[application:dev.vantrel.fixture.log-errors] Error: logged on purpose")) << page_text(*driver);
+    // The stack still follows the message: a frame of the failing main script.
+    EXPECT_TRUE(page_shows("failing-activation/main.js:")) << page_text(*driver);
+
+    // Removal deactivates the application, whose deactivate fails.
+    auto removed = driver->invoke("application_manager_remove", {{"folder", "log-errors"}});
+    ASSERT_TRUE(removed);
+    EXPECT_TRUE(removed->resolved) << removed->value.dump();
+    EXPECT_TRUE(page_shows("[application:dev.vantrel.fixture.log-errors] deactivation refused on purpose"))
+        << page_text(*driver);
+}
+
 TEST_F(ApplicationPackages, ThePackagePageLoadsThroughTheSchemeWithItsThemeAndCannotReachTheBridge) {
     install(folders, kSource / "examples" / "packages" / "dev.vantrel.sample.notes", "notes");
     start_program();

@@ -99,8 +99,6 @@ std::optional<Outcome> run_vantrel(const UserFolders& folders, std::vector<std::
     return outcome;
 }
 
-bool is_empty_folder(const fs::path& folder) { return fs::is_directory(folder) && fs::is_empty(folder); }
-
 TEST(ExtractApplicationMode, UnpacksAPackageWithoutADisplay) {
     UserFolders folders;
     const fs::path archive = folders.root / "extracted.zip";
@@ -132,6 +130,10 @@ TEST(ExtractApplicationMode, EachRefusalIsOneLineAndStatusOne) {
     fs::create_directories(occupied);
     test_support::write_file(occupied / ".keep", "");
     const fs::path destination = folders.root / "destination";
+    const fs::path fifo = folders.root / "archive.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path linked = folders.root / "linked";
+    fs::create_directory_symlink(folders.root / "elsewhere", linked);
 
     struct Case {
         const char* label;
@@ -148,6 +150,11 @@ TEST(ExtractApplicationMode, EachRefusalIsOneLineAndStatusOne) {
         {"a destination with a file in it, named in bytes that are not UTF-8",
          {"--extract-application", archive.string(), occupied.string()},
          texts::not_empty(text::from_utf8_lossy(occupied.native()))},
+        {"an archive that is a FIFO, refused without waiting for a writer",
+         {"--extract-application", fifo.string(), destination.string()},
+         texts::could_not_read(fifo.string(), fifo.string() + ": not a regular file")},
+        {"a destination that is a symbolic link", {"--extract-application", archive.string(), linked.string()},
+         texts::destination_is_link(linked.string())},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -157,7 +164,9 @@ TEST(ExtractApplicationMode, EachRefusalIsOneLineAndStatusOne) {
         EXPECT_EQ(outcome->output, "");
         EXPECT_EQ(outcome->error_output, texts::failed_line(c.reason));
     }
-    EXPECT_TRUE(!fs::exists(destination) || is_empty_folder(destination));
+    // The refusal while unpacking left no destination behind, made or empty.
+    EXPECT_FALSE(fs::exists(destination));
+    EXPECT_FALSE(fs::exists(folders.root / "elsewhere"));
     EXPECT_FALSE(fs::exists(folders.root / "outside.txt"));
 }
 

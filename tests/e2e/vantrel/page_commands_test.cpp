@@ -45,6 +45,17 @@ TEST(PageCommands, GuardsAndArgumentErrorsReachThePagesWithTheirTexts) {
         {"index.html", "Settings_get", json::object(), false, "command Settings_get not found"},
         {"index.html", "settings_get ", json::object(), false, "command settings_get  not found"},
         {"index.html", "window|set_title", {{"title", "Not mine"}}, false, "Command window|set_title not allowed by ACL"},
+        // Commands of the main window alone refuse other pages with texts of their own.
+        {"splash.html", "application_manager_list", json::object(), false,
+         "Application management is only available in the shell"},
+        {"splash.html", "application_manager_remove", {{"folder", "example"}}, false,
+         "Application management is only available in the shell"},
+        {"splash.html", "application_manager_stopped", {{"requestId", "r1"}, {"error", nullptr}}, false,
+         "Application management is only available in the shell"},
+        {"splash.html", "application_window_set_theme", {{"theme", {{"mode", "dark"}, {"variables", json::object()}}}},
+         false, "only the shell can update the application theme"},
+        {"splash.html", "application_fs_exists", {{"applicationId", "a"}, {"request", {{"path", "x"}}}}, false,
+         "command application_fs_exists is not available to this page"},
         {"splash.html", "settings_get", json::object(), true,
          {{"autostart", false}, {"minimized", false}, {"lastSaved", nullptr}, {"applicationVersion", "1.0.4"}}},
     };

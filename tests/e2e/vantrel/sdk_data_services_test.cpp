@@ -223,7 +223,8 @@ TEST_F(SdkDataServices, SecretsAreKeptRevealedAndRemovedInTheSecretService) {
     EXPECT_EQ(got["secretProtect"], json({{"value", "keychain:v1:token"}}));
     EXPECT_EQ(got["secretReveal"], json({{"value", "s3cr\u00e9t value"}}));
     EXPECT_EQ(got["secretRemove"], json({{"value", nullptr}}));
-    EXPECT_EQ(got["secretRevealRemoved"], json({{"value", nullptr}}));
+    EXPECT_EQ(got["secretRevealRemoved"],
+              json({{"error", "could not access the Secret Service: the item was not found"}}));
 }
 
 TEST_F(SdkDataServices, DesktopShortcutsAreNotSupportedOnThisPlatform) {

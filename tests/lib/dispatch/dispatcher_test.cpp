@@ -272,6 +272,28 @@ TEST_F(DispatcherTest, StoppedAcknowledgementsReachTheWaitingRemovalOnce) {
     EXPECT_EQ(call("application_manager_stopped", R"({"requestId":"unknown","error":null})")->resolved, Json(nullptr));
 }
 
+// The commands of the main window alone that have a refusal of their own carry it in their
+// caller rule: other pages get that text, not the dispatcher's; the other commands keep it.
+TEST_F(DispatcherTest, MainWindowCommandsRefuseOtherPagesWithTheirPartsTexts) {
+    const std::pair<const char*, const char*> own_texts[] = {
+        {"application_manager_list", "Application management is only available in the shell"},
+        {"application_manager_remove", "Application management is only available in the shell"},
+        {"application_manager_stopped", "Application management is only available in the shell"},
+        {"application_window_set_theme", "only the shell can update the application theme"},
+        {"application_fs_exists", "command application_fs_exists is not available to this page"},
+        {"application_manager_refresh", "command application_manager_refresh is not available to this page"},
+    };
+    for (const char* page : {"splash", "frame-application-1"}) {
+        for (const auto& [command, text] : own_texts) {
+            SCOPED_TRACE(std::string(page) + " " + command);
+            auto responder = call_from(page, command);
+            EXPECT_TRUE(handled);
+            EXPECT_EQ(responder->replies, 1);
+            EXPECT_EQ(responder->rejected, text);
+        }
+    }
+}
+
 TEST_F(DispatcherTest, RefreshEmitsOnceUnlessARemovalRuns) {
     {
         auto removal = package_manager.removal_lock.try_lock();

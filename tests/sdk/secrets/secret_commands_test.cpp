@@ -35,6 +35,7 @@ constexpr const char* kCommands[] = {kProtect, kReveal, kRevealSystem, kRemove};
 
 const std::string kKeyMismatch = "stored secret reference does not match its key";
 const std::string kApplicationMismatch = "stored secret reference does not match its application";
+const std::string kItemNotFound = "could not access the Secret Service: the item was not found";
 
 using Reply = test_support::PageReply;
 
@@ -130,7 +131,7 @@ TEST_F(SecretCommands, ArgumentsComeFirstThenThePermissionThenTheKey) {
                                  "invalid type: null, expected a string"));
 }
 
-TEST_F(SecretCommands, ProtectKeepsTheValueUntilRemovedAndRevealFindsNothingAfterwards) {
+TEST_F(SecretCommands, ProtectKeepsTheValueUntilRemovedAndRevealOfARemovedSecretFails) {
     EXPECT_EQ(protect("app.one", "token", "first"), Json("keychain:v1:token"));
     EXPECT_EQ(revealed("app.one", "token", "keychain:v1:token"), Json("first"));
     // Protecting the key again replaces the value under the same reference.
@@ -138,10 +139,12 @@ TEST_F(SecretCommands, ProtectKeepsTheValueUntilRemovedAndRevealFindsNothingAfte
     EXPECT_EQ(revealed("app.one", "token", "keychain:v1:token"), Json("second"));
 
     EXPECT_EQ(remove("app.one", "token"), Json(nullptr));
-    EXPECT_EQ(revealed("app.one", "token", "keychain:v1:token"), Json(nullptr));
+    // The keychain's message for errSecItemNotFound, not null; a delete of a missing item
+    // stays a success.
+    EXPECT_EQ(reveal("app.one", "token", "keychain:v1:token").refusal, kItemNotFound);
     EXPECT_EQ(remove("app.one", "token"), Json(nullptr));
     EXPECT_EQ(remove("app.one", "never-stored"), Json(nullptr));
-    EXPECT_EQ(revealed("app.one", "never-stored", "keychain:v1:never-stored"), Json(nullptr));
+    EXPECT_EQ(reveal("app.one", "never-stored", "keychain:v1:never-stored").refusal, kItemNotFound);
 }
 
 TEST_F(SecretCommands, ValuesComeBackByteForByteUnderEveryKindOfKey) {
@@ -187,7 +190,7 @@ TEST_F(SecretCommands, EachApplicationHasItsOwnItemOfAKey) {
     EXPECT_EQ(revealed("app.one", "token", "keychain:v1:token"), Json("one's"));
     EXPECT_EQ(revealed("app.two", "token", "keychain:v1:token"), Json("two's"));
     remove("app.one", "token");
-    EXPECT_EQ(revealed("app.one", "token", "keychain:v1:token"), Json(nullptr));
+    EXPECT_EQ(reveal("app.one", "token", "keychain:v1:token").refusal, kItemNotFound);
     EXPECT_EQ(revealed("app.two", "token", "keychain:v1:token"), Json("two's"));
 }
 
@@ -203,7 +206,7 @@ TEST_F(SecretCommands, ProtectsOfOneKeyAtOnceAllSucceedAndRemoveLeavesNoneBehind
     ASSERT_TRUE(kept.is_string());
     EXPECT_EQ(kept.get<std::string>().size(), 1u) << kept;
     EXPECT_EQ(remove("app.one", "shared"), Json(nullptr));
-    EXPECT_EQ(revealed("app.one", "shared", "keychain:v1:shared"), Json(nullptr));
+    EXPECT_EQ(reveal("app.one", "shared", "keychain:v1:shared").refusal, kItemNotFound);
 }
 
 TEST_F(SecretCommands, AStoredSecretThatIsNotUtf8IsRefused) {
@@ -247,10 +250,12 @@ TEST_F(MountCredentials, TheSystemWideMountApplicationReadsTheEntryOfItsKey) {
     EXPECT_EQ(reveal_entry(mount, "token").value, Json("last"));
     EXPECT_EQ(reveal_entry(mount, "absent").refusal, "secret is missing from the Keychain bundle");
     // The bundle is never an item of the mount application's own.
-    EXPECT_EQ(reveal(mount, "user", "keychain:v1:user").value, Json(nullptr));
+    EXPECT_EQ(reveal(mount, "user", "keychain:v1:user").refusal, kItemNotFound);
 }
 
-TEST_F(MountCredentials, NoBundleRevealsNull) { EXPECT_EQ(reveal_entry(mount, "token").value, Json(nullptr)); }
+TEST_F(MountCredentials, NoBundleGivesTheMessageOfAMissingItem) {
+    EXPECT_EQ(reveal_entry(mount, "token").refusal, kItemNotFound);
+}
 
 TEST_F(MountCredentials, OnlyTheMountApplicationFromTheSystemRootMayReadIt) {
     ASSERT_TRUE(store_secret(mount_credentials_item, R"({"token":"secret"})"));

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "lib/temp_home.h"
 #include "sdk/command_caller.h"
 #include "sdk/storage/commands.h"
+#include "base/json/node.h"
 #include "sdk/storage/stored_value.h"
 #include "support/event_wait.h"
 #include "support/file_contents.h"
@@ -139,6 +141,80 @@ TEST_F(StorageCommands, FilesThatCannotBeReadOrReplacedAreReported) {
     stdfs::remove_all(folder());
     put(folder(), "");
     EXPECT_EQ(read("app.one", "edited").refusal, "could not create application storage: File exists (os error 17)");
+}
+
+// The temporary file of a write is "<key>.<uuid v4>.tmp" beside the storage file; a write that
+// fails leaves it there.
+TEST_F(StorageCommands, AFailedWriteLeavesItsTemporaryFileNamedByTheKeyAndAUuid) {
+    stdfs::create_directories(folder() / "folder.json");
+    EXPECT_EQ(write("app.one", "folder", Json{{"kept", true}}).refusal,
+              "could not install application storage: Is a directory (os error 21)");
+    std::vector<std::string> left;
+    for (const auto& entry : stdfs::directory_iterator(folder()))
+        if (entry.path().filename() != "folder.json") left.push_back(entry.path().filename().string());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(std::regex_match(left[0], std::regex(R"(folder\.[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}\.tmp)")))
+        << left[0];
+    EXPECT_EQ(test_support::read_file(folder() / left[0]), "{\n  \"kept\": true\n}");
+
+    // A second failed write leaves a second one, of another UUID.
+    EXPECT_FALSE(write("app.one", "folder", 2).value);
+    std::size_t temporary = 0;
+    for (const auto& entry : stdfs::directory_iterator(folder())) temporary += entry.path().extension() == ".tmp";
+    EXPECT_EQ(temporary, 2u);
+}
+
+// A stored file is made as any new file is: 0666 less the process's file-creation mask.
+TEST_F(StorageCommands, StoredFilesGet0666LessTheUmask) {
+    const mode_t before = ::umask(027);
+    EXPECT_EQ(write("app.one", "group", 1).value, (Json{{"written", true}}));
+    ::umask(077);
+    EXPECT_EQ(write("app.one", "owner", 1).value, (Json{{"written", true}}));
+    ::umask(0);
+    EXPECT_EQ(write("app.one", "everyone", 1).value, (Json{{"written", true}}));
+    ::umask(before);
+    const auto mode_of = [this](const char* key) {
+        struct stat status {};
+        EXPECT_EQ(::stat((folder() / (std::string(key) + ".json")).c_str(), &status), 0) << key;
+        return status.st_mode & 07777;
+    };
+    EXPECT_EQ(mode_of("group"), 0640u);
+    EXPECT_EQ(mode_of("owner"), 0600u);
+    EXPECT_EQ(mode_of("everyone"), 0666u);
+}
+
+// The value is written from the call's text as the page sent it: members sorted at every level,
+// of a name given twice the last, strings and numbers as the JSON writer writes them.
+TEST_F(StorageCommands, TheStoredTextIsWrittenFromTheCallsOwnValue) {
+    struct Case {
+        const char* value;  // the call's text of the value
+        const char* stored;
+    };
+    const Case cases[] = {
+        {R"({"b":1,"a":2,"b":3})", "{\n  \"a\": 2,\n  \"b\": 3\n}"},
+        {R"({"\u00e9":1,"z":2,"Z":3,"":4})", "{\n  \"\": 4,\n  \"Z\": 3,\n  \"z\": 2,\n  \"\u00e9\": 1\n}"},
+        {R"([1.0,-0.5,1e300,-7,18446744073709551615,-9223372036854775808,0])",
+         "[\n  1.0,\n  -0.5,\n  1e+300,\n  -7,\n  18446744073709551615,\n  -9223372036854775808,\n  0\n]"},
+        {R"("a\"b\\c\/d\b\f\n\r\t\u0000\u001f\u007f")", "\"a\\\"b\\\\c/d\\b\\f\\n\\r\\t\\u0000\\u001f\x7f\""},
+        {R"([[],{},[[]],{"a":{}}])", "[\n  [],\n  {},\n  [\n    []\n  ],\n  {\n    \"a\": {}\n  }\n]"},
+    };
+    for (const Case& c : cases) {
+        const std::string call = std::string(R"({"applicationId":"app.one","key":"raw","value":)") + c.value + "}";
+        ASSERT_EQ(caller.call("application_storage_write", call).value, (Json{{"written", true}})) << c.value;
+        EXPECT_EQ(test_support::read_file(folder() / "raw.json"), c.stored) << c.value;
+        // The same text as the generic value's pretty form.
+        const auto node = json::parse(c.value);
+        ASSERT_TRUE(node);
+        EXPECT_EQ(stored_text(*node), stored_text(node->to_value())) << c.value;
+    }
+    // A value whose text is written in many pieces.
+    Json records = Json::array();
+    for (int i = 0; i < 20000; ++i)
+        records.push_back({{"id", i}, {"title", "record \"" + std::to_string(i) + "\"\t\u00e9"}, {"done", i % 2 == 0}});
+    ASSERT_EQ(write("app.one", "many", Json{{"records", records}, {"count", 20000}}).value, (Json{{"written", true}}));
+    const std::string text = test_support::read_file(folder() / "many.json");
+    EXPECT_GT(text.size(), 1024u * 1024u);
+    EXPECT_EQ(text, stored_text(json::Value{{"records", records}, {"count", 20000}}));
 }
 
 // A writer killed at any moment, and a reader at any moment, find the old or the new file

@@ -20,6 +20,7 @@ import type {
 import { confirmRequest, terminalTab } from "./page_requests";
 import { nativeCall } from "./sdk_method_table";
 import { frameAddressOrigin, packageAssetUrl } from "./view_address";
+import { withStack } from "./worker/log_text";
 
 // Requests that create something the application owns outside the page; a deactivation waits
 // for them so that nothing is created after the application has gone.
@@ -289,7 +290,8 @@ export class ApplicationHost implements ApplicationHostApi {
             break;
           }
           case "activation-error":
-            fail(typeof message.stack === "string" && message.stack !== "" ? message.stack : String(message.message));
+            // The stack, led by the message where the engine's stack lacks it (WebKit).
+            fail(withStack(String(message.message), message.stack));
             break;
           case "tab-before-close-response":
             this.answerTabClose(runtime, message);
@@ -333,7 +335,7 @@ export class ApplicationHost implements ApplicationHostApi {
       const onMessage = (event: MessageEvent) => {
         const message: unknown = event.data;
         if (!isMessage(message) || message.type !== "deactivated") return;
-        if (message.error != null) this.events.onError(application.id, String(message.error));
+        if (message.error != null) this.events.onError(application.id, prefixed(application.id, String(message.error)));
         finish();
       };
       worker.addEventListener("message", onMessage);

@@ -83,6 +83,12 @@ describe("activation", () => {
   describe.each([
     ["an activation error with a stack", { type: "activation-error", message: "bad", stack: "Error: bad\n  at main.js:1" }, "Error: bad\n  at main.js:1"],
     ["an activation error without a stack", { type: "activation-error", message: "main.js must export an activate(context) function" }, "main.js must export an activate(context) function"],
+    // WebKit's stack holds only the frames: the message leads, the stack follows.
+    [
+      "an activation error whose stack lacks its message",
+      { type: "activation-error", message: "main.js must export an activate(context) function", stack: "activate@vantrel-ui://localhost/acme.notes/main.js:3:9" },
+      "main.js must export an activate(context) function\nactivate@vantrel-ui://localhost/acme.notes/main.js:3:9",
+    ],
     ["a worker error", "syntax error in main.js", "syntax error in main.js"],
     ["a worker error without a message", "", "application Worker failed"],
     ["an unreadable message", null, "application Worker sent an unreadable message"],
@@ -170,7 +176,7 @@ describe("deactivation", () => {
     worker.send({ type: "deactivated", error: "Error: could not save" });
     await deactivation;
 
-    expect(harness.events.onError).toHaveBeenCalledWith(APP_ID, "Error: could not save");
+    expect(harness.events.onError).toHaveBeenCalledWith(APP_ID, "[application:acme.notes] Error: could not save");
     expect(worker.terminated).toBe(true);
     expect(harness.events.onSetHelpItems).toHaveBeenLastCalledWith(APP_ID, []);
     // Tray items and windows are the package manager's to clear after the hand-shake.

@@ -251,10 +251,14 @@ describe("context messages", () => {
     const bare = new Error("plain");
     bare.stack = undefined;
     const withStack = new TypeError("typed");
+    // As WebKit writes a stack: the frames alone, without the error's line.
+    const framesOnly = new RangeError("out of range");
+    framesOnly.stack = "check@vantrel-ui://localhost/app/main.js:4:11\nactivate@vantrel-ui://localhost/app/main.js:9:3";
     const cyclic: Record<string, unknown> = {};
     cyclic.self = cyclic;
     log.info("text", 1, { a: [true] }, null, undefined, bare, cyclic, 2n);
     log.error(withStack);
+    log.error(framesOnly);
     tabs.open({ id: "t", title: "T" });
     views.emit("changed", { n: 1 }, "list");
     views.setTitle("list", "Items");
@@ -263,6 +267,7 @@ describe("context messages", () => {
     expect(worker.posted).toEqual([
       { type: "log", level: "info", message: 'text 1 {"a":[true]} null undefined Error: plain [object Object] 2' },
       { type: "log", level: "error", message: withStack.stack },
+      { type: "log", level: "error", message: `RangeError: out of range\n${framesOnly.stack}` },
       { type: "tab-open", tab: { id: "t", title: "T" } },
       { type: "view-message", viewId: "list", message: { type: "event", event: "changed", payload: { n: 1 } } },
       { type: "view-title", viewId: "list", title: "Items" },

@@ -19,9 +19,10 @@ struct ScannedDiscovery {
 
 boost::asio::awaitable<ErrorOr<json::OrderedValue>> run_discovery(std::vector<std::filesystem::path> roots,
                                                                   DiscoveryTargets targets, ScanRoots scan) {
-    std::function<ErrorOr<ScannedDiscovery>()> job = [roots = std::move(roots), scan = std::move(scan)] {
+    std::function<ErrorOr<ScannedDiscovery>()> job = [roots = std::move(roots), scan = std::move(scan),
+                                                      home = targets.home] {
         ScannedDiscovery out{scan(roots), {}};
-        out.folders = local_view_folders(out.scan.discovery.applications);
+        out.folders = local_view_folders(out.scan, home);
         return ErrorOr<ScannedDiscovery>(std::move(out));
     };
     auto joined = co_await rt::join_blocking<ScannedDiscovery>(std::move(job));

@@ -7,13 +7,19 @@
 #include <vector>
 
 #include "base/error.h"
+#include "packages/application/discovery/application_discovery.h"
 #include "packages/application/local_asset_scope.h"
 #include "packages/manifest/application_manifest.h"
 
 namespace vantrel::packages {
 
-// The canonical parent folder of every "file:" view entry, each once. Reads the file system.
-ErrorOr<std::set<std::filesystem::path>> local_view_folders(const std::vector<ApplicationManifest>& applications);
+// The canonical parent folder of every "file:" view entry of the scan's applications, each
+// once. Reads the file system. A folder that is the file system's root or the home folder
+// itself would open too much of the disk: the application whose view asks for it is left out
+// of the scan (its applications and its table), with a diagnostic of its own package folder,
+// and the others are discovered as usual. An entry that cannot be resolved
+// fails the whole discovery.
+ErrorOr<std::set<std::filesystem::path>> local_view_folders(DiscoveryScan& scan, const std::filesystem::path& home);
 
 // Allows each folder in `scope` (none given: the shell has no asset protocol). The file
 // system's root and the home folder itself are never allowed: a page there would open too

@@ -1,6 +1,7 @@
 #include "packages/application/discovery/scan.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 #include <system_error>
@@ -12,6 +13,7 @@
 #include "packages/paths/file_checks.h"
 #include "packages/paths/package_file.h"
 #include "packages/paths/view_entry.h"
+#include "runtime/spread.h"
 
 namespace vantrel::packages {
 
@@ -81,7 +83,43 @@ ErrorOr<RegisteredApplication> register_package(const ApplicationManifest& manif
     return RegisteredApplication{manifest.name, *package_directory, std::move(*root_directory), manifest.permissions};
 }
 
-// The accepted packages of one root, by "order" then folder name, and its own diagnostics.
+// What one package folder gives, looked at on its own: nothing (no manifest there), the
+// manifest with its registry entry, or the first failure. A failure after the manifest loaded
+// keeps the manifest's id, which still claims it within the root.
+struct LoadedFolder {
+    bool has_manifest = false;
+    bool manifest_loaded = false;  // then `claimed_id` is its id
+    std::optional<ApplicationManifest> manifest;
+    std::optional<RegisteredApplication> entry;
+    std::string claimed_id;
+    std::string failure;
+};
+
+LoadedFolder load_folder(const PackageFolder& package) {
+    LoadedFolder out;
+    const stdfs::path manifest_path = package.path() / texts::manifest_file_name;
+    if (!names_regular_file(manifest_path)) return out;
+    out.has_manifest = true;
+    auto manifest = load_application_manifest(package, manifest_path);
+    if (!manifest) {
+        out.failure = std::move(manifest).error().message;
+        return out;
+    }
+    out.manifest_loaded = true;
+    out.claimed_id = manifest->id;
+    auto entry = register_package(*manifest, package);
+    if (!entry) {
+        out.failure = std::move(entry).error().message;
+        return out;
+    }
+    out.manifest = std::move(*manifest);
+    out.entry = std::move(*entry);
+    return out;
+}
+
+// The accepted packages of one root, by "order" then folder name, and its own diagnostics. The
+// folders are loaded side by side on the blocking pool (each load only reads); their results
+// are then taken in name order, which alone decides which of two folders claims an id.
 std::vector<Accepted> scan_root(const stdfs::path& root, std::vector<PackageDiagnostic>& diagnostics) {
     std::vector<Accepted> accepted;
     if (auto failed = create_root(root)) {
@@ -96,28 +134,27 @@ std::vector<Accepted> scan_root(const stdfs::path& root, std::vector<PackageDiag
     }
     // A listed folder is no link, so its canonical form is the root's joined with its name.
     const auto canonical_root = canonical_path(root);
-    std::set<std::string, std::less<>> claimed;
-    for (const std::string& name : *names) {
-        const std::string folder = text::from_utf8_lossy(name);
+    std::vector<LoadedFolder> loaded(names->size());
+    rt::spread_over_blocking_pool(names->size(), [&](std::size_t i) {
+        const std::string& name = (*names)[i];
         const PackageFolder package =
             canonical_root ? PackageFolder(root / name, *canonical_root / name) : PackageFolder(root / name);
-        const stdfs::path manifest_path = package.path() / texts::manifest_file_name;
-        if (!names_regular_file(manifest_path)) continue;
-        auto manifest = load_application_manifest(package, manifest_path);
-        if (!manifest) {
-            diagnostics.push_back({folder, manifest.error().message});
+        loaded[i] = load_folder(package);
+    });
+    std::set<std::string, std::less<>> claimed;
+    for (std::size_t i = 0; i < names->size(); ++i) {
+        LoadedFolder& folder = loaded[i];
+        if (!folder.has_manifest) continue;
+        const std::string name = text::from_utf8_lossy((*names)[i]);
+        if (folder.manifest_loaded && !claimed.insert(folder.claimed_id).second) {
+            diagnostics.push_back({name, texts::duplicate_application(folder.claimed_id)});
             continue;
         }
-        if (!claimed.insert(manifest->id).second) {
-            diagnostics.push_back({folder, texts::duplicate_application(manifest->id)});
+        if (!folder.manifest) {
+            diagnostics.push_back({name, std::move(folder.failure)});
             continue;
         }
-        auto entry = register_package(*manifest, package);
-        if (!entry) {
-            diagnostics.push_back({folder, entry.error().message});
-            continue;
-        }
-        accepted.push_back({std::move(*manifest), std::move(*entry)});
+        accepted.push_back({std::move(*folder.manifest), std::move(*folder.entry)});
     }
     std::ranges::stable_sort(accepted, by_order);
     return accepted;

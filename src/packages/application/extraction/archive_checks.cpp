@@ -6,7 +6,7 @@ namespace vantrel::packages::extraction {
 
 ErrorOr<void> check_archive_before_writing(const zip::Archive& archive) {
     const auto& entries = archive.entries();
-    if (entries.size() > max_entries) return make_error(texts::too_many_entries());
+    if (archive.declared_entries() > max_entries) return make_error(texts::too_many_entries());
     std::uint64_t total = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (auto header = archive.check_local_header(i); !header)

@@ -7,7 +7,8 @@
 
 namespace vantrel::packages::extraction {
 
-// At most max_entries entries; the declared uncompressed sizes, summed in archive order, at
+// At most max_entries entries (as the end records declare them: open the archive with that
+// limit, so that a larger directory is never read); the declared uncompressed sizes, summed in archive order, at
 // most max_total_size (a sum that overflows 64 bits is over it). The first failure's text.
 ErrorOr<void> check_archive_before_writing(const zip::Archive& archive);
 

@@ -46,6 +46,9 @@ inline std::string could_not_inspect(std::string_view path, std::string_view rea
 inline std::string not_empty(std::string_view path) {
     return fmt::format("application extraction destination is not empty: {}", path);
 }
+inline std::string destination_is_link(std::string_view path) {
+    return fmt::format("application extraction destination is a symbolic link: {}", path);
+}
 inline std::string could_not_read_entry(std::size_t index, std::string_view reason) {
     return fmt::format("could not read archive entry {}: {}", index, reason);
 }

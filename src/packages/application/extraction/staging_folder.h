@@ -2,19 +2,24 @@
 // destination holds the package folder one level down, so discovery, which looks for a manifest
 // directly inside each folder of an application root, never takes a half-written package for
 // one, even when the process is killed. Only a complete, checked package is renamed to the
-// destination; anything else is removed with the staging folder.
+// destination; anything else is removed with the staging folder. The run holds a lock on its
+// staging folder (flock) for as long as it lives, so the next run into the same folder of
+// destinations can tell a folder left by a killed run, which it removes, from one of a run
+// still going.
 #pragma once
 
 #include <filesystem>
 
 #include "base/error.h"
+#include "base/fs/unique_fd.h"
 
 namespace vantrel::packages::extraction {
 
 class StagingFolder {
 public:
     // Makes the staging folder (private to the user while it fills) beside `destination`, an
-    // existing folder, and the package folder inside it. The error is the system's text.
+    // existing folder, and the package folder inside it, after removing the staging folders
+    // beside it whose runs were killed. The error is the system's text.
     static ErrorOr<StagingFolder> beside(const std::filesystem::path& destination);
 
     StagingFolder(StagingFolder&& other) noexcept;
@@ -32,12 +37,15 @@ public:
     ErrorOr<void> move_into_place();
 
 private:
-    StagingFolder(std::filesystem::path staging, std::filesystem::path package, std::filesystem::path destination)
-        : staging_(std::move(staging)), package_(std::move(package)), destination_(std::move(destination)) {}
+    StagingFolder(std::filesystem::path staging, std::filesystem::path package, std::filesystem::path destination,
+                  UniqueFd lock)
+        : staging_(std::move(staging)), package_(std::move(package)), destination_(std::move(destination)),
+          lock_(std::move(lock)) {}
 
     std::filesystem::path staging_;
     std::filesystem::path package_;
     std::filesystem::path destination_;
+    UniqueFd lock_;  // the staging folder, locked while this run lives
 };
 
 }  // namespace vantrel::packages::extraction

@@ -13,7 +13,10 @@ namespace {
 // The path's components, or nothing when one of them is not a plain name. Repeated and
 // trailing separators count as one, and a "." after the first component is dropped.
 std::optional<std::filesystem::path> plain_relative_path(std::string_view path) {
-    if (path.empty() || path.find('\\') != std::string_view::npos || path.front() == '/') return std::nullopt;
+    // A NUL would cut the path short where the system reads it ("page.html%00.js" is no
+    // "page.html"): refused like a backslash, as the asset protocol refuses it.
+    if (path.empty() || path.find_first_of(std::string_view("\\\0", 2)) != std::string_view::npos || path.front() == '/')
+        return std::nullopt;
     std::filesystem::path joined;
     bool first = true;
     while (!path.empty()) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "packages/application/discovery/scan.h"
+#include "packages/application/discovery/local_view_folders.h"
 #include "packages/package_fixture.h"
 #include "runtime/blocking.h"
 #include "runtime/runtime.h"
@@ -105,14 +106,29 @@ TEST_F(DiscoverTest, FailuresAfterTheScanLeaveTheRegistryAsItWas) {
     EXPECT_TRUE(registry_unchanged());
 }
 
-TEST_F(DiscoverTest, NeverAllowsTheHomeFolderOrTheRootItself) {
+// A package whose view would widen the local-file scope to the home folder itself is that
+// package's own diagnostic and is left out; the others are discovered as usual.
+TEST_F(DiscoverTest, APackageThatWouldAllowTheHomeFolderIsLeftOutAlone) {
     std::ofstream(home / "page.html") << "x";
     add_local_view_package("home-page", "file://" + (home / "page.html").string());
-    EXPECT_EQ(discover(&scope).error().message,
-              "could not allow local application view directory " + stdfs::canonical(home).string() +
-                  ": the folder is the file system's root or the home folder itself, too wide to allow");
-    EXPECT_TRUE(scope.allowed.empty());
-    EXPECT_TRUE(registry_unchanged());
+    add_local_view_package("local", page);
+    testing::write_package(root / "plain", testing::valid_manifest("plain"));
+
+    const auto reply = discover(&scope);
+    ASSERT_TRUE(reply) << reply.error().message;
+    EXPECT_EQ(scope.allowed, std::vector<stdfs::path>{stdfs::canonical(dir.path() / "pages")});
+    EXPECT_FALSE(registry_unchanged());
+    EXPECT_FALSE(registry.find("home-page")->has_value());
+    EXPECT_TRUE(registry.find("local")->has_value());
+    EXPECT_TRUE(registry.find("plain")->has_value());
+    ASSERT_EQ((*reply)["applications"].size(), 2u);
+    EXPECT_EQ((*reply)["applications"][0]["id"], "local");
+    EXPECT_EQ((*reply)["applications"][1]["id"], "plain");
+    EXPECT_EQ(json::write((*reply)["diagnostics"]),
+              json::write(json::OrderedValue::array(
+                  {{{"folder", "home-page"},
+                    {"message", "could not allow local application view directory " + stdfs::canonical(home).string() +
+                                    ": the folder is the file system's root or the home folder itself, too wide to allow"}}})));
 }
 
 TEST_F(DiscoverTest, WithoutLocalViewsNoAssetProtocolIsNeeded) {

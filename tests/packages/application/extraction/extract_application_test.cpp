@@ -3,13 +3,20 @@
 // refused, each with its text and with nothing left behind.
 #include "packages/application/extraction/extract_application.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <functional>
+#include <future>
 #include <map>
 #include <optional>
 #include <set>
@@ -129,6 +136,21 @@ TEST_F(ExtractApplication, GoodArchivesOfOtherShapes) {
          {{manifest_name, manifest}, {"main.js", "second"}}},
         {"a backslash is part of a file name", with_manifest(manifest, {{.name = "a\\b.txt", .contents = "b"}}),
          {{manifest_name, manifest}, {"a\\b.txt", "b"}}},
+        // Names that leave the destination only where a backslash separates: here each is one
+        // file at the top (only names that escape and "." and ".." stems are refused).
+        {"backslashes, drive letters and dots are ordinary characters",
+         with_manifest(manifest, {{.name = "\\lead.txt", .contents = "1"},
+                                  {.name = "..\\up.txt", .contents = "2"},
+                                  {.name = "a\\..\\..\\deep.txt", .contents = "3"},
+                                  {.name = "C:drive.txt", .contents = "4"},
+                                  {.name = "folder\\", .external_attributes = 040755u << 16},
+                                  {.name = "docs/..\\x.txt", .contents = "5"}}),
+         {{manifest_name, manifest},
+          {"\\lead.txt", "1"},
+          {"..\\up.txt", "2"},
+          {"a\\..\\..\\deep.txt", "3"},
+          {"C:drive.txt", "4"},
+          {"docs/..\\x.txt", "5"}}},
         {"an empty id", with_manifest(R"({"id": ""})"), {{manifest_name, R"({"id": ""})"}}},
         {"a large file", with_manifest(manifest, {{.name = "big.bin", .contents = std::string(3 * mib, 'z'), .method = 8}}),
          {{manifest_name, manifest}, {"big.bin", std::string(3 * mib, 'z')}}},
@@ -159,6 +181,8 @@ TEST_F(ExtractApplication, FilesTakeTheirRecordedPermissionBitsWithoutSetIdBits)
         {"dos-read-only", 0x0014, 0x21, 0444},
         {"dos-archive", 0x0014, 0x20, 0664},
         {"dos-without-attributes", 0x0014, 0, 0644},   // 0666 less the umask
+        {"unix-without-attributes", 0x031e, 0, 0644},  // records no mode: 0666 less the umask
+        {"unix-low-half-only", 0x031e, 0x20, 0644},
         {"other-system", 0x0a14, 0x21, 0644},         // NTFS records no mode
         {"folder/", 0x031e, 040700u << 16, 0755},     // folders never take a recorded mode
     };
@@ -191,7 +215,6 @@ TEST_F(ExtractApplication, RefusedArchivesLeaveNothingBehind) {
         std::vector<TestEntry> entries;
         std::function<std::string(const Paths&)> text;
         bool text_is_prefix = false;  // the reader's or the JSON parser's words follow
-        bool destination_created = true;
         ArchiveShape shape = {};
         std::optional<std::string> bytes = {};  // the archive file's bytes instead of an archive
         bool occupied = false;                  // the destination holds a hidden file
@@ -211,23 +234,23 @@ TEST_F(ExtractApplication, RefusedArchivesLeaveNothingBehind) {
     const std::vector<Case> cases = {
         {"no archive file", {},
          [](const Paths& p) { return texts::could_not_open(p.archive, "No such file or directory (os error 2)"); },
-         false, false, {}, std::nullopt},
-        {"not a ZIP archive", {}, [](const Paths& p) { return texts::could_not_read(p.archive, ""); }, true, false, {},
+         false, {}, std::nullopt},
+        {"not a ZIP archive", {}, [](const Paths& p) { return texts::could_not_read(p.archive, ""); }, true, {},
          "this is not an archive"},
-        {"more than 10000 entries", many, [](const Paths&) { return texts::too_many_entries(); }, false, false},
+        {"more than 10000 entries", many, [](const Paths&) { return texts::too_many_entries(); }},
         {"10000 entries pass the count", most, [](const Paths& p) { return texts::not_empty(p.destination.string()); },
-         false, true, {}, std::nullopt, true},
+         false, {}, std::nullopt, true},
         {"declared sizes up to the limit pass", declared({256 * mib, 256 * mib}),
-         [](const Paths& p) { return texts::not_empty(p.destination.string()); }, false, true, {}, std::nullopt, true},
+         [](const Paths& p) { return texts::not_empty(p.destination.string()); }, false, {}, std::nullopt, true},
         {"declared sizes one byte over the limit", declared({256 * mib, 256 * mib + 1}),
-         [](const Paths&) { return texts::over_size_limit(); }, false, false},
+         [](const Paths&) { return texts::over_size_limit(); }},
         {"declared sizes that overflow", declared({1ull << 63, 1ull << 63}, true),
-         [](const Paths&) { return texts::over_size_limit(); }, false, false},
+         [](const Paths&) { return texts::over_size_limit(); }},
         {"a local header that is not there",
          with_manifest(manifest, {{.name = "lost", .contents = "x", .offset = 7}}),
-         [](const Paths&) { return texts::could_not_inspect_entry(1, ""); }, true, false},
+         [](const Paths&) { return texts::could_not_inspect_entry(1, ""); }, true},
         {"a hidden file in the destination", package_entries(),
-         [](const Paths& p) { return texts::not_empty(p.destination.string()); }, false, true, {}, std::nullopt, true},
+         [](const Paths& p) { return texts::not_empty(p.destination.string()); }, false, {}, std::nullopt, true},
         {"a name that climbs out", with_manifest(manifest, {{.name = "../evil.txt", .contents = "x"}}),
          [](const Paths&) { return texts::unsafe_path(1); }},
         {"an absolute name", with_manifest(manifest, {{.name = "/tmp/evil.txt", .contents = "x"}}),
@@ -289,17 +312,120 @@ TEST_F(ExtractApplication, RefusedArchivesLeaveNothingBehind) {
         else
             EXPECT_EQ(done.error().message, c.text(p));
 
-        if (!c.destination_created) {
+        // A destination that the run made itself goes again: no empty folder is left behind.
+        if (!c.occupied) {
             EXPECT_THAT(names_in(p.destination.parent_path()), IsEmpty());
             continue;
         }
         EXPECT_THAT(names_in(p.destination.parent_path()), ElementsAre("package"));
-        if (c.occupied)
-            EXPECT_THAT(names_in(p.destination), ElementsAre(".hidden"));
-        else
-            EXPECT_THAT(names_in(p.destination), IsEmpty());
+        EXPECT_THAT(names_in(p.destination), ElementsAre(".hidden"));
     }
     EXPECT_FALSE(stdfs::exists(dir_ / "evil.txt"));
+}
+
+// A destination that was there before the run, empty, stays there after a refusal.
+TEST_F(ExtractApplication, ARefusalKeepsADestinationThatWasThereBefore) {
+    const auto destination = fresh_destination();
+    stdfs::create_directories(destination);
+    auto entries = package_entries();
+    entries.push_back({.name = "../evil.txt", .contents = "x"});
+    auto done = extract_application(archive(entries), destination);
+    ASSERT_FALSE(done);
+    EXPECT_EQ(done.error().message, texts::unsafe_path(entries.size() - 1));
+    EXPECT_THAT(names_in(destination.parent_path()), ElementsAre("package"));
+    EXPECT_THAT(names_in(destination), IsEmpty());
+}
+
+// A destination that is a symbolic link is refused before anything is written, wherever it
+// points: the package would land where discovery never loads it.
+TEST_F(ExtractApplication, ADestinationThatIsASymbolicLinkIsRefused) {
+    const auto root = dir_ / ("root" + std::to_string(++count_));
+    const auto target = root / "elsewhere";
+    stdfs::create_directories(target);
+    for (const char* name : {"linked", "dangling"}) {
+        SCOPED_TRACE(name);
+        const auto destination = root / name;
+        stdfs::create_directory_symlink(std::string(name) == "linked" ? target : root / "missing", destination);
+        for (const auto& written : {destination, stdfs::path(destination.string() + "/")}) {
+            auto done = extract_application(archive(package_entries()), written);
+            ASSERT_FALSE(done);
+            EXPECT_EQ(done.error().message, texts::destination_is_link(written.string()));
+        }
+        EXPECT_TRUE(stdfs::is_symlink(destination));
+    }
+    EXPECT_THAT(names_in(target), IsEmpty());
+    EXPECT_THAT(names_in(root), ::testing::UnorderedElementsAre("elsewhere", "linked", "dangling"));
+}
+
+// An archive that is a FIFO is refused at once: nothing waits for a writer that never comes.
+TEST_F(ExtractApplication, AnArchiveThatIsAFifoIsRefusedAtOnce) {
+    const auto fifo = dir_ / "archive.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto destination = fresh_destination();
+    auto done = std::async(std::launch::async, [&] { return extract_application(fifo, destination); });
+    if (done.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        // Today's open blocks; a writer lets it go so the test can end.
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+        FAIL() << "the extraction waited on the FIFO";
+    }
+    const auto result = done.get();
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().message, texts::could_not_read(fifo.string(), fifo.string() + ": not a regular file"));
+    EXPECT_FALSE(stdfs::exists(destination.parent_path()));
+}
+
+// A central directory that declares a million records is refused by its count before the
+// directory is read: the run's memory does not grow by what the records would take.
+TEST_F(ExtractApplication, AMillionRecordDirectoryIsRefusedBeforeItIsRead) {
+    constexpr std::uint64_t records = 1'000'000;
+    constexpr std::uint64_t directory_size = records * 46;  // the smallest record each
+    const auto path = dir_ / "million.zip";
+    {
+        // A ZIP64 end record and locator after a directory that is a hole of the file.
+        std::string tail;
+        auto put = [&tail](std::uint64_t value, int bytes) {
+            for (int i = 0; i < bytes; ++i) tail.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+        };
+        const std::uint64_t zip64_end = directory_size;
+        put(0x06064b50, 4), put(44, 8), put(45, 2), put(45, 2), put(0, 4), put(0, 4);
+        put(records, 8), put(records, 8), put(directory_size, 8), put(0, 8);
+        put(0x07064b50, 4), put(0, 4), put(zip64_end, 8), put(1, 4);
+        put(0x06054b50, 4), put(0, 2), put(0, 2), put(0xffff, 2), put(0xffff, 2), put(0xffffffff, 4),
+            put(0xffffffff, 4), put(0, 2);
+        std::ofstream out(path, std::ios::binary);
+        out.seekp(static_cast<std::streamoff>(zip64_end));
+        out << tail;
+    }
+    const auto destination = fresh_destination();
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // How much the run adds to the child's peak memory, in KiB, then its text.
+        rusage before{};
+        ::getrusage(RUSAGE_SELF, &before);
+        auto done = extract_application(path, destination);
+        rusage after{};
+        ::getrusage(RUSAGE_SELF, &after);
+        const std::string report = std::to_string(after.ru_maxrss - before.ru_maxrss) + "\n" +
+                                   (done ? std::string("success") : done.error().message);
+        (void)!::write(pipe_ends[1], report.data(), report.size());
+        ::_exit(0);
+    }
+    ::close(pipe_ends[1]);
+    std::string report;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) report.append(buffer, n);
+    ::close(pipe_ends[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << report;
+    const auto newline = report.find('\n');
+    ASSERT_NE(newline, std::string::npos) << report;
+    EXPECT_EQ(report.substr(newline + 1), texts::too_many_entries());
+    EXPECT_LT(std::stol(report.substr(0, newline)), 16 * 1024) << "KiB added to the peak by the run";
+    EXPECT_FALSE(stdfs::exists(destination.parent_path()));
 }
 
 TEST_F(ExtractApplication, ADestinationThatIsAFileIsRefused) {

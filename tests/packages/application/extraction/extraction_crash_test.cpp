@@ -1,6 +1,8 @@
 // A run killed in the middle of unpacking leaves no package that discovery accepts, and the
 // destination free for the next run.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "packages/application/discovery/scan.h"
 #include "packages/application/extraction/extract_application.h"
@@ -42,6 +45,15 @@ pid_t extraction_stopped_mid_way(const stdfs::path& archive, const stdfs::path& 
     return pid;
 }
 
+// The staging folders of the destination "example" in `root`.
+std::vector<std::string> staging_folders(const stdfs::path& root) {
+    std::vector<std::string> found;
+    for (const auto& entry : stdfs::directory_iterator(root))
+        if (entry.path().filename().string().starts_with(".example.extracting-"))
+            found.push_back(entry.path().filename().string());
+    return found;
+}
+
 bool manifest_written_below(const stdfs::path& folder) {
     for (const auto& entry : stdfs::recursive_directory_iterator(folder))
         if (entry.path().filename() == texts::manifest_file_name && entry.is_regular_file()) return true;
@@ -69,12 +81,48 @@ TEST(ExtractionCrash, AKilledRunLeavesNothingThatDiscoveryAccepts) {
     EXPECT_TRUE(scan.discovery.diagnostics.empty());
     EXPECT_TRUE(stdfs::is_empty(destination));
 
-    // The next run into the same destination succeeds, and its package is accepted.
+    ASSERT_EQ(staging_folders(root).size(), 1u) << "the killed run left no staging folder";
+
+    // The next run into the same destination succeeds, its package is accepted, and the killed
+    // run's staging folder is gone.
     auto again = extract_application(archive, destination);
     ASSERT_TRUE(again) << again.error().message;
     const auto after = scan_application_packages({root});
     ASSERT_EQ(after.discovery.applications.size(), 1u);
     EXPECT_EQ(after.discovery.applications[0].id, "dev.example.app");
+    EXPECT_TRUE(staging_folders(root).empty());
+}
+
+// A staging folder whose run still holds it is no leftover: another run leaves it alone. One
+// that no run holds any more goes, whichever destination it was for; names that only look
+// like one stay.
+TEST(ExtractionCrash, OnlyTheStagingFoldersOfEndedRunsAreRemoved) {
+    vantrel::testing::TempDir dir("extraction-live");
+    const stdfs::path root = dir / "applications";
+    const stdfs::path live = root / ".example.extracting-Ab12Cd";
+    const stdfs::path abandoned = root / ".other.extracting-Xy34Zw";
+    const stdfs::path longer = root / ".example.extracting-Ab12Cd7";
+    const stdfs::path visible = root / "example.extracting-Ab12Cd";
+    for (const auto& folder : {live, abandoned, longer, visible}) stdfs::create_directories(folder / "package");
+    const int held = ::open(live.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    const auto archive = testing::write_archive(dir / "package.zip", package_entries());
+    auto done = extract_application(archive, root / "example");
+    ASSERT_TRUE(done) << done.error().message;
+    EXPECT_TRUE(stdfs::exists(live / "package"));
+    EXPECT_FALSE(stdfs::exists(abandoned));
+    EXPECT_TRUE(stdfs::exists(longer / "package"));
+    EXPECT_TRUE(stdfs::exists(visible / "package"));
+
+    // Once its run has ended, the next run removes it.
+    ::close(held);
+    done = extract_application(archive, root / "second");
+    ASSERT_TRUE(done) << done.error().message;
+    EXPECT_FALSE(stdfs::exists(live));
+    EXPECT_TRUE(stdfs::exists(longer));
+    EXPECT_TRUE(stdfs::exists(visible));
 }
 
 }  // namespace

@@ -82,6 +82,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "application asset not found"},
         RequestCase{"encoded_backslash", "GET", "/app.a/assets%5Capp.js", page_of_a, 404, plain,
                     "application asset not found"},
+        // A decoded NUL would cut the path short at the system ("main.js" served for it).
+        RequestCase{"encoded_nul", "GET", "/app.a/main.js%00.css", page_of_a, 404, plain, "application asset not found"},
+        RequestCase{"encoded_nul_from_a_page", "GET", "/main.js%00.css", page_of_a, 404, plain,
+                    "application asset not found"},
+        RequestCase{"encoded_nul_in_a_folder", "GET", "/app.a/assets%00/app.js", {}, 404, plain,
+                    "application asset not found"},
         RequestCase{"folder", "GET", "/app.a/assets", {}, 404, plain, "application asset not found"},
         RequestCase{"unknown_application", "GET", "/app.b/main.js", {}, 404, plain, "application asset not found"},
         RequestCase{"root_relative_from_a_page", "GET", "/assets/app.js", page_of_a, 200, "text/javascript", "app"},

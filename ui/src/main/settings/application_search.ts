@@ -3,9 +3,10 @@
 import type { InstalledApplication } from "./settings_types";
 
 export function matchApplications(applications: readonly InstalledApplication[], query: string): InstalledApplication[] {
-  const needle = query.trim().toLowerCase();
+  const needle = query.trim().toLocaleLowerCase();
   if (needle === "") return [...applications];
   return applications.filter(
-    (application) => application.name.toLowerCase().includes(needle) || application.id.toLowerCase().includes(needle),
+    (application) =>
+      application.name.toLocaleLowerCase().includes(needle) || application.id.toLocaleLowerCase().includes(needle),
   );
 }
