@@ -64,7 +64,7 @@ struct LifecycleEvent {
 class LifecycleEventEmitter {
 public:
     virtual ~LifecycleEventEmitter() = default;
-    // The payload keeps the members in the order of Part 5.105 ("kind" first).
+    // The payload keeps the members in the order the peers read ("kind" first).
     virtual ErrorOr<void> emit_to(std::string_view label, std::string_view event_name,
                                   json::OrderedValue payload) = 0;
 };

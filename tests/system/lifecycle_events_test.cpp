@@ -83,7 +83,7 @@ TEST(LifecycleEmission, GoesToTheSplashWindowUnderItsEventName) {
     EXPECT_EQ(emitter.delivered[1].payload, R"({"kind":"subsystemStopped","subsystemId":"tov"})");
 }
 
-// The members reach the window in the order of Part 5.105, not sorted ("processId" after
+// The members reach the window in the order the peers read, not sorted ("processId" after
 // "subsystemId").
 TEST(LifecycleEmission, KeepsTheMembersInThePartsOrder) {
     RecordingEmitter emitter;

@@ -25,7 +25,7 @@ struct MonitorSize {
     std::uint32_t height = 0;
 };
 
-// Where the main window starts (Part 9.102, steps 7 and 10): at most 1920 x 1010 points of the
+// Where the main window starts: at most 1920 x 1010 points of the
 // monitor, centred when it fits. On a monitor less than 70 points tall the width is the
 // monitor's and the height, 0 by the Part, is one pixel; the window goes to (-10, -3). Without a
 // monitor, or with one of no size, there is no size (the window keeps its configured size and

@@ -31,7 +31,7 @@ ErrorOr<ClientArguments> parse_client_arguments(std::span<const std::string> arg
 // value null (the flag false) and 0 occurrences.
 ErrorOr<json::OrderedValue> command_line_matches(std::span<const std::string> args);
 
-// The matches into `config` (Part 9.102, step 3): of the entries that occurred, the server value
+// The matches into `config`: of the entries that occurred, the server value
 // in its compact JSON text without its first and last character, the title and release texts
 // as given, the flag when it is a boolean.
 void apply_command_line_matches(const json::OrderedValue& matches, Config& config);

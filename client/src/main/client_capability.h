@@ -1,4 +1,4 @@
-// The page command table of vantrel-client (Part 9.109): its one capability,
+// The page command table of vantrel-client: its one capability,
 // "desktop-capability", grants the main window's local pages the default sets of the shell's
 // nine core areas and of the command-line plugin, and the shell plugin's open command twice;
 // resolved against the shell's permission definitions, that is 94 command keys, "shell|open"

@@ -52,7 +52,7 @@ shell::AppConfig generated_client_context() {
     config.assets = client_page_lookup(shell::asset_table_lookup(vantrel_client_ui_asset_table()));
     config.default_window_icon = client_window_icon();
     config.missing_asset = client_failure_document;
-    // A table that cannot be made fails the context's creation (Part 9.101): the thread that
+    // A table that cannot be made fails the context's creation: the thread that
     // builds it reports the failure.
     auto tables = client_page_command_table();
     if (!tables) throw std::runtime_error("the page command table could not be made: " + tables.error().message);

@@ -1,6 +1,6 @@
 // The command-line plugin ("cli"): it parses the program's arguments against the argument
-// table (Part 9.107) and answers its one command, "cli|cli_matches", with the matches; the
-// set-up step asks it for the same matches (Part 9.102). Its page interface is
+// table and answers its one command, "cli|cli_matches", with the matches; the
+// set-up step asks it for the same matches. Its page interface is
 // window.__VANTREL_CLI__.getMatches().
 #pragma once
 

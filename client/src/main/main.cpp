@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     auto commands = std::make_shared<const dispatch::CommandTable>(std::move(*table));
     builder->invoke_handler([commands](shell::Invocation& call) { return dispatch::dispatch_invocation(*commands, call); });
     // The shell's and the plugins' commands are checked against the page command table that the
-    // generated context carries (Part 9.109).
+    // generated context carries.
 
     auto config = shell::build_configuration_on_its_own_thread(
         client::generated_client_context, "gen-context", "the generated context failed during its creation");

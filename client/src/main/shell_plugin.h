@@ -1,8 +1,8 @@
 // The shell plugin ("shell"): "shell|open" opens a path or address with the desktop's default
 // application, through the one opener (runtime/spawn/opener.h), the target as one argument of
 // its own. Its page interface, window.__VANTREL_SHELL__, also offers the process requests
-// ("shell|execute", "shell|spawn", "shell|stdin_write", "shell|kill"); no capability grants them
-// (Part 9.109), so the shell refuses them before this plugin is reached, and it has no handler
+// ("shell|execute", "shell|spawn", "shell|stdin_write", "shell|kill"); no capability grants them,
+// so the shell refuses them before this plugin is reached, and it has no handler
 // for them.
 #pragma once
 

@@ -1,6 +1,6 @@
 // The event "application://terminal" with which a session reports its output, its exit, or a
 // failure to wait for its child; sent to the main window only. Each payload is compact JSON
-// text with the members in the order of Part 4.105: "applicationId", "terminalId",
+// text with the members in the order the peers read: "applicationId", "terminalId",
 // "terminalKey", "kind", "data", "code", "message", every one present.
 #pragma once
 

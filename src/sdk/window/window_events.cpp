@@ -18,7 +18,7 @@ void handle_application_window_event(ApplicationWindowService& service, WindowSh
                                      std::string_view window_id) {
     auto owner = service.remove_application_window(window_id);
     if (!owner) return;
-    // Part 4.102's order: "applicationId", "windowId".
+    // The order the page reads: "applicationId", "windowId".
     json::OrderedValue payload{{"applicationId", std::move(*owner)}, {"windowId", std::string(window_id)}};
     shell.emit_to_main(texts::closed_event, std::move(payload));
 }

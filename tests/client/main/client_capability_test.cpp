@@ -1,4 +1,4 @@
-// The page command table (Part 9.109): 94 keys, each with one grant for the main window's local
+// The page command table: 94 keys, each with one grant for the main window's local
 // pages, the open command with two; what that leaves the splash window and remote pages.
 #include "main/client_capability.h"
 

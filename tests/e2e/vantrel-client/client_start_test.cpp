@@ -11,7 +11,7 @@ namespace {
 
 using test_support::FakeRemoteServer;
 
-// The readiness wait's receive limit (Part 9.105): the main window shows within it, and the
+// The readiness wait's receive limit: the main window shows within it, and the
 // test's bound on top.
 constexpr std::chrono::seconds kReceiveLimit{10};
 
