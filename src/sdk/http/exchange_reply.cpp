@@ -58,7 +58,7 @@ std::string describe_failure(const net::TransferError& failure, std::string_view
 }
 
 std::string not_completed() {
-    return fmt::format(fmt::runtime(texts::task_failed), rt::TaskFailure::cancelled().description);
+    return fmt::format(fmt::runtime(texts::task_failed), rt::TaskFailure::cancelled(rt::next_task_id()).description);
 }
 
 }  // namespace vantrel::sdk::http

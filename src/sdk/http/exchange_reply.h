@@ -22,7 +22,7 @@ json::OrderedValue response_reply(const net::Response& response);
 // <detail>" or "request or response body error: <detail>".
 std::string describe_failure(const net::TransferError& failure, std::string_view url);
 
-// "HTTP task failed: task was cancelled": the text of an exchange that did not complete.
+// "HTTP task failed: task {id} was cancelled": the text of an exchange that did not complete.
 std::string not_completed();
 
 }  // namespace vantrel::sdk::http
