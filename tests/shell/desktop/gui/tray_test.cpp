@@ -134,6 +134,49 @@ TEST_F(TrayTest, WorksWithoutATrayHost) {
     EXPECT_EQ(describe_gtk_menu((*tray)->menu()), fixed_items());
 }
 
+TEST_F(TrayTest, AHostThatStartsLaterShowsTheIcon) {
+    auto tray = Tray::create(options(), fixed_items(), recorder(), main_);
+    ASSERT_TRUE(tray) << tray.error().chain();
+    ASSERT_TRUE(run_until([&] { return (*tray)->host() == TrayHost::absent; }));
+
+    test::FakePeer watcher({VANTREL_FAKE_TRAY_WATCHER});
+    ASSERT_TRUE(run_until([&] { return watcher.saw("properties-read"); })) << testing::PrintToString(watcher.lines());
+    EXPECT_TRUE(run_until([&] { return (*tray)->host() == TrayHost::present; }));
+    EXPECT_EQ(watcher.properties().at("Id"), "vantrel");
+}
+
+// A session bus that is not there yet when the tray is made (the program started before the
+// desktop's bus): no indicator is made on a missing bus, and once a bus and a host come, the host
+// shows the icon. The process's bus is the test's own: each test runs in a process of its own.
+TEST_F(TrayTest, WithoutASessionBusAtTheStartTheIconAppearsOnceABusAndAHostAreThere) {
+    const std::string socket = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/later-bus";
+    ASSERT_EQ(::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socket).c_str(), 1), 0);
+    auto created = Tray::create(options(), fixed_items(), recorder(), main_);
+    ASSERT_TRUE(created) << created.error().chain();
+    auto tray = *created;
+    ASSERT_TRUE(run_until([&] { return tray->host() == TrayHost::absent; }));
+
+    // The bus, until the peer's input closes; its first line is its address, once it listens.
+    test::FakePeer bus({"/bin/sh", "-c",
+                        "dbus-daemon --session --nofork --print-address --address=\"unix:path=$0\" & d=$!; read _; "
+                        "kill $d; wait $d",
+                        socket});
+    ASSERT_TRUE(run_until([&] { return bus.saw("unix:"); })) << testing::PrintToString(bus.lines());
+    {
+        test::FakePeer watcher({VANTREL_FAKE_TRAY_WATCHER});
+        ASSERT_TRUE(run_until([&] { return watcher.saw("properties-read"); }))
+            << testing::PrintToString(watcher.lines());
+        EXPECT_TRUE(run_until([&] { return tray->host() == TrayHost::present; }));
+        EXPECT_EQ(watcher.properties().at("Title"), "Vantrel");
+    }
+    // The bus ends before this process: it must not take the process with it.
+    GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    ASSERT_NE(connection, nullptr);
+    g_dbus_connection_set_exit_on_close(connection, FALSE);
+    g_object_unref(connection);
+    tray.reset();
+}
+
 TEST_F(TrayTest, ChoosingAnItemCallsBackWithItsIdAndItemsCanBeReplacedFromAnyThread) {
     auto created = Tray::create(options(), fixed_items(), recorder(), main_);
     ASSERT_TRUE(created);
