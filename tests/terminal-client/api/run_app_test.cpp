@@ -21,6 +21,7 @@
 #include "support/temp_dir.h"
 #include "terminal-client/fake_events.h"
 #include "terminal-client/term/pty.h"
+#include "support/event_wait.h"
 
 namespace tuiostrel {
 namespace {
@@ -43,7 +44,7 @@ asio::awaitable<vantrel::ErrorOr<void>> exit(App* app, term::Terminal* terminal,
 }
 
 bool eventually(const std::function<bool()>& ready) {
-    auto end = std::chrono::steady_clock::now() + 10s;
+    auto end = std::chrono::steady_clock::now() + vantrel::test_support::kEventLimit;
     while (!ready()) {
         if (std::chrono::steady_clock::now() > end) return false;
         std::this_thread::sleep_for(5ms);
