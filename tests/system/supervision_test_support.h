@@ -108,5 +108,5 @@ inline void PrintTo(const ProcessState& state, std::ostream* os) {
 }  // namespace vantrel::system::testing
 
 namespace vantrel::system {
-inline void PrintTo(const ProcessState& state, std::ostream* os) { testing::PrintTo(state, os); }
+inline void PrintTo(const ProcessState& state, std::ostream* os) { vantrel::system::testing::PrintTo(state, os); }
 }  // namespace vantrel::system

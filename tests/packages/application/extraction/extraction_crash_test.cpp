@@ -44,7 +44,7 @@ pid_t extraction_stopped_mid_way(const stdfs::path& archive, const stdfs::path& 
 
 bool manifest_written_below(const stdfs::path& folder) {
     for (const auto& entry : stdfs::recursive_directory_iterator(folder))
-        if (entry.path().filename() == texts::manifest_file_name && entry.is_regular_file()) return true;
+        if (entry.path().filename() == packages::texts::manifest_file_name && entry.is_regular_file()) return true;
     return false;
 }
 
