@@ -2,6 +2,17 @@
 # build (CONFIGURE_DEPENDS), so a new file joins its target without a CMake edit.
 include_guard(GLOBAL)
 
+# Build time (./scripts/test on a fresh machine): the larger targets precompile the heavy headers
+# they use, and the test binaries are unity builds. Both can be turned off to look for a build
+# problem they might hide.
+option(VANTREL_PRECOMPILED_HEADERS "Precompile the heavy library headers of the larger targets" ON)
+option(VANTREL_UNITY_TESTS "Build each test binary's sources in batches (unity build)" ON)
+# Sources a unity batch of a test binary takes.
+set(VANTREL_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch of a test binary")
+# The fewest compile units (sources, or unity batches) for which a target precompiles its headers:
+# below it the precompiling costs more than it saves.
+set(VANTREL_PRECOMPILE_MIN_UNITS 6 CACHE STRING "Compile units from which a target precompiles its headers")
+
 # The *.cpp files below `dir` (a path relative to the project's root), into `out_var`.
 # EXCLUDE names files or folders below `dir` that are left out (sub-folders that are targets of
 # their own, a program's entry); those that are not there are ignored.
@@ -44,6 +55,74 @@ function(vantrel_check_excluded dirs excluded)
   endforeach()
 endfunction()
 
+# The targets `target` links, directly or through the targets it links (ours and imported ones;
+# items in generator expressions are not followed), into `out_var`.
+function(vantrel_linked_targets out_var target)
+  set(seen)
+  set(queue ${target})
+  while(queue)
+    list(POP_FRONT queue item)
+    if(item IN_LIST seen OR NOT TARGET ${item})
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    get_target_property(type ${item} TYPE)
+    get_target_property(imported ${item} IMPORTED)
+    set(links)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY" AND NOT imported)
+      get_target_property(direct ${item} LINK_LIBRARIES)
+      if(direct)
+        list(APPEND links ${direct})
+      endif()
+    endif()
+    get_target_property(interface ${item} INTERFACE_LINK_LIBRARIES)
+    if(interface)
+      list(APPEND links ${interface})
+    endif()
+    foreach(link IN LISTS links)
+      if(NOT link MATCHES "\\$<" AND NOT link IN_LIST seen)
+        list(APPEND queue ${link})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out_var} ${seen} PARENT_SCOPE)
+endfunction()
+
+# Precompiled headers for `target` when it has at least VANTREL_PRECOMPILE_MIN_UNITS compile units
+# (`units`): the standard library's common headers, and of Asio, {fmt}, nlohmann/json, GoogleTest
+# and GTK those that the target links. <ostream> comes first: it stands for the "-include ostream"
+# of the other targets (CMakeLists.txt).
+function(vantrel_precompile target units)
+  if(NOT VANTREL_PRECOMPILED_HEADERS OR units LESS VANTREL_PRECOMPILE_MIN_UNITS)
+    return()
+  endif()
+  vantrel_linked_targets(linked ${target})
+  set(headers <ostream> <string> <string_view> <optional> <vector> <filesystem> <memory> <cstdint> <chrono>
+    <algorithm> <utility> <functional> <mutex> <map> <span> <atomic> <array> <system_error> <tuple> <variant>
+    <expected>)
+  if(Boost::headers IN_LIST linked)
+    list(APPEND headers <boost/asio/awaitable.hpp> <boost/asio/use_awaitable.hpp> <boost/asio/as_tuple.hpp>
+      <boost/asio/this_coro.hpp> <boost/asio/post.hpp> <boost/asio/deferred.hpp> <boost/asio/any_io_executor.hpp>
+      <boost/asio/steady_timer.hpp> <boost/asio/co_spawn.hpp>)
+  endif()
+  if(fmt::fmt IN_LIST linked)
+    list(APPEND headers <fmt/format.h>)
+  endif()
+  if(nlohmann_json::nlohmann_json IN_LIST linked)
+    list(APPEND headers <nlohmann/json.hpp>)
+  endif()
+  if(GTest::gtest IN_LIST linked)
+    list(APPEND headers <gtest/gtest.h>)
+  endif()
+  if(GTest::gmock IN_LIST linked)
+    list(APPEND headers <gmock/gmock.h>)
+  endif()
+  if(PkgConfig::VANTREL_WEBVIEW IN_LIST linked)
+    list(APPEND headers <gtk/gtk.h>)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
 # vantrel_library(NAME <name> DIR <folder> [EXCLUDE <file or folder>...] [DEPS <target>...])
 # A static library of the *.cpp files below <folder>; DEPS are linked PUBLIC. Headers are
 # included by their path below src/ ("base/error.h").
@@ -54,6 +133,8 @@ function(vantrel_library)
   add_library(${L_NAME} STATIC ${sources})
   target_include_directories(${L_NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${L_NAME} PUBLIC ${L_DEPS})
+  list(LENGTH sources units)
+  vantrel_precompile(${L_NAME} ${units})
 endfunction()
 
 # vantrel_test_binary(NAME <name> DIR <folder>... [EXCLUDE <file or folder>...]
@@ -84,8 +165,38 @@ function(vantrel_test_binary)
   add_executable(${T_NAME} ${sources})
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${T_NAME} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # A test file's file-local names (in an anonymous namespace, or static) share a batch with those
+  # of the other files: they must differ from them.
+  list(LENGTH sources units)
+  if(VANTREL_UNITY_TESTS)
+    set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VANTREL_UNITY_BATCH_SIZE})
+    math(EXPR units "(${units} + ${VANTREL_UNITY_BATCH_SIZE} - 1) / ${VANTREL_UNITY_BATCH_SIZE}")
+  endif()
+  vantrel_precompile(${T_NAME} ${units})
   if(T_EMULATOR)
     set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR ${T_EMULATOR})
   endif()
+  # End-to-end tests take longest: a parallel run starts them first, where it has no times of its own
+  # yet (a fresh build), so that none of them is left to run alone at the end.
+  if("e2e" IN_LIST T_LABELS AND NOT "COST" IN_LIST T_PROPERTIES)
+    list(APPEND T_PROPERTIES COST 100)
+  endif()
   gtest_discover_tests(${T_NAME} PROPERTIES LABELS "${T_LABELS}" ${T_PROPERTIES} DISCOVERY_TIMEOUT 60)
+  foreach(label IN LISTS T_LABELS)
+    set_property(GLOBAL APPEND PROPERTY VANTREL_TEST_BINARIES_${label} ${T_NAME})
+    set_property(GLOBAL APPEND PROPERTY VANTREL_TEST_LABELS ${label})
+  endforeach()
+endfunction()
+
+# A target per label, vantrel_tests_<label>, that builds the test binaries of that label and what
+# they start (their dependencies): the sanitizer builds make only the binaries their runs take.
+# Called once, after every test binary has been declared.
+function(vantrel_test_label_targets)
+  get_property(labels GLOBAL PROPERTY VANTREL_TEST_LABELS)
+  list(REMOVE_DUPLICATES labels)
+  foreach(label IN LISTS labels)
+    get_property(binaries GLOBAL PROPERTY VANTREL_TEST_BINARIES_${label})
+    add_custom_target(vantrel_tests_${label})
+    add_dependencies(vantrel_tests_${label} ${binaries})
+  endforeach()
 endfunction()

@@ -10,6 +10,7 @@
 
 #include "boot/host_application.h"
 #include "runtime/runtime.h"
+#include "support/event_wait.h"
 
 namespace vantrel::boot::testing {
 
@@ -49,10 +50,10 @@ public:
         std::lock_guard lock(mutex_);
         return exit_codes;
     }
-    // Waits until an exit has been requested; false after 20 s.
+    // Waits until an exit has been requested; false after the bound of any event.
     bool wait_for_exit() {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return !exit_codes.empty(); });
+        return changed_.wait_for(lock, test_support::kEventLimit, [&] { return !exit_codes.empty(); });
     }
 
     std::map<std::string, bool> windows{{"main", false}, {"splash", true}};

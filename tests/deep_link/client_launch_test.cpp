@@ -20,6 +20,7 @@
 #include "lib/temp_home.h"
 #include "runtime/runtime.h"
 #include "support/file_contents.h"
+#include "support/event_wait.h"
 
 namespace vantrel::deep_link {
 namespace {
@@ -33,7 +34,7 @@ const std::filesystem::path kFakeClient = VANTREL_FAKE_VANTREL_CLIENT;
 
 // The command line the fake client recorded, argv[0] first; nothing if it did not run in time.
 std::optional<std::vector<std::string>> recorded_argv(const std::filesystem::path& log) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    const auto deadline = std::chrono::steady_clock::now() + test_support::kEventLimit;
     while (!std::filesystem::exists(log)) {
         if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
         std::this_thread::sleep_for(5ms);

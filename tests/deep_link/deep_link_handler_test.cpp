@@ -33,7 +33,7 @@ struct HandleCase {
 
 void PrintTo(const HandleCase& c, std::ostream* os) { *os << c.name << ": " << c.url; }
 
-class HandleDeepLink : public testing::TestWithParam<HandleCase> {};
+class HandleDeepLink : public ::testing::TestWithParam<HandleCase> {};
 
 TEST_P(HandleDeepLink, FocusesTheMainWindowThenLaunchesOnlyWebServers) {
     Recorder recorder;
@@ -50,7 +50,7 @@ TEST_P(HandleDeepLink, FocusesTheMainWindowThenLaunchesOnlyWebServers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Links, HandleDeepLink,
-    testing::Values(
+    ::testing::Values(
         HandleCase{"https_server", "vantrel://https://x.test/app$App", PlatformClientLaunch{"https://x.test/app", "App"}},
         HandleCase{"http_server_with_port", "vantrel:http://127.0.0.1:8080", PlatformClientLaunch{
                                                                               "http://127.0.0.1:8080",
@@ -88,7 +88,7 @@ struct EventCase {
 
 void PrintTo(const EventCase& c, std::ostream* os) { *os << c.name; }
 
-class DeepLinkEvent : public testing::TestWithParam<EventCase> {};
+class DeepLinkEvent : public ::testing::TestWithParam<EventCase> {};
 
 TEST_P(DeepLinkEvent, HandlesEveryUrlInOrderOrNone) {
     Recorder recorder;
@@ -101,7 +101,7 @@ TEST_P(DeepLinkEvent, HandlesEveryUrlInOrderOrNone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Payloads, DeepLinkEvent,
-    testing::Values(
+    ::testing::Values(
         EventCase{"two_urls", R"(["vantrel://https://a.test","vantrel://https://b.test$B"])", 2,
                   {"https://a.test", "https://b.test"}},
         EventCase{"ignored_urls_still_focus", R"(["vantrel://auth/x","vantrel:"])", 2, {}},
@@ -122,7 +122,7 @@ struct UrlCase {
 
 void PrintTo(const UrlCase& c, std::ostream* os) { *os << c.text; }
 
-class AbsoluteUrl : public testing::TestWithParam<UrlCase> {};
+class AbsoluteUrl : public ::testing::TestWithParam<UrlCase> {};
 
 TEST_P(AbsoluteUrl, IsSerialisedAsTheUrlStandardWritesIt) {
     EXPECT_EQ(serialize_absolute_url(GetParam().text), GetParam().serialised);
@@ -130,7 +130,7 @@ TEST_P(AbsoluteUrl, IsSerialisedAsTheUrlStandardWritesIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, AbsoluteUrl,
-    testing::Values(UrlCase{"vantrel://https://a.test", "vantrel://https://a.test"},
+    ::testing::Values(UrlCase{"vantrel://https://a.test", "vantrel://https://a.test"},
                     UrlCase{"VanTrel:abc", "vantrel:abc"},
                     UrlCase{"  vantrel://x\t/y\n ", "vantrel://x/y"},
                     UrlCase{"vantrel://https://a.test$My App", "vantrel://https://a.test$My%20App"},

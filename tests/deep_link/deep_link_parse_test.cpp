@@ -19,7 +19,7 @@ struct LinkCase {
 
 void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name << ": " << c.url; }
 
-class ParseDeepLink : public testing::TestWithParam<LinkCase> {};
+class ParseDeepLink : public ::testing::TestWithParam<LinkCase> {};
 
 TEST_P(ParseDeepLink, GivesTheLaunchOfTheLink) {
     const auto launch = parse_deep_link(GetParam().url);
@@ -42,7 +42,7 @@ const std::string kNotUtf8_64 = "/w==";                                      // 
 
 INSTANTIATE_TEST_SUITE_P(
     Links, ParseDeepLink,
-    testing::Values(
+    ::testing::Values(
         LinkCase{"only_scheme", "vantrel:", std::nullopt},
         LinkCase{"only_authority_prefix", "vantrel://", std::nullopt},
         LinkCase{"only_slashes", "vantrel://///", std::nullopt},

@@ -3,7 +3,10 @@
 // standard input closes, which the destructor does before waiting for it.
 #pragma once
 
+#include <poll.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "runtime/spawn/spawn.h"
+#include "support/event_wait.h"
 
 namespace vantrel::test_support {
 
@@ -38,9 +42,17 @@ public:
         stdin_ = child->take_stdin();
         UniqueFd out = child->take_stdout();
         child_.emplace(std::move(*child));
+        // The port line, within the bound of any event (a child that never writes it fails the test
+        // instead of hanging it).
         std::string line;
-        char c;
-        while (::read(out.get(), &c, 1) == 1 && c != '\n') line.push_back(c);
+        const auto give_up = std::chrono::steady_clock::now() + kEventLimit;
+        for (char c = 0; c != '\n';) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up - std::chrono::steady_clock::now());
+            pollfd ready{out.get(), POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) break;
+            if (::read(out.get(), &c, 1) != 1) break;
+            if (c != '\n') line.push_back(c);
+        }
         port_ = line.empty() ? 0 : std::stoi(line);
         if (port_ == 0) ADD_FAILURE() << spec.program << " did not report its port";
     }

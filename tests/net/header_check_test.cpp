@@ -15,7 +15,7 @@ struct HeaderCase {
     bool accepted;
 };
 
-class HeaderCheck : public testing::TestWithParam<HeaderCase> {};
+class HeaderCheck : public ::testing::TestWithParam<HeaderCase> {};
 
 TEST_P(HeaderCheck, AcceptsOrRefuses) {
     const auto& c = GetParam();
@@ -28,7 +28,7 @@ TEST_P(HeaderCheck, AcceptsOrRefuses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HeaderCheck,
-    testing::Values(HeaderCase{"Cookie", "sys_sesid=abc; theme=dark", true},
+    ::testing::Values(HeaderCase{"Cookie", "sys_sesid=abc; theme=dark", true},
                     HeaderCase{"Cookie", "a=1\tb=2", true},  // tab is allowed
                     HeaderCase{"Cookie", "", true},
                     HeaderCase{"Cookie", "caf\xC3\xA9", true},  // bytes above 0x7f pass

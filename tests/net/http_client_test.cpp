@@ -25,7 +25,7 @@ using test_support::write_file;
 using nlohmann::json;
 
 // No proxy from the test's environment can reach into these tests.
-std::optional<std::string> no_environment(std::string_view) { return std::nullopt; }
+std::optional<std::string> without_environment(std::string_view) { return std::nullopt; }
 
 class HttpClientTest : public ::testing::Test {
 protected:
@@ -36,7 +36,7 @@ protected:
         server_.reset();
     }
 
-    [[nodiscard]] HttpClient client() const { return HttpClient(ClientOptions{.environment = no_environment}); }
+    [[nodiscard]] HttpClient client() const { return HttpClient(ClientOptions{.environment = without_environment}); }
     [[nodiscard]] std::string url(std::string_view target) const { return server_->origin() + std::string(target); }
 
     vantrel::testing::TempDir dir_{"net-test"};
@@ -241,7 +241,7 @@ TEST_F(HttpClientTest, TotalTimeLimitEndsAStalledBody) {
     server_->set_routes(json::array({{{"prefix", "/slow"}, {"body", "first bytes"}, {"stall", true}}}));
     HttpClient limited(ClientOptions{.connect_timeout = std::chrono::seconds(5),
                                      .total_timeout = std::chrono::milliseconds(300),
-                                     .environment = no_environment});
+                                     .environment = without_environment});
     fs::path target = dir_ / "slow.txt";
     write_file(target, "old");
     auto response = limited.download_to_file({.url = url("/slow")}, target);

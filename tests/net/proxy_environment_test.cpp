@@ -16,7 +16,7 @@ struct ProxyCase {
     std::string no_proxy;
 };
 
-class ProxyChoice : public testing::TestWithParam<ProxyCase> {};
+class ProxyChoice : public ::testing::TestWithParam<ProxyCase> {};
 
 TEST_P(ProxyChoice, FollowsTheVariables) {
     const auto& c = GetParam();
@@ -32,7 +32,7 @@ TEST_P(ProxyChoice, FollowsTheVariables) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProxyChoice,
-    testing::Values(
+    ::testing::Values(
         ProxyCase{"http", {}, "", ""},
         ProxyCase{"http", {{"http_proxy", "http://p:1"}}, "http://p:1", ""},
         ProxyCase{"http", {{"HTTP_PROXY", "http://P:1"}}, "http://P:1", ""},

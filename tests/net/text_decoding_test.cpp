@@ -38,13 +38,13 @@ struct DecodeCase {
     std::string text;
 };
 
-class ResponseText : public testing::TestWithParam<DecodeCase> {};
+class ResponseText : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(ResponseText, IsDecoded) { EXPECT_EQ(decode_response_text(GetParam().body, GetParam().content_type), GetParam().text); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ResponseText,
-    testing::Values(
+    ::testing::Values(
         DecodeCase{"NoCharsetIsUtf8", "caf\xC3\xA9", "text/plain", "caf\xC3\xA9"},
         DecodeCase{"MalformedUtf8IsReplaced", "a\xFF" "b", "", "a\xEF\xBF\xBD" "b"},
         DecodeCase{"UnknownLabelIsUtf8", "caf\xC3\xA9", "text/plain; charset=klingon", "caf\xC3\xA9"},

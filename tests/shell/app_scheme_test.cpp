@@ -15,7 +15,7 @@ std::optional<std::string> header(const SchemeResponse& response, std::string_vi
     return std::nullopt;
 }
 
-class AppSchemeServe : public testing::Test {
+class AppSchemeServe : public ::testing::Test {
 protected:
     std::map<std::string, ServedAsset, std::less<>> assets{
         {"/index.html", {"<html>main</html>", "text/html"}},

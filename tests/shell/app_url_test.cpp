@@ -19,13 +19,13 @@ struct KeyCase {
     std::optional<std::string> key;
 };
 
-class AssetKey : public testing::TestWithParam<KeyCase> {};
+class AssetKey : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(AssetKey, FromRequestPath) { EXPECT_EQ(asset_key_for_path(GetParam().path), GetParam().key); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AssetKey,
-    testing::Values(KeyCase{"", "/index.html"}, KeyCase{"/", "/index.html"}, KeyCase{"/?x=1", "/index.html"},
+    ::testing::Values(KeyCase{"", "/index.html"}, KeyCase{"/", "/index.html"}, KeyCase{"/?x=1", "/index.html"},
                     KeyCase{"/splash.html", "/splash.html"},
                     KeyCase{"/assets/index-BgsMpUL7.js", "/assets/index-BgsMpUL7.js"},
                     KeyCase{"/index.html?applicationWindow=1", "/index.html"},

@@ -92,7 +92,7 @@ struct CallerCase {
     std::optional<std::string_view> refusal;  // empty: accepted
 };
 
-class BridgeCallerCheck : public testing::TestWithParam<CallerCase> {};
+class BridgeCallerCheck : public ::testing::TestWithParam<CallerCase> {};
 
 TEST_P(BridgeCallerCheck, AcceptsOnlyKeyedCallsOfOwnPagesInOwnWebviews) {
     const auto& c = GetParam();
@@ -108,7 +108,7 @@ TEST_P(BridgeCallerCheck, AcceptsOnlyKeyedCallsOfOwnPagesInOwnWebviews) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BridgeCallerCheck,
-    testing::Values(
+    ::testing::Values(
         CallerCase{"own_page", std::string(key), "main", "vantrel-app://localhost/index.html", std::nullopt},
         CallerCase{"own_page_query", std::string(key), "splash", "vantrel-app://localhost?x=1", std::nullopt},
         CallerCase{"wrong_key", "0123456789abcdef0123456789abcdee", "main", "vantrel-app://localhost/index.html",

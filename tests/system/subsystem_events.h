@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "system/lifecycle_events.h"
+#include "support/event_wait.h"
 
 namespace vantrel::system::testing {
 
@@ -44,7 +45,7 @@ public:
     }
 
     // Waits until an event of that kind has been emitted; false after `limit`.
-    bool wait_for_kind(const std::string& kind, std::chrono::seconds limit = std::chrono::seconds(20)) const {
+    bool wait_for_kind(const std::string& kind, std::chrono::seconds limit = test_support::kEventLimit) const {
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, limit, [&] {
             for (const auto& event : events_)

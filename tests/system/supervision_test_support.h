@@ -19,6 +19,7 @@
 #include "runtime/select.h"
 #include "system/supervision/process_event.h"
 #include "system/supervision/process_description.h"
+#include "support/event_wait.h"
 
 namespace vantrel::system::testing {
 
@@ -49,8 +50,8 @@ inline ProcessSpec shell_child(std::string script) {
 }
 
 // Every event until the channel closes; gives up (and fails the test) after `limit`.
-inline asio::awaitable<std::vector<ProcessEvent>> collect_until_closed(rt::Receiver<ProcessEvent>* events,
-                                                                       std::chrono::seconds limit = 20s) {
+inline asio::awaitable<std::vector<ProcessEvent>> collect_until_closed(
+    rt::Receiver<ProcessEvent>* events, std::chrono::seconds limit = test_support::kEventLimit) {
     std::vector<ProcessEvent> seen;
     asio::steady_timer timer(co_await asio::this_coro::executor);
     timer.expires_after(limit);
@@ -107,5 +108,5 @@ inline void PrintTo(const ProcessState& state, std::ostream* os) {
 }  // namespace vantrel::system::testing
 
 namespace vantrel::system {
-inline void PrintTo(const ProcessState& state, std::ostream* os) { testing::PrintTo(state, os); }
+inline void PrintTo(const ProcessState& state, std::ostream* os) { vantrel::system::testing::PrintTo(state, os); }
 }  // namespace vantrel::system

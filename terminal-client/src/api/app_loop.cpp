@@ -14,6 +14,7 @@
 #include "api/key_table.h"
 #include "api/message_backlog.h"
 #include "api/message_text.h"
+#include "api/render_screen.h"
 #include "api/protocol_log_masking.h"
 #include "api/screen_protocol.h"
 #include "component/cursor_moves.h"
@@ -181,9 +182,20 @@ asio::awaitable<ErrorOr<bool>> request_then_maybe_quit(Loop* loop, std::function
     co_return false;
 }
 
+// A message that reads or changes the screen's fields: a key, a move, a click, a paste, a key post.
+bool acts_on_fields(const AppMessage& message) {
+    return std::holds_alternative<message::Input>(message) || std::holds_alternative<message::MoveCursor>(message) ||
+           std::holds_alternative<message::MouseEvent>(message) ||
+           std::holds_alternative<message::PastEvent>(message) || std::holds_alternative<message::Fetch>(message);
+}
+
 // Handles one message; true when the session is over (Quit: exit_app has run).
 asio::awaitable<ErrorOr<bool>> handle(Loop* loop, AppMessage message) {
     App& app = *loop->app;
+    // A reply clears the fields until the new screen's first frame loads them, and the messages
+    // held during its request come before that frame's Render: they act on the new screen's fields.
+    // A reply that cannot be drawn has none to act on (its frame reports why).
+    if (acts_on_fields(message)) (void)load_screen_fields(app);
     if (auto* input = std::get_if<message::Input>(&message)) {
         if (handle_key(app, input->key) == KeyFollowUp::read_clipboard) {
             auto read = [loop] { read_clipboard(*loop->app); };

@@ -60,6 +60,13 @@ void copy_selection(App& app, const term::Buffer& frame) {
 
 }  // namespace
 
+vantrel::ErrorOr<void> load_screen_fields(App& app) {
+    if (app.fields_loaded) return {};
+    ScreenModel model = TRY(build_screen_model(app));
+    take_fields(app, model);
+    return {};
+}
+
 vantrel::ErrorOr<void> render_screen(App& app, term::Buffer& frame) {
     ScreenModel model = TRY(build_screen_model(app));
     take_fields(app, model);

@@ -148,13 +148,13 @@ struct DecodeCase {
     std::string_view error;
 };
 
-class JobErrors : public testing::TestWithParam<DecodeCase> {};
+class JobErrors : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(JobErrors, AreNamedAndPlaced) { EXPECT_EQ(error_of<Job>(GetParam().text), GetParam().error); }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, JobErrors,
-    testing::Values(
+    ::testing::Values(
         DecodeCase{R"({"offset": 1})", "missing field `name` at line 1 column 13"},
         DecodeCase{"{\n \"name\": \"a\"\n}", "missing field `offset` at line 3 column 1"},
         DecodeCase{R"({"name": "a", "offset": 1, "name": "b"})", "duplicate field `name` at line 1 column 38"},

@@ -14,7 +14,7 @@ struct SyntaxCase {
     std::string_view error;
 };
 
-class SyntaxErrors : public testing::TestWithParam<SyntaxCase> {};
+class SyntaxErrors : public ::testing::TestWithParam<SyntaxCase> {};
 
 TEST_P(SyntaxErrors, AreNamedAndPlaced) {
     const auto result = parse(GetParam().text);
@@ -26,7 +26,7 @@ using namespace std::string_view_literals;
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, SyntaxErrors,
-    testing::Values(
+    ::testing::Values(
         // Around the value.
         SyntaxCase{"", "EOF while parsing a value at line 1 column 0"},
         SyntaxCase{"  \n ", "EOF while parsing a value at line 2 column 1"},

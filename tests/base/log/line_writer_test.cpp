@@ -75,7 +75,7 @@ struct LoadCase {
 
 void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 
-class LineWriterLoad : public testing::TestWithParam<LoadCase> {};
+class LineWriterLoad : public ::testing::TestWithParam<LoadCase> {};
 
 TEST_P(LineWriterLoad, WritesEveryLineOfEveryThreadInItsOrder) {
     const auto& c = GetParam();
@@ -95,7 +95,7 @@ TEST_P(LineWriterLoad, WritesEveryLineOfEveryThreadInItsOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Loads, LineWriterLoad,
-                         testing::Values(LoadCase{"ManyShortLines", 8, 20000, 10},
+                         ::testing::Values(LoadCase{"ManyShortLines", 8, 20000, 10},
                                          LoadCase{"PastTheThreadBound", 4, 64, LineWriter::kThreadBound / 16}),
                          [](const auto& info) { return info.param.name; });
 

@@ -32,7 +32,7 @@ struct FilterCase {
 
 void PrintTo(const FilterCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
-class ParseFilter : public testing::TestWithParam<FilterCase> {};
+class ParseFilter : public ::testing::TestWithParam<FilterCase> {};
 
 TEST_P(ParseFilter, ReadsEveryDirectiveOrRefusesTheText) {
     const auto& c = GetParam();
@@ -48,7 +48,7 @@ TEST_P(ParseFilter, ReadsEveryDirectiveOrRefusesTheText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ParseFilter,
-    testing::Values(
+    ::testing::Values(
         FilterCase{"info", Directives{{"", Level::info}}},
         FilterCase{"WARN", Directives{{"", Level::warn}}},
         FilterCase{"debug,tov=trace", Directives{{"", Level::debug}, {"tov", Level::trace}}},
@@ -78,7 +78,7 @@ struct LevelCase {
 
 void PrintTo(const LevelCase& c, std::ostream* os) { *os << '"' << c.filter << "\" for " << c.category; }
 
-class FilterLevel : public testing::TestWithParam<LevelCase> {};
+class FilterLevel : public ::testing::TestWithParam<LevelCase> {};
 
 TEST_P(FilterLevel, TheNarrowestMatchingTargetWins) {
     const auto& c = GetParam();
@@ -89,7 +89,7 @@ TEST_P(FilterLevel, TheNarrowestMatchingTargetWins) {
 
 INSTANTIATE_TEST_SUITE_P(
     Categories, FilterLevel,
-    testing::Values(
+    ::testing::Values(
         LevelCase{"info", "anything::at::all", Level::info},
         LevelCase{"debug,tov=trace", "tov", Level::trace},
         LevelCase{"debug,tov=trace", "tov::server", Level::trace},

@@ -30,7 +30,7 @@ struct DataHomeCase {
 
 void PrintTo(const DataHomeCase& c, std::ostream* os) { *os << "XDG_DATA_HOME=" << c.xdg_data_home.value_or("(unset)"); }
 
-class DataHome : public testing::TestWithParam<DataHomeCase> {};
+class DataHome : public ::testing::TestWithParam<DataHomeCase> {};
 
 TEST_P(DataHome, FollowsTheBaseDirectoryRules) {
     ScopedEnv home("HOME", "/home/tester");
@@ -43,7 +43,7 @@ TEST_P(DataHome, FollowsTheBaseDirectoryRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, DataHome,
-    testing::Values(DataHomeCase{"/srv/data", "/srv/data"},
+    ::testing::Values(DataHomeCase{"/srv/data", "/srv/data"},
                     DataHomeCase{"relative/data", "/home/tester/.local/share"},
                     DataHomeCase{"~/data", "/home/tester/.local/share"},
                     DataHomeCase{"", "/home/tester/.local/share"},

@@ -19,7 +19,7 @@ struct Base64Case {
 
 void PrintTo(const Base64Case& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
-class Base64 : public testing::TestWithParam<Base64Case> {};
+class Base64 : public ::testing::TestWithParam<Base64Case> {};
 
 TEST_P(Base64, EncodesAndDecodesBack) {
     EXPECT_EQ(base64_encode(GetParam().bytes), GetParam().text);
@@ -27,7 +27,7 @@ TEST_P(Base64, EncodesAndDecodesBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, Base64,
-                         testing::Values(Base64Case{"", ""},
+                         ::testing::Values(Base64Case{"", ""},
                                          Base64Case{"f", "Zg=="},
                                          Base64Case{"fo", "Zm8="},
                                          Base64Case{"foo", "Zm9v"},
@@ -46,7 +46,7 @@ struct RefusedCase {
 
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
-class StrictBase64 : public testing::TestWithParam<RefusedCase> {};
+class StrictBase64 : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(StrictBase64, RefusesTextTheEncoderNeverWritesAndSaysWhy) {
     EXPECT_EQ(base64_decode(GetParam().text), std::nullopt);
@@ -56,7 +56,7 @@ TEST_P(StrictBase64, RefusesTextTheEncoderNeverWritesAndSaysWhy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, StrictBase64,
-                         testing::Values(RefusedCase{"QQ", "Invalid padding"},                            // padding missing
+                         ::testing::Values(RefusedCase{"QQ", "Invalid padding"},                            // padding missing
                                          RefusedCase{"QR==", "Invalid last symbol 82, offset 1."},        // leftover bits set
                                          RefusedCase{"QUJ=", "Invalid last symbol 74, offset 2."},        // leftover bits set
                                          RefusedCase{"Q===", "Invalid input length: 1"},                  // too much padding

@@ -22,7 +22,7 @@ void PrintTo(const DecodeCase& c, std::ostream* os) {
     *os << '"' << c.text << (c.plus_as_space ? "\" as a form field" : "\"");
 }
 
-class PercentDecode : public testing::TestWithParam<DecodeCase> {};
+class PercentDecode : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(PercentDecode, GivesTheRawBytes) {
     const auto& c = GetParam();
@@ -31,7 +31,7 @@ TEST_P(PercentDecode, GivesTheRawBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, PercentDecode,
-    testing::Values(
+    ::testing::Values(
         DecodeCase{"%2F", false, "/"},
         DecodeCase{"%2f", false, "/"},
         DecodeCase{"a%20b%2Fc", false, "a b/c"},
@@ -62,7 +62,7 @@ struct EncodeCase {
 
 void PrintTo(const EncodeCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
-class PercentEncode : public testing::TestWithParam<EncodeCase> {};
+class PercentEncode : public ::testing::TestWithParam<EncodeCase> {};
 
 TEST_P(PercentEncode, KeepsItsOwnCharactersAndDecodesBack) {
     const auto& c = GetParam();
@@ -74,7 +74,7 @@ TEST_P(PercentEncode, KeepsItsOwnCharactersAndDecodesBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, PercentEncode,
-    testing::Values(
+    ::testing::Values(
         EncodeCase{"", "", ""},
         EncodeCase{"Az09-._~", "Az09-._~", "Az09-._%7E"},
         EncodeCase{"abcXYZ019*-._", "abcXYZ019%2A-._", "abcXYZ019*-._"},
@@ -104,13 +104,13 @@ struct PairsCase {
 
 void PrintTo(const PairsCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
-class FormPairsDecode : public testing::TestWithParam<PairsCase> {};
+class FormPairsDecode : public ::testing::TestWithParam<PairsCase> {};
 
 TEST_P(FormPairsDecode, GivesThePairsInTheirOrder) { EXPECT_EQ(decode_form_pairs(GetParam().text), GetParam().pairs); }
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, FormPairsDecode,
-    testing::Values(
+    ::testing::Values(
         PairsCase{"", {}},
         PairsCase{"a=1&b=2", {{"a", "1"}, {"b", "2"}}},
         PairsCase{"&&a=1&&", {{"a", "1"}}},

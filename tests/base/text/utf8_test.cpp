@@ -29,7 +29,7 @@ struct LossyCase {
 
 void PrintTo(const LossyCase& c, std::ostream* os) { *os << c.name; }
 
-class LossyDecoding : public testing::TestWithParam<LossyCase> {};
+class LossyDecoding : public ::testing::TestWithParam<LossyCase> {};
 
 TEST_P(LossyDecoding, ReplacesEachMaximalInvalidSequence) {
     const auto& c = GetParam();
@@ -41,7 +41,7 @@ TEST_P(LossyDecoding, ReplacesEachMaximalInvalidSequence) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bytes, LossyDecoding,
-    testing::Values(
+    ::testing::Values(
         LossyCase{"empty", "", ""},
         LossyCase{"ascii", "plain text\n", "plain text\n"},
         LossyCase{"nul byte", std::string_view("a\0b", 3), std::string("a\0b", 3)},
@@ -83,7 +83,7 @@ struct SpaceCase {
 
 void PrintTo(const SpaceCase& c, std::ostream* os) { for (unsigned char b : c.text) *os << fmt::format("{:02X} ", b); }
 
-class UnicodeWhiteSpace : public testing::TestWithParam<SpaceCase> {};
+class UnicodeWhiteSpace : public ::testing::TestWithParam<SpaceCase> {};
 
 TEST_P(UnicodeWhiteSpace, DecidesBlankAndTrim) {
     const auto& c = GetParam();
@@ -93,7 +93,7 @@ TEST_P(UnicodeWhiteSpace, DecidesBlankAndTrim) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, UnicodeWhiteSpace,
-    testing::Values(
+    ::testing::Values(
         SpaceCase{"", true, ""},
         SpaceCase{" \t\r\n\v\f", true, ""},
         SpaceCase{"\xC2\xA0", true, ""},            // U+00A0 no-break space

@@ -56,19 +56,19 @@ struct Refusal {
 
 void PrintTo(const Refusal& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
-class UuidRefusals : public testing::TestWithParam<Refusal> {};
+class UuidRefusals : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(UuidRefusals, NameTheReason) {
     const auto parsed = Uuid::parse(GetParam().text);
     ASSERT_FALSE(parsed) << GetParam().text << " read as " << parsed->to_string();
-    EXPECT_THAT(parsed.error().message, testing::HasSubstr(GetParam().reason)) << GetParam().text;
+    EXPECT_THAT(parsed.error().message, ::testing::HasSubstr(GetParam().reason)) << GetParam().text;
     // The reason alone: callers put their own prefix in front of it.
     EXPECT_FALSE(parsed.error().message.starts_with("UUID"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, UuidRefusals,
-    testing::Values(
+    ::testing::Values(
         Refusal{"nope", "invalid length"},
         Refusal{"", "invalid length"},
         Refusal{"67e5504410b1426f9247bb680e5fe0c", "invalid length"},    // 31 plain digits

@@ -34,7 +34,7 @@ private:
     std::promise<Answer> answer_;
 };
 
-class PageCommands : public testing::Test {
+class PageCommands : public ::testing::Test {
 protected:
     PageCommands() {
         services->manage(config);

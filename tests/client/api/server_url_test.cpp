@@ -9,12 +9,12 @@
 namespace vantrel::client {
 namespace {
 
-struct Case {
+struct UrlCase {
     const char* url;
     std::optional<std::string> origin;  // nothing: not loaded
 };
 
-const Case cases[] = {
+const UrlCase url_cases[] = {
     {"https://example.com/app?x=1", "https://example.com"},
     {"http://Example.COM:8080/", "http://example.com:8080"},
     {"https://example.com:443/", "https://example.com"},
@@ -33,7 +33,7 @@ const Case cases[] = {
 };
 
 TEST(ServerUrl, LoadsOnlyHttpAndHttpsAddressesWithAHost) {
-    for (const auto& c : cases) {
+    for (const auto& c : url_cases) {
         SCOPED_TRACE(c.url);
         EXPECT_EQ(server_origin(c.url), c.origin);
         EXPECT_EQ(is_loadable_server_url(c.url), c.origin.has_value());

@@ -26,7 +26,7 @@ TEST(FitZoom, WorkedValues) {
         {{500, 0}, 2.0, std::nullopt},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.size.width << "x" << c.size.height << " at " << c.scale);
+        SCOPED_TRACE(::testing::Message() << c.size.width << "x" << c.size.height << " at " << c.scale);
         const auto zoom = fit_zoom(c.size, c.scale);
         ASSERT_EQ(zoom.has_value(), c.zoom.has_value());
         if (zoom) EXPECT_DOUBLE_EQ(*zoom, *c.zoom);

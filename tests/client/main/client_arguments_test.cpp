@@ -10,13 +10,13 @@
 namespace vantrel::client {
 namespace {
 
-struct Case {
+struct ArgumentsCase {
     const char* name;
     std::vector<std::string> args;
     Config expected;
 };
 
-const Case cases[] = {
+const ArgumentsCase argument_cases[] = {
     {"no_arguments", {}, {"http://", "", "", false}},
     {"https_address_unchanged", {"-s", "https://example.com/app"}, {"https://example.com/app", "", "", false}},
     {"long_forms", {"--server", "http://h:8080/", "--title", "T", "--release", "1.0.4", "--max"},
@@ -40,9 +40,9 @@ const Case cases[] = {
     {"missing_value_ignores_the_line", {"-t"}, {"http://", "", "", false}},
 };
 
-void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ArgumentsCase& c, std::ostream* out) { *out << c.name; }
 
-class ClientArguments : public testing::TestWithParam<Case> {};
+class ClientArguments : public ::testing::TestWithParam<ArgumentsCase> {};
 
 TEST_P(ClientArguments, FillConfig) {
     Config config;
@@ -50,7 +50,7 @@ TEST_P(ClientArguments, FillConfig) {
     EXPECT_EQ(config, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ClientArguments, testing::ValuesIn(cases),
+INSTANTIATE_TEST_SUITE_P(Table, ClientArguments, ::testing::ValuesIn(argument_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "base/fs/read_file.h"
 #include "e2e/vantrel/main_page_test.h"
+#include "e2e/vantrel/source_dir.h"
 
 namespace vantrel::e2e {
 namespace {
@@ -14,7 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-const fs::path kSource = VANTREL_SOURCE_DIR;
 
 fs::path user_applications(const UserFolders& folders) { return folders.data / "Vantrel" / "applications"; }
 

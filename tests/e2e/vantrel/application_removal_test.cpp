@@ -12,6 +12,7 @@
 
 #include "base/fs/read_file.h"
 #include "e2e/vantrel/main_page_test.h"
+#include "e2e/vantrel/source_dir.h"
 #include "e2e/vantrel/tray_watcher.h"
 #include "e2e/vantrel/x_windows.h"
 #include "support/child_processes.h"
@@ -22,8 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-const fs::path kSource = VANTREL_SOURCE_DIR;
-constexpr const char* kApplication = "dev.vantrel.fixture.removal";
+constexpr const char* kRemovalApplication = "dev.vantrel.fixture.removal";
 constexpr const char* kWindowTitle = "Removal window";
 
 using ApplicationRemoval = MainPageTest;
@@ -60,7 +60,7 @@ TEST_F(ApplicationRemoval, ARunningApplicationIsStoppedAndItsPackageRemovedButIt
              fs::copy_options::recursive);
     const fs::path pid_file = folders.root / "process.pid";
     const fs::path job_file = folders.root / "job.pid";
-    const fs::path data = folders.data / "Vantrel" / "application-data" / kApplication;
+    const fs::path data = folders.data / "Vantrel" / "application-data" / kRemovalApplication;
 
     start_program({{"VANTREL_E2E_PID_FILE", pid_file.string()}, {"SHELL", "/bin/sh"}});
 
@@ -73,16 +73,16 @@ TEST_F(ApplicationRemoval, ARunningApplicationIsStoppedAndItsPackageRemovedButIt
     ASSERT_TRUE(poll_until(kEventLimit, [&] { return menu_has(menu = watcher.read_menu(), "  enabled no-icon Stay"); }))
         << ::testing::PrintToString(menu.entries) << app->error_output();
     auto window = driver->invoke("application_window_open",
-                                 {{"applicationId", kApplication},
+                                 {{"applicationId", kRemovalApplication},
                                   {"request", {{"entry", "./page.html"}, {"title", kWindowTitle}, {"frame", "native"}}}});
     ASSERT_TRUE(window && window->resolved) << (window ? window->value.dump() : "no answer");
     ASSERT_TRUE(poll_until(kEventLimit, [] { return window_viewable(kWindowTitle); }));
     auto terminal = driver->invoke(
         "application_terminal_start",
-        {{"applicationId", kApplication}, {"request", {{"terminalKey", "removal"}, {"cols", 80}, {"rows", 24}}}});
+        {{"applicationId", kRemovalApplication}, {"request", {{"terminalKey", "removal"}, {"cols", 80}, {"rows", 24}}}});
     ASSERT_TRUE(terminal && terminal->resolved) << (terminal ? terminal->value.dump() : "no answer");
     const std::string job = "sh -c 'trap \"\" HUP; echo $$ > " + job_file.string() + "; exec sleep 1000'\r";
-    auto typed = driver->invoke("application_terminal_write", {{"applicationId", kApplication},
+    auto typed = driver->invoke("application_terminal_write", {{"applicationId", kRemovalApplication},
                                                                {"terminalId", terminal->value["id"]},
                                                                {"data", bytes_of(job)}});
     ASSERT_TRUE(typed && typed->resolved) << (typed ? typed->value.dump() : "no answer");

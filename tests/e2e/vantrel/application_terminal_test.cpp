@@ -8,6 +8,7 @@
 #include <csignal>
 #include <fstream>
 
+#include "e2e/vantrel/source_dir.h"
 #include "e2e/vantrel/vantrel_run.h"
 #include "e2e/vantrel/web_driver.h"
 
@@ -17,10 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-const fs::path kSource = VANTREL_SOURCE_DIR;
-constexpr const char* kApplication = "dev.vantrel.fixture.terminal";
+constexpr const char* kTerminalApplication = "dev.vantrel.fixture.terminal";
 
-std::string page_text(WebDriver& driver) {
+std::string terminal_page_text(WebDriver& driver) {
     auto text = driver.run("return document.body.textContent;");
     return text && text->is_string() ? text->get<std::string>() : "";
 }
@@ -35,7 +35,7 @@ Heard heard(WebDriver& driver, const std::string& key) {
     Heard h;
     if (!events || !events->is_array()) return h;
     for (const auto& e : *events) {
-        if (e.value("terminalKey", "") != key || e.value("applicationId", "") != kApplication) continue;
+        if (e.value("terminalKey", "") != key || e.value("applicationId", "") != kTerminalApplication) continue;
         if (e["kind"] == "data")
             for (const auto& b : e["data"]) h.output.push_back(static_cast<char>(b.get<int>()));
         if (e["kind"] == "exit") h.exit_code = e["code"].get<int>();
@@ -43,7 +43,7 @@ Heard heard(WebDriver& driver, const std::string& key) {
     return h;
 }
 
-json bytes_of(std::string_view text) { return json(std::vector<int>(text.begin(), text.end())); }
+json terminal_bytes(std::string_view text) { return json(std::vector<int>(text.begin(), text.end())); }
 
 TEST(ApplicationTerminal, AWorkersShellSessionRunsACommandStopsAndEndsWithTheProgram) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run through ctest)";
@@ -62,8 +62,8 @@ TEST(ApplicationTerminal, AWorkersShellSessionRunsACommandStopsAndEndsWithThePro
     ASSERT_TRUE(driver->switch_to_page("index.html"));
 
     // The worker's request opened its tab.
-    ASSERT_TRUE(poll_until(kEventLimit, [&] { return page_text(*driver).find("Probe shell") != std::string::npos; }))
-        << page_text(*driver) << app->error_output();
+    ASSERT_TRUE(poll_until(kEventLimit, [&] { return terminal_page_text(*driver).find("Probe shell") != std::string::npos; }))
+        << terminal_page_text(*driver) << app->error_output();
 
     // The page hears the sessions' events from before their start.
     auto listening = driver->run_async(
@@ -74,22 +74,22 @@ TEST(ApplicationTerminal, AWorkersShellSessionRunsACommandStopsAndEndsWithThePro
 
     auto start = [&](const std::string& key) -> std::uint64_t {
         auto started = driver->invoke("application_terminal_start",
-                                      {{"applicationId", kApplication},
+                                      {{"applicationId", kTerminalApplication},
                                        {"request", {{"terminalKey", key}, {"cols", 80}, {"rows", 24}}}});
         EXPECT_TRUE(started && started->resolved) << (started ? started->value.dump() : "");
         return started && started->resolved ? started->value["id"].get<std::uint64_t>() : 0;
     };
     const std::uint64_t id = start("first");
     ASSERT_NE(id, 0U);
-    auto typed = driver->invoke("application_terminal_write", {{"applicationId", kApplication},
+    auto typed = driver->invoke("application_terminal_write", {{"applicationId", kTerminalApplication},
                                                                {"terminalId", id},
-                                                               {"data", bytes_of("echo \"$((6*7))-$TERM\"\r")}});
+                                                               {"data", terminal_bytes("echo \"$((6*7))-$TERM\"\r")}});
     ASSERT_TRUE(typed && typed->resolved) << (typed ? typed->value.dump() : "");
     EXPECT_TRUE(poll_until(kEventLimit, [&] {
         return heard(*driver, "first").output.find("42-xterm-256color") != std::string::npos;
     })) << heard(*driver, "first").output;
 
-    auto stopped = driver->invoke("application_terminal_stop", {{"applicationId", kApplication}, {"terminalId", id}});
+    auto stopped = driver->invoke("application_terminal_stop", {{"applicationId", kTerminalApplication}, {"terminalId", id}});
     ASSERT_TRUE(stopped && stopped->resolved) << (stopped ? stopped->value.dump() : "");
     EXPECT_TRUE(poll_until(kEventLimit, [&] { return heard(*driver, "first").exit_code.has_value(); }));
     EXPECT_EQ(heard(*driver, "first").exit_code, 0) << "the shell obeyed the exit text";
@@ -103,7 +103,7 @@ TEST(ApplicationTerminal, AWorkersShellSessionRunsACommandStopsAndEndsWithThePro
     const std::string job =
         "sh -c 'trap \"\" HUP; echo $$ > " + pid_file.string() + "; echo started; exec sleep 1000'\r";
     auto busy_typed = driver->invoke("application_terminal_write",
-                                     {{"applicationId", kApplication}, {"terminalId", busy}, {"data", bytes_of(job)}});
+                                     {{"applicationId", kTerminalApplication}, {"terminalId", busy}, {"data", terminal_bytes(job)}});
     ASSERT_TRUE(busy_typed && busy_typed->resolved);
     ASSERT_TRUE(poll_until(kEventLimit, [&] { return heard(*driver, "busy").output.find("started\r\n") != std::string::npos; }))
         << heard(*driver, "busy").output;

@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "base/fs/read_file.h"
-#include "fakes/fake_remote_server_process.h"
+#include "e2e/vantrel/source_dir.h"
 #include "e2e/vantrel/vantrel_run.h"
 #include "e2e/vantrel/web_driver.h"
+#include "fakes/fake_remote_server_process.h"
 #include "runtime/spawn/spawn.h"
 
 namespace vantrel::e2e {
@@ -24,10 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-const fs::path kSource = VANTREL_SOURCE_DIR;
 constexpr std::string_view kApplicationId = "dev.vantrel.fixture.data";
 
-fs::path user_applications(const UserFolders& folders) { return folders.data / "Vantrel" / "applications"; }
+fs::path applications_folder(const UserFolders& folders) { return folders.data / "Vantrel" / "applications"; }
 
 // The whole content of a file; empty when it is missing.
 std::string contents_of(const fs::path& file) {
@@ -100,7 +100,7 @@ protected:
     // Installs the fixture package, with the manifest's permissions replaced when `permissions`
     // is given.
     void install(std::optional<json> permissions = std::nullopt) {
-        fs::create_directories(user_applications(folders));
+        fs::create_directories(applications_folder(folders));
         fs::copy(kSource / "tests" / "fixtures" / "packages" / "data-services", package_root(),
                  fs::copy_options::recursive);
         if (!permissions) return;
@@ -110,7 +110,7 @@ protected:
         put_file(manifest, text.dump(2));
     }
 
-    fs::path package_root() const { return user_applications(folders) / "data-services"; }
+    fs::path package_root() const { return applications_folder(folders) / "data-services"; }
 
     // Starts vantrel, whose worker runs `steps` once it has started, and gives what each step
     // answered: an object (empty, and the test failed, when no results came), not const, so that

@@ -5,6 +5,7 @@
 
 #include "base/fs/read_file.h"
 #include "e2e/vantrel/main_page_test.h"
+#include "e2e/vantrel/source_dir.h"
 #include "e2e/vantrel/tray_watcher.h"
 
 namespace vantrel::e2e {
@@ -12,7 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kSource = VANTREL_SOURCE_DIR;
 
 using TrayItems = MainPageTest;
 

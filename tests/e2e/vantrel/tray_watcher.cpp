@@ -38,6 +38,9 @@ TrayWatcher::TrayWatcher() {
             }
         }
     });
+    // The host is there once the watcher owns its name on the bus: only then may the program start.
+    if (!poll_until(kEventLimit, [&] { return saw("ready"); }))
+        ADD_FAILURE() << "the tray watcher did not take its name: " << ::testing::PrintToString(lines());
 }
 
 TrayWatcher::~TrayWatcher() {

@@ -1,5 +1,7 @@
 // The fake tray host's watcher (tests/fakes/fake_tray_watcher.cpp) on the test's session bus: its
-// output lines, and its commands. It ends when its input closes.
+// output lines, and its commands. Made once the watcher owns its name on the bus (the test's
+// desktop starts the bus before the test), so a program started after it finds the host there. It
+// ends when its input closes.
 #pragma once
 
 #include <map>

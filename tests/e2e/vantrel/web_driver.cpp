@@ -166,18 +166,33 @@ std::optional<std::string> WebDriver::find_element(std::string_view selector) {
     return element;
 }
 
-bool WebDriver::click_selector(std::string_view selector) {
-    auto element = find_element(selector);
-    if (!element) return false;
-    auto clicked = call("POST", "/session/" + session_ + "/element/" + *element + "/click", json::object());
-    return clicked && (*clicked)["value"].is_null();
+bool WebDriver::act_on_element(std::string_view selector, const std::string& action, const json& body) {
+    // The element found may be drawn anew (stale) or not take input yet (not interactable, or
+    // covered while the page settles) by the time the action arrives: then it is found and acted
+    // on again until the action lands. Any other answer ends the attempt.
+    bool done = false;
+    poll_until(kEventLimit, [&] {
+        auto element = find_element(selector);
+        if (!element) return true;
+        auto answer = call("POST", "/session/" + session_ + "/element/" + *element + "/" + action, body);
+        if (!answer) return true;
+        const json& value = (*answer)["value"];
+        if (value.is_null()) return done = true;
+        const std::string error = value.is_object() ? value.value("error", "") : "";
+        if (error == "stale element reference" || error == "element not interactable" ||
+            error == "element click intercepted")
+            return false;
+        std::fprintf(stderr, "%s on %s failed: %s\n", action.c_str(), std::string(selector).c_str(),
+                     value.dump().c_str());
+        return true;
+    });
+    return done;
 }
 
+bool WebDriver::click_selector(std::string_view selector) { return act_on_element(selector, "click", json::object()); }
+
 bool WebDriver::type_into(std::string_view selector, std::string_view keys) {
-    auto element = find_element(selector);
-    if (!element) return false;
-    auto typed = call("POST", "/session/" + session_ + "/element/" + *element + "/value", json{{"text", std::string(keys)}});
-    return typed && (*typed)["value"].is_null();
+    return act_on_element(selector, "value", json{{"text", std::string(keys)}});
 }
 
 bool WebDriver::switch_to_frame(std::string_view selector) {

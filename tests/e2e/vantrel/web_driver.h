@@ -69,6 +69,9 @@ private:
                                        std::optional<nlohmann::json> body = {});
     // The WebDriver id of the first element that the CSS selector finds within the limit.
     std::optional<std::string> find_element(std::string_view selector);
+    // POSTs `action` with `body` to the element the selector finds, again while the element was
+    // drawn anew or does not take input yet; true once the action landed.
+    bool act_on_element(std::string_view selector, const std::string& action, const nlohmann::json& body);
 
     process::Child driver_;
     std::string base_;

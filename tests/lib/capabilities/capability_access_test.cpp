@@ -63,7 +63,7 @@ std::vector<std::string> every_command() {
     return commands;
 }
 
-class WhatEachCallerMayCall : public testing::TestWithParam<CallerCase> {};
+class WhatEachCallerMayCall : public ::testing::TestWithParam<CallerCase> {};
 
 TEST_P(WhatEachCallerMayCall, ExactlyItsCommands) {
     std::set<std::string> admitted;
@@ -73,8 +73,8 @@ TEST_P(WhatEachCallerMayCall, ExactlyItsCommands) {
     std::vector<std::string> extra;
     std::ranges::set_difference(GetParam().admitted, admitted, std::back_inserter(missing));
     std::ranges::set_difference(admitted, GetParam().admitted, std::back_inserter(extra));
-    EXPECT_TRUE(missing.empty()) << "refused: " << testing::PrintToString(missing);
-    EXPECT_TRUE(extra.empty()) << "admitted: " << testing::PrintToString(extra);
+    EXPECT_TRUE(missing.empty()) << "refused: " << ::testing::PrintToString(missing);
+    EXPECT_TRUE(extra.empty()) << "admitted: " << ::testing::PrintToString(extra);
     EXPECT_EQ(admitted.size(), GetParam().admitted.size());
 }
 
@@ -83,7 +83,7 @@ const std::string kFrameWindow = "application-0b5e8c8e-7a57-4b8e-9a8e-4f0c6a1e2d
 
 INSTANTIATE_TEST_SUITE_P(
     Callers, WhatEachCallerMayCall,
-    testing::Values(
+    ::testing::Values(
         CallerCase{"splash_local", {"splash", "splash", "vantrel-app://localhost/splash.html", true}, default_set()},
         CallerCase{"main_local",
                    {"main", "main", kLocal, true},

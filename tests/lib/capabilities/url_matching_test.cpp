@@ -19,7 +19,7 @@ struct PatternCase {
 
 void PrintTo(const PatternCase& c, std::ostream* os) { *os << c.pattern << " ~ " << c.url; }
 
-class RemotePattern : public testing::TestWithParam<PatternCase> {};
+class RemotePattern : public ::testing::TestWithParam<PatternCase> {};
 
 TEST_P(RemotePattern, Matches) {
     const auto pattern = RemoteUrlPattern::parse(GetParam().pattern);
@@ -29,7 +29,7 @@ TEST_P(RemotePattern, Matches) {
 
 INSTANTIATE_TEST_SUITE_P(
     Urls, RemotePattern,
-    testing::Values(PatternCase{"https://*", "https://example.com", true},
+    ::testing::Values(PatternCase{"https://*", "https://example.com", true},
                     PatternCase{"https://*", "https://example.com/a/b?c=d#e", true},
                     PatternCase{"https://*", "https://example.com:8443/", true},
                     PatternCase{"https://*", "HTTPS://EXAMPLE.COM/", true},
@@ -50,7 +50,7 @@ struct OpenCase {
 
 void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.url; }
 
-class OpenUrlScope : public testing::TestWithParam<OpenCase> {};
+class OpenUrlScope : public ::testing::TestWithParam<OpenCase> {};
 
 TEST_P(OpenUrlScope, AdmitsTheFourLinkSchemesOnly) {
     const auto tables = *built_in_capability_tables();
@@ -65,7 +65,7 @@ TEST_P(OpenUrlScope, AdmitsTheFourLinkSchemesOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Urls, OpenUrlScope,
-                         testing::Values(OpenCase{"https://example.com/page", true},
+                         ::testing::Values(OpenCase{"https://example.com/page", true},
                                          OpenCase{"http://localhost:4875/", true},
                                          OpenCase{"mailto:someone@example.com", true},
                                          OpenCase{"tel:+4912345", true},

@@ -18,7 +18,7 @@ struct ExecCase {
 
 void PrintTo(const ExecCase& c, std::ostream* os) { *os << c.argument; }
 
-class ExecQuoting : public testing::TestWithParam<ExecCase> {};
+class ExecQuoting : public ::testing::TestWithParam<ExecCase> {};
 
 TEST_P(ExecQuoting, FollowsTheDesktopEntryRules) {
     EXPECT_EQ(escape_desktop_string(quote_exec_argument(GetParam().argument)), GetParam().exec_value);
@@ -26,7 +26,7 @@ TEST_P(ExecQuoting, FollowsTheDesktopEntryRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, ExecQuoting,
-    testing::Values(ExecCase{"/usr/bin/vantrel", "/usr/bin/vantrel"},
+    ::testing::Values(ExecCase{"/usr/bin/vantrel", "/usr/bin/vantrel"},
                     ExecCase{"/opt/My Apps/vantrel", R"("/opt/My Apps/vantrel")"},
                     // Inside quotes '"', '`', '$' and '\' take a backslash; the string escapes
                     // then double every backslash.
@@ -67,12 +67,12 @@ struct NameCase {
 
 void PrintTo(const NameCase& c, std::ostream* os) { *os << c.path; }
 
-class LoginItemName : public testing::TestWithParam<NameCase> {};
+class LoginItemName : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(LoginItemName, IsTheLastComponentWithoutAFinalDotApp) { EXPECT_EQ(login_item_name(GetParam().path), GetParam().name); }
 
 INSTANTIATE_TEST_SUITE_P(Paths, LoginItemName,
-                         testing::Values(NameCase{"/usr/bin/vantrel", "vantrel"},
+                         ::testing::Values(NameCase{"/usr/bin/vantrel", "vantrel"},
                                          NameCase{"/opt/Vantrel.app/Contents/MacOS/vantrel", "vantrel"},
                                          NameCase{"/opt/Vantrel.app", "Vantrel"},
                                          NameCase{"/opt/vantrel.application", "vantrel.application"},

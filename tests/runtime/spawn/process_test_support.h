@@ -16,6 +16,7 @@
 
 #include "runtime/spawn/spawn.h"
 #include "base/fs/unique_fd.h"
+#include "support/event_wait.h"
 
 namespace vantrel::process::testing {
 
@@ -65,7 +66,7 @@ inline std::optional<ProcStat> proc_stat(int pid) {
 }
 
 // True once `pid` is no longer a child of ours (reaped, zombie or not), within a bounded time.
-inline bool eventually_not_our_child(int pid, std::chrono::seconds limit = std::chrono::seconds(20)) {
+inline bool eventually_not_our_child(int pid, std::chrono::seconds limit = test_support::kEventLimit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
         const auto stat = proc_stat(pid);
@@ -76,7 +77,7 @@ inline bool eventually_not_our_child(int pid, std::chrono::seconds limit = std::
 }
 
 // True once `pid` is gone or a zombie (its own parent's business), within a bounded time.
-inline bool eventually_dead(int pid, std::chrono::seconds limit = std::chrono::seconds(20)) {
+inline bool eventually_dead(int pid, std::chrono::seconds limit = test_support::kEventLimit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
         const auto stat = proc_stat(pid);

@@ -38,7 +38,7 @@ TEST(TrayItemChecks, IdsHoldOneTo128BytesWithoutControlCharactersAndDoNotRepeat)
         {"nel\xc2\x85", "invalid tray item id: nel\xc2\x85"},   // U+0085
         {"apc\xc2\x9f", "invalid tray item id: apc\xc2\x9f"},   // U+009F
     };
-    for (const Case& c : cases) EXPECT_EQ(outcome({{c.id, "Label", true, {}}}), c.outcome) << testing::PrintToString(c.id);
+    for (const Case& c : cases) EXPECT_EQ(outcome({{c.id, "Label", true, {}}}), c.outcome) << ::testing::PrintToString(c.id);
 
     EXPECT_EQ(outcome({{"A", "One", true, {}}, {"a", "Two", true, {}}}), "ok");
     EXPECT_EQ(outcome({{"a", "One", true, {}}, {"b", "Two", true, {}}, {"a", "Three", true, {}}}),

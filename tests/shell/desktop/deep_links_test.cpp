@@ -26,7 +26,7 @@ TEST(DeepLinkUrls, PicksTheSchemesUrlsInOrderWithTheSchemeInLowerCase) {
         {{"vantrel://%41"}, {"vantrel://%41"}},  // escapes are the parser's business, not ours
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(deep_link_urls(c.args, "vantrel"), c.expected) << testing::PrintToString(c.args);
+        EXPECT_EQ(deep_link_urls(c.args, "vantrel"), c.expected) << ::testing::PrintToString(c.args);
     }
 }
 

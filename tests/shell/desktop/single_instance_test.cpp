@@ -24,6 +24,7 @@
 #include "shell/desktop/unix_socket_address.h"
 #include "support/file_contents.h"
 #include "support/temp_dir.h"
+#include "support/event_wait.h"
 
 namespace vantrel::shell::desktop {
 namespace {
@@ -65,7 +66,7 @@ protected:
     // Runs the context until `done` holds; fails the test after a generous limit.
     template <class Done>
     void run_until(Done done) {
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        const auto deadline = std::chrono::steady_clock::now() + test_support::kEventLimit;
         while (!done()) {
             ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "timed out";
             g_main_context_iteration(context_, FALSE);

@@ -40,7 +40,7 @@ protected:
     AssetProtocolScope scope_{temp_ / "home"};
 };
 
-std::optional<std::string> header(const SchemeResponse& response, std::string_view name) {
+std::optional<std::string> response_header(const SchemeResponse& response, std::string_view name) {
     for (const auto& [key, value] : response.headers)
         if (key == name) return value;
     return std::nullopt;
@@ -88,9 +88,9 @@ TEST_F(AssetProtocol, ServesFilesBelowAllowedFoldersOnly) {
         EXPECT_EQ(response.status, c.status);
         EXPECT_EQ(response.mime_type, c.type);
         EXPECT_EQ(response.body, c.body);
-        EXPECT_EQ(header(response, "Cache-Control"), "no-store");
-        EXPECT_EQ(header(response, "X-Content-Type-Options"), "nosniff");
-        EXPECT_EQ(header(response, "Access-Control-Allow-Origin"), "*");
+        EXPECT_EQ(response_header(response, "Cache-Control"), "no-store");
+        EXPECT_EQ(response_header(response, "X-Content-Type-Options"), "nosniff");
+        EXPECT_EQ(response_header(response, "Access-Control-Allow-Origin"), "*");
     }
 }
 

@@ -8,12 +8,12 @@
 namespace vantrel::system {
 namespace {
 
-struct LineCase {
+struct OutputLineCase {
     std::string line;
     std::string message;
 };
 
-class LineMessage : public ::testing::TestWithParam<LineCase> {};
+class LineMessage : public ::testing::TestWithParam<OutputLineCase> {};
 
 TEST_P(LineMessage, IsWhatTheSplashShows) { EXPECT_EQ(subsystem_line_message(GetParam().line), GetParam().message); }
 
@@ -21,23 +21,23 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, LineMessage,
     ::testing::Values(
         // The control lines of tov-subsystem.
-        LineCase{R"({"event":"starting","subsystem":"tov"})", "starting"},
-        LineCase{R"({"event":"status","message":"loading configuration"})", "loading configuration"},
-        LineCase{R"({"event":"ready","subsystem":"tov","url":"http://127.0.0.1:4875"})", "ready"},
-        LineCase{R"({"event":"error","fatal":true,"message":"X"})", "error: X"},
-        LineCase{R"({"event":"stopping"})", "stopping"}, LineCase{R"({"code":0,"event":"stopped"})", "stopped"},
+        OutputLineCase{R"({"event":"starting","subsystem":"tov"})", "starting"},
+        OutputLineCase{R"({"event":"status","message":"loading configuration"})", "loading configuration"},
+        OutputLineCase{R"({"event":"ready","subsystem":"tov","url":"http://127.0.0.1:4875"})", "ready"},
+        OutputLineCase{R"({"event":"error","fatal":true,"message":"X"})", "error: X"},
+        OutputLineCase{R"({"event":"stopping"})", "stopping"}, OutputLineCase{R"({"code":0,"event":"stopped"})", "stopped"},
         // "starting": a "stage" that is not a string does not fall back to "message".
-        LineCase{R"({"event":"starting","stage":5,"message":"m"})", "starting"},
-        LineCase{R"({"event":"starting","stage":"binding"})", "binding"},
-        LineCase{R"({"event":"starting","message":"m"})", "m"},
-        LineCase{R"({"event":"error"})", "error"}, LineCase{R"({"event":"error","message":7})", "error"},
-        LineCase{R"({"event":"other","message":7})", "other"},
+        OutputLineCase{R"({"event":"starting","stage":5,"message":"m"})", "starting"},
+        OutputLineCase{R"({"event":"starting","stage":"binding"})", "binding"},
+        OutputLineCase{R"({"event":"starting","message":"m"})", "m"},
+        OutputLineCase{R"({"event":"error"})", "error"}, OutputLineCase{R"({"event":"error","message":7})", "error"},
+        OutputLineCase{R"({"event":"other","message":7})", "other"},
         // Anything that is not an object with a string "event" is the line itself.
-        LineCase{R"({"event":42,"message":"m"})", R"({"event":42,"message":"m"})"},
-        LineCase{R"({"Event":"ready"})", R"({"Event":"ready"})"}, LineCase{"[1,2]", "[1,2]"},
-        LineCase{"{}", "{}"}, LineCase{"plain text", "plain text"}, LineCase{"", ""},
-        LineCase{R"({"event":"ready"} and more)", R"({"event":"ready"} and more)"},
-        LineCase{" \t{\"event\":\"ready\"} ", "ready"}));
+        OutputLineCase{R"({"event":42,"message":"m"})", R"({"event":42,"message":"m"})"},
+        OutputLineCase{R"({"Event":"ready"})", R"({"Event":"ready"})"}, OutputLineCase{"[1,2]", "[1,2]"},
+        OutputLineCase{"{}", "{}"}, OutputLineCase{"plain text", "plain text"}, OutputLineCase{"", ""},
+        OutputLineCase{R"({"event":"ready"} and more)", R"({"event":"ready"} and more)"},
+        OutputLineCase{" \t{\"event\":\"ready\"} ", "ready"}));
 
 std::vector<std::string> split(const std::vector<std::string>& chunks) {
     SubsystemLineSplitter splitter;

@@ -9,6 +9,7 @@
 
 #include "base/json/value.h"
 #include "system/supervision/detached_launch.h"
+#include "support/event_wait.h"
 
 namespace vantrel::system {
 namespace {
@@ -29,8 +30,8 @@ TEST(DetachedLaunch, RepliesWithThePidAndTheChildIsReaped) {
     ASSERT_TRUE(reply->starts_with("{\"detached\":true,\"id\":")) << *reply;
     const int pid = value.at("id").get<int>();
     ASSERT_GT(pid, 0);
-    // The background reaper collects it: no zombie is left. Poll /proc, for 5 s at most.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    // The background reaper collects it: no zombie is left. Poll /proc, within the bound of any event.
+    const auto deadline = std::chrono::steady_clock::now() + test_support::kEventLimit;
     while (process_state(pid) != 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
     EXPECT_EQ(process_state(pid), 0) << "the detached child was not reaped";
 }

@@ -33,13 +33,13 @@ struct NameCase {
     std::string name;
 };
 
-class PostedKeyName : public testing::TestWithParam<NameCase> {};
+class PostedKeyName : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(PostedKeyName, FollowsTheServersNames) { EXPECT_EQ(posted_key_name(GetParam().key, display_name), GetParam().name); }
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, PostedKeyName,
-    testing::Values(NameCase{"Esc", key(AppKeyCodeKind::Esc), "ATTN"},
+    ::testing::Values(NameCase{"Esc", key(AppKeyCodeKind::Esc), "ATTN"},
                     NameCase{"ShiftEsc", key(AppKeyCodeKind::Esc, SHIFT), "ATTN"},
                     NameCase{"PageUp", key(AppKeyCodeKind::PageUp, CONTROL), "ROLLDOWN"},
                     NameCase{"PageDown", key(AppKeyCodeKind::PageDown, SHIFT), "ROLLUP"},
@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 // A screen whose reply lists the fields as the server knows them.
-class KeyFormTest : public testing::Test {
+class KeyFormTest : public ::testing::Test {
 protected:
     KeyFormTest() : app_(make_app()) {
         app_.reply = nlohmann::json::parse(R"({"input": [

@@ -14,7 +14,7 @@ struct UrlCase {
     std::string sign_on, screen, ping, close;
 };
 
-class RequestUrls : public testing::TestWithParam<UrlCase> {};
+class RequestUrls : public ::testing::TestWithParam<UrlCase> {};
 
 TEST_P(RequestUrls, AreTheBaseFollowedByThePageAndTheQueryPairs) {
     const auto& c = GetParam();
@@ -26,7 +26,7 @@ TEST_P(RequestUrls, AreTheBaseFollowedByThePageAndTheQueryPairs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bases, RequestUrls,
-    testing::Values(
+    ::testing::Values(
         UrlCase{"Plain", "http://host:8080", "S1", "http://host:8080/ostrel/ostrel.aspx",
                 "http://host:8080/S1/ostrel/ostrel.aspx?session=S1&func=&transLationMode=false",
                 "http://host:8080/S1/ostrel/ostrel.aspx?session=S1&ping=true",

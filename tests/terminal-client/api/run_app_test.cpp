@@ -21,6 +21,7 @@
 #include "support/temp_dir.h"
 #include "terminal-client/fake_events.h"
 #include "terminal-client/term/pty.h"
+#include "support/event_wait.h"
 
 namespace tuiostrel {
 namespace {
@@ -43,7 +44,7 @@ asio::awaitable<vantrel::ErrorOr<void>> exit(App* app, term::Terminal* terminal,
 }
 
 bool eventually(const std::function<bool()>& ready) {
-    auto end = std::chrono::steady_clock::now() + 10s;
+    auto end = std::chrono::steady_clock::now() + vantrel::test_support::kEventLimit;
     while (!ready()) {
         if (std::chrono::steady_clock::now() > end) return false;
         std::this_thread::sleep_for(5ms);
@@ -71,7 +72,7 @@ protected:
     }
 
     // The App as the entry assembles it, with the pump on fake events and a ping every 50 ms.
-    void assemble(const std::string& url) {
+    void assemble(const std::string& url, std::chrono::nanoseconds render_period = EventPumpSettings{}.render_period) {
         auto opened = term::Terminal::open(pty_.slave.get(), pty_.slave.get());
         ASSERT_TRUE(opened);
         terminal_ = std::move(*opened);
@@ -80,6 +81,7 @@ protected:
         EventPumpSettings settings;
         settings.open_events = term::testing::open_fake_events(std::move(events_rx));
         settings.ping_period = 50ms;
+        settings.render_period = render_period;
         auto [sender, receiver] = vantrel::rt::unbounded_channel<AppMessage>();
         vantrel::net::ClientOptions options = http_client_options(false);
         options.environment = [](std::string_view) -> std::optional<std::string> { return std::nullopt; };
@@ -90,6 +92,8 @@ protected:
         app_->pump_task = vantrel::rt::spawn(runtime_.executor(),
                                              event_pump(app_->sender, app_->ping_enabled, app_->stop_pump, settings));
     }
+
+    void press(term::KeyCode code) { (void)events_->send(term::Event(term::KeyEvent{code, term::KeyModifiers{}})); }
 
     void press_ctrl_q() {
         term::KeyEvent ctrl_q{term::KeyCode{term::KeyCodeKind::Char, U'q', 0}, term::KeyModifiers{term::kControl}};
@@ -136,6 +140,50 @@ TEST_F(RunAppTest, PingsOnlyAfterAnOrdinaryScreenAndCtrlQEndsWithTheCloseRequest
     EXPECT_EQ(kinds().back(), "close");
     EXPECT_TRUE(app_->pump_task.finished());
     EXPECT_TRUE(term::testing::same_settings(pty_.settings(), before_));
+}
+
+// A screen with a three-character upper-casing field A (server text "old") that has the focus.
+nlohmann::json entry_reply() {
+    return nlohmann::json::parse(R"({
+      "width": 80, "height": 24, "errLin": 24, "focus": 1,
+      "output": [{"dta": "ENTRY", "atr": "22", "col": 30, "lin": 1}],
+      "input": [{"id": "A", "dta": "old", "ffw": "0020", "atr": "24", "col": 10, "lin": 3, "len": 3}]})");
+}
+
+// On a busy machine the render clock may not tick between a key post and the keys typed while its
+// reply is awaited: then no frame of the new screen has loaded its fields when the held keys are
+// handled. Here the clock ticks once, at the start, and never again.
+TEST_F(RunAppTest, KeysHeldDuringASlowRequestEditTheNewScreenEvenBeforeItsFirstFrame) {
+    nlohmann::json script = {{"session", "S-1"},
+                             {"screens",
+                              {{{"reply", entry_reply()}},
+                               {{"reply", entry_reply()}, {"delay_ms", 700}},
+                               {{"reply", screen_reply()}}}}};
+    vantrel::test_support::FakeOstrelServer server(folder_.path(), script);
+    assemble(server.origin(), std::chrono::hours(1));
+    auto loop = vantrel::rt::spawn(runtime_.executor(), run(&*app_, terminal_.get(), blocking()));
+    auto screens = [&] {
+        std::vector<nlohmann::json> out;
+        for (auto& request : server.requests())
+            if (request["kind"] == "screen") out.push_back(request);
+        return out;
+    };
+    ASSERT_TRUE(eventually([&] { return screens().size() == 1; }));
+    press(term::KeyCode{term::KeyCodeKind::Enter});
+    ASSERT_TRUE(eventually([&] { return screens().size() == 2; }));
+    // Typed while the second screen's reply is awaited.
+    for (char32_t ch : {U'a', U'b', U'c'}) press(term::KeyCode{term::KeyCodeKind::Char, ch, 0});
+    press(term::KeyCode{term::KeyCodeKind::F, 0, 5});
+    ASSERT_TRUE(eventually([&] { return screens().size() == 3; }));
+    auto posted = screens()[2];
+    EXPECT_EQ(posted["form"]["key"], "F5");
+    EXPECT_EQ(posted["form"].value("ses2.win.A", "(not posted)"), "ABC");
+    EXPECT_EQ(posted["form"]["csrLin"], "3");
+
+    press_ctrl_q();
+    auto ended = runtime_.block_on(loop.join());
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_TRUE(ended->has_value()) << ended->error().message;
 }
 
 TEST_F(RunAppTest, AFailedSignOnEndsTheLoopWithoutTheExitWhichTheCallerThenRuns) {

@@ -34,7 +34,7 @@ std::multimap<std::string, std::string> headers(const json& request) {
     return out;
 }
 
-class ScreenProtocolTest : public testing::Test {
+class ScreenProtocolTest : public ::testing::Test {
 protected:
     void SetUp() override {
         server_ = std::make_unique<vantrel::test_support::FakeOstrelServer>(dir_.path(), json{{"session", kSession}});
@@ -249,7 +249,7 @@ struct SignOnFailure {
     std::string message;
 };
 
-class SignOnFails : public ScreenProtocolTest, public testing::WithParamInterface<SignOnFailure> {};
+class SignOnFails : public ScreenProtocolTest, public ::testing::WithParamInterface<SignOnFailure> {};
 
 TEST_P(SignOnFails, WithItsReason) {
     server_->set_script(GetParam().script);
@@ -261,7 +261,7 @@ TEST_P(SignOnFails, WithItsReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, SignOnFails,
-                         testing::Values(SignOnFailure{"NoSession", {{"sign_on", {{"id", "x"}}}}, std::string(protocol_text::kNoSession)},
+                         ::testing::Values(SignOnFailure{"NoSession", {{"sign_on", {{"id", "x"}}}}, std::string(protocol_text::kNoSession)},
                                          SignOnFailure{"SessionNotText", {{"sign_on", {{"session", 5}}}}, std::string(protocol_text::kNoSession)},
                                          SignOnFailure{"NotJson", {{"sign_on_raw", "welcome"}}, std::string(protocol_text::kDecodeBody)}),
                          [](const auto& info) { return std::string(info.param.label); });

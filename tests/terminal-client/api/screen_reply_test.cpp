@@ -22,7 +22,7 @@ struct ReplyCase {
     bool ping_enabled;
 };
 
-class ScreenReply : public testing::TestWithParam<ReplyCase> {};
+class ScreenReply : public ::testing::TestWithParam<ReplyCase> {};
 
 TEST_P(ScreenReply, SteersTheSession) {
     const auto& c = GetParam();
@@ -49,7 +49,7 @@ const Position kStart{7, 9};
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, ScreenReply,
-    testing::Values(
+    ::testing::Values(
         ReplyCase{"CloseTrue", R"({"close": true, "csrLin": 1})", ReplyAction::quit, {message::Quit{}}, kStart, false, false},
         ReplyCase{"CloseFalse", R"({"close": false})", ReplyAction::quit, {message::Quit{}}, kStart, false, false},
         ReplyCase{"CloseWinsOverCmd", R"({"close": true, "cmd": "X"})", ReplyAction::quit, {message::Quit{}}, kStart, false, false},

@@ -26,9 +26,9 @@ using nlohmann::json;
 using test::field;
 using test::make_app;
 
-constexpr const char* kSession = "Zq9-SESSION-77";
+constexpr const char* kMaskedSession = "Zq9-SESSION-77";
 
-class TraceMaskingTest : public testing::Test {
+class TraceMaskingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         log_ = dir_ / "trace.log";
@@ -60,8 +60,8 @@ TEST_F(TraceMaskingTest, SessionCookieAndHiddenFieldsNeverReachTheLog) {
                                 {"input", json::array({{{"id", "PW"}, {"atr", "27"}, {"dta", "server-pw-value"}},
                                                        {{"id", "USER"}, {"atr", "20"}, {"dta", "alice"}}})}};
     vantrel::test_support::FakeOstrelServer server(
-        dir_.path(), {{"session", kSession},
-                      {"screens", json::array({{{"reply", hidden_screen}}, {{"reply", {{"close", true}, {"session", kSession}}}}})}});
+        dir_.path(), {{"session", kMaskedSession},
+                      {"screens", json::array({{{"reply", hidden_screen}}, {{"reply", {{"close", true}, {"session", kMaskedSession}}}}})}});
     App app = make_app(server.origin());
     app.debug = true;
     ASSERT_TRUE(sign_on(app));
@@ -72,7 +72,7 @@ TEST_F(TraceMaskingTest, SessionCookieAndHiddenFieldsNeverReachTheLog) {
     ASSERT_TRUE(send_ping(app));
 
     std::string text = log_text();
-    for (const char* secret : {kSession, "typed-secret", "server-pw-value"})
+    for (const char* secret : {kMaskedSession, "typed-secret", "server-pw-value"})
         EXPECT_EQ(text.find(secret), std::string::npos) << secret << " is in the log:\n" << text;
     // The events are there, with what is not secret.
     for (const char* expected : {"Initializing start: ", "Initializing response", "Fetching data start: ",
@@ -83,7 +83,7 @@ TEST_F(TraceMaskingTest, SessionCookieAndHiddenFieldsNeverReachTheLog) {
 }
 
 TEST_F(TraceMaskingTest, NothingIsWrittenOutsideDebugMode) {
-    vantrel::test_support::FakeOstrelServer server(dir_.path(), {{"session", kSession}});
+    vantrel::test_support::FakeOstrelServer server(dir_.path(), {{"session", kMaskedSession}});
     App app = make_app(server.origin());
     ASSERT_TRUE(sign_on(app));
     EXPECT_EQ(log_text(), "");

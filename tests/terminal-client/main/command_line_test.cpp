@@ -19,7 +19,7 @@ struct Accepted {
     CommandLine expected;
 };
 
-class AcceptedCommandLine : public testing::TestWithParam<Accepted> {};
+class AcceptedCommandLine : public ::testing::TestWithParam<Accepted> {};
 
 TEST_P(AcceptedCommandLine, GivesTheUrlUnchangedAndTheSwitches) {
     auto parsed = parse(GetParam().words);
@@ -29,7 +29,7 @@ TEST_P(AcceptedCommandLine, GivesTheUrlUnchangedAndTheSwitches) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AcceptedCommandLine,
-    testing::Values(Accepted{"Short", {"-u", "http://h/app/"}, {"http://h/app/", false, false}},
+    ::testing::Values(Accepted{"Short", {"-u", "http://h/app/"}, {"http://h/app/", false, false}},
                     Accepted{"LongThenDebug", {"--url", "http://h", "--debug"}, {"http://h", true, false}},
                     Accepted{"DebugThenShort", {"-d", "-u", "http://h"}, {"http://h", true, false}},
                     Accepted{"Equals", {"--url=http://h?a=1&b= 2"}, {"http://h?a=1&b= 2", false, false}},
@@ -42,7 +42,7 @@ struct Refused {
     std::vector<const char*> words;
 };
 
-class RefusedCommandLine : public testing::TestWithParam<Refused> {};
+class RefusedCommandLine : public ::testing::TestWithParam<Refused> {};
 
 TEST_P(RefusedCommandLine, EndsWithStatus2AndTheUsageOnStandardError) {
     auto parsed = parse(GetParam().words);
@@ -54,7 +54,7 @@ TEST_P(RefusedCommandLine, EndsWithStatus2AndTheUsageOnStandardError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedCommandLine,
-                         testing::Values(Refused{"Nothing", {}},
+                         ::testing::Values(Refused{"Nothing", {}},
                                          Refused{"DebugOnly", {"-d"}},
                                          Refused{"UrlWithoutOption", {"http://h"}},
                                          Refused{"UrlWithoutValue", {"-u"}},

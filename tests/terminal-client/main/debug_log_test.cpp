@@ -37,7 +37,7 @@ mode_t mode_of(const fs::path& path) {
 }
 
 // A private data folder, UTC as local time, the filter variable and the installed log put back.
-class DebugLogTest : public testing::Test {
+class DebugLogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (const char* value = std::getenv("SPDLOG_LEVEL")) saved_filter_ = value;
@@ -108,7 +108,7 @@ struct FilterCase {
     bool debug_written;
 };
 
-class DebugLogFilter : public DebugLogTest, public testing::WithParamInterface<FilterCase> {};
+class DebugLogFilter : public DebugLogTest, public ::testing::WithParamInterface<FilterCase> {};
 
 TEST_P(DebugLogFilter, ComesFromTheEnvironment) {
     restore("SPDLOG_LEVEL", GetParam().variable);
@@ -122,7 +122,7 @@ TEST_P(DebugLogFilter, ComesFromTheEnvironment) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Filters, DebugLogFilter,
-                         testing::Values(FilterCase{"Unset", std::nullopt, true, true},
+                         ::testing::Values(FilterCase{"Unset", std::nullopt, true, true},
                                          FilterCase{"Info", "info", true, false},
                                          FilterCase{"Error", "error", false, false},
                                          FilterCase{"Empty", "", false, false},

@@ -13,7 +13,7 @@ struct JsonCase {
     std::string rendered;
 };
 
-class JsonRendering : public testing::TestWithParam<JsonCase> {};
+class JsonRendering : public ::testing::TestWithParam<JsonCase> {};
 
 TEST_P(JsonRendering, NamesEveryValueByItsKind) {
     EXPECT_EQ(render_json(nlohmann::json::parse(GetParam().json)), GetParam().rendered);
@@ -21,7 +21,7 @@ TEST_P(JsonRendering, NamesEveryValueByItsKind) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, JsonRendering,
-    testing::Values(JsonCase{"null", "Null"}, JsonCase{"true", "Bool(true)"}, JsonCase{"false", "Bool(false)"},
+    ::testing::Values(JsonCase{"null", "Null"}, JsonCase{"true", "Bool(true)"}, JsonCase{"false", "Bool(false)"},
                     JsonCase{"-5", "Number(-5)"}, JsonCase{"1.5", "Number(1.5)"},
                     JsonCase{R"("a\"b\n")", R"(String("a\"b\n"))"}, JsonCase{"[]", "Array []"},
                     JsonCase{R"([1, "x"])", R"(Array [Number(1), String("x")])"},
@@ -32,12 +32,12 @@ struct QuoteCase {
     std::string quoted;
 };
 
-class DebugQuoting : public testing::TestWithParam<QuoteCase> {};
+class DebugQuoting : public ::testing::TestWithParam<QuoteCase> {};
 
 TEST_P(DebugQuoting, EscapesQuotesBackslashesAndControls) { EXPECT_EQ(debug_quoted(GetParam().text), GetParam().quoted); }
 
 INSTANTIATE_TEST_SUITE_P(Texts, DebugQuoting,
-                         testing::Values(QuoteCase{"plain", "\"plain\""}, QuoteCase{"a\"b\\c", R"("a\"b\\c")"},
+                         ::testing::Values(QuoteCase{"plain", "\"plain\""}, QuoteCase{"a\"b\\c", R"("a\"b\\c")"},
                                          QuoteCase{"\n\r\t", R"("\n\r\t")"},
                                          QuoteCase{std::string("\0\x01\x7f", 3), R"("\0\u{1}\u{7f}")"},
                                          QuoteCase{"Zürich €", "\"Zürich €\""},

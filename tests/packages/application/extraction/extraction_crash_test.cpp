@@ -56,7 +56,7 @@ std::vector<std::string> staging_folders(const stdfs::path& root) {
 
 bool manifest_written_below(const stdfs::path& folder) {
     for (const auto& entry : stdfs::recursive_directory_iterator(folder))
-        if (entry.path().filename() == texts::manifest_file_name && entry.is_regular_file()) return true;
+        if (entry.path().filename() == packages::texts::manifest_file_name && entry.is_regular_file()) return true;
     return false;
 }
 

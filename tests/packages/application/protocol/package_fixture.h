@@ -44,7 +44,7 @@ public:
     }
 
 private:
-    testing::TempDir temp_{"vantrel-packages"};
+    vantrel::testing::TempDir temp_{"vantrel-packages"};
     ApplicationPackageRegistry registry_;
 };
 

@@ -13,7 +13,7 @@ struct ThemeCase {
     std::string expected;
 };
 
-class InjectViewTheme : public testing::TestWithParam<ThemeCase> {};
+class InjectViewTheme : public ::testing::TestWithParam<ThemeCase> {};
 
 TEST_P(InjectViewTheme, RewritesRootRelativeValuesAndPlacesTheTheme) {
     EXPECT_EQ(inject_view_theme(GetParam().page, "A"), GetParam().expected);
@@ -21,7 +21,7 @@ TEST_P(InjectViewTheme, RewritesRootRelativeValuesAndPlacesTheTheme) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, InjectViewTheme,
-    testing::Values(
+    ::testing::Values(
         ThemeCase{"root_relative_values_get_the_id",
                   R"(<script src="/main.js"></script><link href='/s.css'><img src='/i.png'><a href="/p">)",
                   theme + R"(<script src="/A/main.js"></script><link href='/A/s.css'><img src='/A/i.png'><a href="/A/p">)"},

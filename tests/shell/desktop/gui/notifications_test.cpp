@@ -41,7 +41,7 @@ TEST_F(NotificationTest, ReachesTheServerWithoutTheMainLoopWaitingForIt) {
     other.join();
     notifier.show({"Second", "", ""}, recorder());
     ASSERT_TRUE(run_until([&] { return outcomes().size() == 2 && server.saw("notify Vantrel|Second"); }))
-        << testing::PrintToString(server.lines());
+        << ::testing::PrintToString(server.lines());
     EXPECT_EQ(outcomes(), (std::vector<std::string>{"ok", "ok"}));
     EXPECT_TRUE(server.saw("notify Vantrel|Build finished|All <b>3</b> targets|dialog-information"));
     EXPECT_TRUE(server.saw("notify Vantrel|Second||"));

@@ -49,7 +49,7 @@ TEST_F(TrayTest, RegistersWithTheWatcherAndShowsTitleAndIconFromTheRuntimeFolder
 
     auto tray = Tray::create(options(), fixed_items(), recorder(), main_);
     ASSERT_TRUE(tray) << tray.error().chain();
-    ASSERT_TRUE(run_until([&] { return watcher.saw("properties-read"); })) << testing::PrintToString(watcher.lines());
+    ASSERT_TRUE(run_until([&] { return watcher.saw("properties-read"); })) << ::testing::PrintToString(watcher.lines());
     EXPECT_TRUE(run_until([&] { return (*tray)->host() == TrayHost::present; }));
 
     // The image is a private file in $XDG_RUNTIME_DIR/vantrel, named by the indicator's icon name.
@@ -109,7 +109,7 @@ TEST_F(TrayTest, TheHostShowsTheMenuAndItsClicksComeBackAsItemIds) {
     HostMenu menu;
     const std::vector<std::string> fixed{"enabled standard Show", "enabled standard Quit"};
     ASSERT_TRUE(run_until([&] { return (menu = read_host_menu(watcher)).entries == fixed; }))
-        << testing::PrintToString(menu.entries);
+        << ::testing::PrintToString(menu.entries);
     watcher.send("click " + menu.ids.at("Quit"));
     ASSERT_TRUE(run_until([&] { return !chosen_.empty(); }));
     EXPECT_EQ(chosen_, std::vector<std::string>{"vantrel.tray.quit"});
@@ -122,7 +122,7 @@ TEST_F(TrayTest, TheHostShowsTheMenuAndItsClicksComeBackAsItemIds) {
     const std::vector<std::string> replaced{"enabled standard Show", "enabled standard Quit", "enabled separator ",
                                             "disabled standard Running: 2 tasks"};
     EXPECT_TRUE(run_until([&] { return (menu = read_host_menu(watcher)).entries == replaced; }))
-        << testing::PrintToString(menu.entries);
+        << ::testing::PrintToString(menu.entries);
 }
 
 TEST_F(TrayTest, WorksWithoutATrayHost) {
@@ -132,6 +132,49 @@ TEST_F(TrayTest, WorksWithoutATrayHost) {
     EXPECT_TRUE(run_until([&] { return (*tray)->host() == TrayHost::absent; }));
     ASSERT_NE((*tray)->menu(), nullptr);
     EXPECT_EQ(describe_gtk_menu((*tray)->menu()), fixed_items());
+}
+
+TEST_F(TrayTest, AHostThatStartsLaterShowsTheIcon) {
+    auto tray = Tray::create(options(), fixed_items(), recorder(), main_);
+    ASSERT_TRUE(tray) << tray.error().chain();
+    ASSERT_TRUE(run_until([&] { return (*tray)->host() == TrayHost::absent; }));
+
+    test::FakePeer watcher({VANTREL_FAKE_TRAY_WATCHER});
+    ASSERT_TRUE(run_until([&] { return watcher.saw("properties-read"); })) << ::testing::PrintToString(watcher.lines());
+    EXPECT_TRUE(run_until([&] { return (*tray)->host() == TrayHost::present; }));
+    EXPECT_EQ(watcher.properties().at("Id"), "vantrel");
+}
+
+// A session bus that is not there yet when the tray is made (the program started before the
+// desktop's bus): no indicator is made on a missing bus, and once a bus and a host come, the host
+// shows the icon. The process's bus is the test's own: each test runs in a process of its own.
+TEST_F(TrayTest, WithoutASessionBusAtTheStartTheIconAppearsOnceABusAndAHostAreThere) {
+    const std::string socket = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/later-bus";
+    ASSERT_EQ(::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socket).c_str(), 1), 0);
+    auto created = Tray::create(options(), fixed_items(), recorder(), main_);
+    ASSERT_TRUE(created) << created.error().chain();
+    auto tray = *created;
+    ASSERT_TRUE(run_until([&] { return tray->host() == TrayHost::absent; }));
+
+    // The bus, until the peer's input closes; its first line is its address, once it listens.
+    test::FakePeer bus({"/bin/sh", "-c",
+                        "dbus-daemon --session --nofork --print-address --address=\"unix:path=$0\" & d=$!; read _; "
+                        "kill $d; wait $d",
+                        socket});
+    ASSERT_TRUE(run_until([&] { return bus.saw("unix:"); })) << ::testing::PrintToString(bus.lines());
+    {
+        test::FakePeer watcher({VANTREL_FAKE_TRAY_WATCHER});
+        ASSERT_TRUE(run_until([&] { return watcher.saw("properties-read"); }))
+            << ::testing::PrintToString(watcher.lines());
+        EXPECT_TRUE(run_until([&] { return tray->host() == TrayHost::present; }));
+        EXPECT_EQ(watcher.properties().at("Title"), "Vantrel");
+    }
+    // The bus ends before this process: it must not take the process with it.
+    GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    ASSERT_NE(connection, nullptr);
+    g_dbus_connection_set_exit_on_close(connection, FALSE);
+    g_object_unref(connection);
+    tray.reset();
 }
 
 TEST_F(TrayTest, ChoosingAnItemCallsBackWithItsIdAndItemsCanBeReplacedFromAnyThread) {
@@ -160,7 +203,7 @@ TEST_F(TrayTest, ChoosingAnItemCallsBackWithItsIdAndItemsCanBeReplacedFromAnyThr
     other.join();
     EXPECT_EQ(tray->items(), replaced);
     ASSERT_TRUE(run_until([&] { return describe_gtk_menu(tray->menu()) == replaced; }))
-        << testing::PrintToString(describe_gtk_menu(tray->menu()).size());
+        << ::testing::PrintToString(describe_gtk_menu(tray->menu()).size());
     // Underscores are shown as they are, not taken as mnemonics.
     ASSERT_NE(find_item("Build_All"), nullptr);
     gtk_menu_item_activate(find_item("Deploy"));
@@ -337,7 +380,7 @@ TEST_F(TrayTest, TheHostShowsSubmenusWithTheirIconsAndTheirEntriesClicks) {
         std::vector<std::string> entries;
         for (const auto& line : shown) entries.push_back(after_ids(line));
         return entries == expected;
-    })) << testing::PrintToString(shown);
+    })) << ::testing::PrintToString(shown);
     const auto build_id = id_of(shown.at(0));
     watcher.send("click " + build_id);
     ASSERT_TRUE(run_until([&] { return !chosen_.empty(); }));

@@ -20,13 +20,13 @@ struct SlugCase {
 
 void PrintTo(const SlugCase& c, std::ostream* os) { *os << c.server_url.value_or("(none)"); }
 
-class SessionSlug : public testing::TestWithParam<SlugCase> {};
+class SessionSlug : public ::testing::TestWithParam<SlugCase> {};
 
 TEST_P(SessionSlug, NamesTheFolderAfterTheHost) { EXPECT_EQ(derive_session_slug(GetParam().server_url), GetParam().slug); }
 
 INSTANTIATE_TEST_SUITE_P(
     Origins, SessionSlug,
-    testing::Values(SlugCase{"http://127.0.0.1:1420", "127_0_0_1_1420"},
+    ::testing::Values(SlugCase{"http://127.0.0.1:1420", "127_0_0_1_1420"},
                     SlugCase{std::nullopt, "default"},
                     SlugCase{"file://", "default"},
                     SlugCase{"http://___", "default"},

@@ -71,7 +71,7 @@ Tables make_tables(CloseOrder order) {
                    .shutdown = Why::server_shutdown, .order = order});
 }
 
-class CloseAll : public testing::TestWithParam<CloseOrder> {};
+class CloseAll : public ::testing::TestWithParam<CloseOrder> {};
 
 TEST_P(CloseAll, SignalsEveryConnectionAndQueuesItsCloseFrame) {
     rt::Runtime runtime(2);
@@ -121,7 +121,7 @@ TEST_P(CloseAll, AConnectionThatRegistersLaterIsToldItCameTooLate) {
     EXPECT_TRUE(wait_until([&] { return late.writer_ended->load(); }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, CloseAll, testing::Values(CloseOrder::signal_first, CloseOrder::close_frame_first),
+INSTANTIATE_TEST_SUITE_P(Orders, CloseAll, ::testing::Values(CloseOrder::signal_first, CloseOrder::close_frame_first),
                          [](const auto& info) {
                              return info.param == CloseOrder::signal_first ? "SignalFirst" : "CloseFrameFirst";
                          });

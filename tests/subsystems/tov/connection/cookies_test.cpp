@@ -18,7 +18,7 @@ struct CookieCase {
 
 void PrintTo(const CookieCase& c, std::ostream* os) { *os << '"' << c.header << '"'; }
 
-class SessionCookie : public testing::TestWithParam<CookieCase> {};
+class SessionCookie : public ::testing::TestWithParam<CookieCase> {};
 
 TEST_P(SessionCookie, IsFoundOrNot) {
     EXPECT_EQ(session_cookie_from_header(GetParam().header), GetParam().expected) << GetParam().header;
@@ -26,7 +26,7 @@ TEST_P(SessionCookie, IsFoundOrNot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Headers, SessionCookie,
-    testing::Values(
+    ::testing::Values(
         CookieCase{"sys_sesid=abc", "sys_sesid=abc"},
         CookieCase{"a=1; sys_sesid=\"abc\"", "sys_sesid=abc"},
         CookieCase{"sys_sesid=\\\"x\\\"", "sys_sesid=x"},

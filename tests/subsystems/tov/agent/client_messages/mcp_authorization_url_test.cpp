@@ -21,7 +21,7 @@ struct UrlCase {
 
 void PrintTo(const UrlCase& c, std::ostream* os) { *os << '"' << c.url << '"'; }
 
-class AuthorizationUrl : public testing::TestWithParam<UrlCase> {};
+class AuthorizationUrl : public ::testing::TestWithParam<UrlCase> {};
 
 TEST_P(AuthorizationUrl, IsAnHttpUrlWithoutCredentials) {
     const auto& c = GetParam();
@@ -36,7 +36,7 @@ TEST_P(AuthorizationUrl, IsAnHttpUrlWithoutCredentials) {
 
 INSTANTIATE_TEST_SUITE_P(
     Urls, AuthorizationUrl,
-    testing::Values(
+    ::testing::Values(
         UrlCase{"https://x/", {}},
         UrlCase{"HTTP://x.example/cb", {}},
         UrlCase{"http://127.0.0.1:1455/auth/callback?code=a&state=b", {}},
@@ -71,7 +71,7 @@ struct MessageCase {
 
 void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.message; }
 
-class AuthorizationUrlInMessage : public testing::TestWithParam<MessageCase> {};
+class AuthorizationUrlInMessage : public ::testing::TestWithParam<MessageCase> {};
 
 TEST_P(AuthorizationUrlInMessage, IsTheFirstStringInOrder) {
     const auto message = json::Value::parse(GetParam().message);
@@ -80,7 +80,7 @@ TEST_P(AuthorizationUrlInMessage, IsTheFirstStringInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, AuthorizationUrlInMessage,
-    testing::Values(
+    ::testing::Values(
         MessageCase{R"({"auth_url":"c","authUrl":"d","payload":{"authUrl":"b","auth_url":"a"}})", "a"},
         MessageCase{R"({"auth_url":"c","authUrl":"d","payload":{"authUrl":"b"}})", "b"},
         MessageCase{R"({"authUrl":"d","auth_url":"c","payload":{}})", "c"},

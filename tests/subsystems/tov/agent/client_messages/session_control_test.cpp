@@ -10,7 +10,7 @@
 namespace vantrel::tov {
 namespace {
 
-using Kind = TurnText::Kind;
+using TextKind = TurnText::Kind;
 
 TEST(SessionControl, RecognisesInterruptObjectsByTypeThenCommand) {
     struct Case {
@@ -56,33 +56,33 @@ TEST(SessionControl, AJsonRpcMessageHasAMethodResultOrError) {
 TEST(SessionControl, ClassifiesTrimmedTexts) {
     struct Case {
         std::string trimmed;
-        Kind kind;
+        TextKind kind;
     };
     const std::vector<Case> cases = {
-        {"abort", Kind::interrupt},
-        {"/abort", Kind::interrupt},
-        {"interrupt", Kind::interrupt},
-        {"/interrupt", Kind::interrupt},
-        {"Abort", Kind::input},
-        {"INTERRUPT", Kind::input},
-        {"abort now", Kind::input},
-        {"", Kind::input},
-        {"hello", Kind::input},
-        {R"({"type":"bridge/interrupt","method":"turn/start"})", Kind::interrupt},
-        {R"({"command":"abort"})", Kind::interrupt},
-        {R"({"method":"fake/echo","id":9})", Kind::pass_through},
-        {R"({"id":9,"result":{}})", Kind::pass_through},
-        {R"({"type":"unknown"})", Kind::input},
-        {R"({"method":)", Kind::input},
-        {R"([{"method":"x"}])", Kind::input},
-        {R"("abort")", Kind::input},
+        {"abort", TextKind::interrupt},
+        {"/abort", TextKind::interrupt},
+        {"interrupt", TextKind::interrupt},
+        {"/interrupt", TextKind::interrupt},
+        {"Abort", TextKind::input},
+        {"INTERRUPT", TextKind::input},
+        {"abort now", TextKind::input},
+        {"", TextKind::input},
+        {"hello", TextKind::input},
+        {R"({"type":"bridge/interrupt","method":"turn/start"})", TextKind::interrupt},
+        {R"({"command":"abort"})", TextKind::interrupt},
+        {R"({"method":"fake/echo","id":9})", TextKind::pass_through},
+        {R"({"id":9,"result":{}})", TextKind::pass_through},
+        {R"({"type":"unknown"})", TextKind::input},
+        {R"({"method":)", TextKind::input},
+        {R"([{"method":"x"}])", TextKind::input},
+        {R"("abort")", TextKind::input},
     };
     for (const auto& c : cases) EXPECT_EQ(classify_turn_text(c.trimmed).kind, c.kind) << c.trimmed;
 }
 
 TEST(SessionControl, APassedThroughMessageIsTheParsedObject) {
     const auto text = classify_turn_text(R"({"method":"x","params":{"b":1,"a":2}})");
-    ASSERT_EQ(text.kind, Kind::pass_through);
+    ASSERT_EQ(text.kind, TextKind::pass_through);
     EXPECT_EQ(json::write(text.message), R"({"method":"x","params":{"a":2,"b":1}})");
 }
 

@@ -20,7 +20,7 @@ struct QueryCase {
 
 void PrintTo(const QueryCase& c, std::ostream* os) { *os << '"' << c.query << '"'; }
 
-class QueryFields : public testing::TestWithParam<QueryCase> {};
+class QueryFields : public ::testing::TestWithParam<QueryCase> {};
 
 TEST_P(QueryFields, AreDecodedForTheListedNames) {
     const auto fields = read_query_fields(GetParam().query, {"cmd", "wait", "cookie"});
@@ -30,7 +30,7 @@ TEST_P(QueryFields, AreDecodedForTheListedNames) {
 
 INSTANTIATE_TEST_SUITE_P(
     Queries, QueryFields,
-    testing::Values(
+    ::testing::Values(
         QueryCase{"cmd=ls+-l%20%2Fx&wait=true", {{"cmd", "ls -l /x"}, {"wait", "true"}}},
         QueryCase{"", {}},
         QueryCase{"&&cmd=a&&", {{"cmd", "a"}}},

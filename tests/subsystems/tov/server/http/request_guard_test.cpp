@@ -36,7 +36,7 @@ http::fields headers_of(const GuardCase& c) {
     return headers;
 }
 
-class CheckRequest : public testing::TestWithParam<GuardCase> {};
+class CheckRequest : public ::testing::TestWithParam<GuardCase> {};
 
 TEST_P(CheckRequest, AllowsOnlyLocalCallers) {
     const auto& c = GetParam();
@@ -55,7 +55,7 @@ constexpr std::string_view kHost = "127.0.0.1:4875";
 
 INSTANTIATE_TEST_SUITE_P(
     Headers, CheckRequest,
-    testing::Values(
+    ::testing::Values(
         GuardCase{"no host", std::nullopt, std::nullopt, std::nullopt, std::nullopt, false},
         GuardCase{"foreign host", "evil:4875", std::nullopt, std::nullopt, std::nullopt, false},
         GuardCase{"loopback host on another port", "127.0.0.1:80", std::nullopt, std::nullopt, std::nullopt, false},
@@ -149,7 +149,7 @@ struct HostileOrigin {
 
 void PrintTo(const HostileOrigin& c, std::ostream* os) { *os << c.text; }
 
-class HostileOrigins : public testing::TestWithParam<HostileOrigin> {};
+class HostileOrigins : public ::testing::TestWithParam<HostileOrigin> {};
 
 TEST_P(HostileOrigins, AreNeitherLoopbackNorRegistered) {
     const auto& c = GetParam();
@@ -166,7 +166,7 @@ TEST_P(HostileOrigins, AreNeitherLoopbackNorRegistered) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, HostileOrigins,
-    testing::Values(
+    ::testing::Values(
         // trailing labels
         HostileOrigin{"http://127.0.0.1.evil.example", true}, HostileOrigin{"http://localhost.evil.example", true},
         HostileOrigin{"http://127.0.0.1.evil.example:4875", true}, HostileOrigin{"https://LOCALHOST.Evil.Example", true},

@@ -34,7 +34,7 @@ RouteCase refused(http::verb method, std::string_view path, std::string_view all
     return {method, path, Outcome::method_not_allowed, RouteId::debug_ping, {}, false, allow};
 }
 
-class MatchRoute : public testing::TestWithParam<RouteCase> {};
+class MatchRoute : public ::testing::TestWithParam<RouteCase> {};
 
 TEST_P(MatchRoute, GivesTheRouteOrTheReason) {
     const auto& c = GetParam();
@@ -53,7 +53,7 @@ TEST_P(MatchRoute, GivesTheRouteOrTheReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, MatchRoute,
-    testing::Values(
+    ::testing::Values(
         found(http::verb::get, "/debug/ping", RouteId::debug_ping),
         found(http::verb::head, "/debug/ping", RouteId::debug_ping),
         found(http::verb::get, "/api/pco", RouteId::api_pco),

@@ -42,7 +42,7 @@ TEST(CommandCapture, KeepsBothStreamsAndTheStatusWhileNoStopComes) {
 }
 
 TEST(CommandCapture, AStopEndsItWhileAnEscapedProcessHoldsThePipes) {
-    const testing::TempDir dir("tov-capture");
+    const vantrel::testing::TempDir dir("tov-capture");
     const auto pid_file = dir / "escaped";
     UniqueFd stop(::eventfd(0, EFD_CLOEXEC));
     auto command = start_command("setsid sh -c 'echo $$ > \"$0.tmp\"; mv \"$0.tmp\" \"$0\"; exec sleep 60' " +

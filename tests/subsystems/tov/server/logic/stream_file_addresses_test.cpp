@@ -14,7 +14,7 @@ struct HostCase {
     std::string host;
 };
 
-class RemoteHost : public testing::TestWithParam<HostCase> {};
+class RemoteHost : public ::testing::TestWithParam<HostCase> {};
 
 TEST_P(RemoteHost, IsChosenInOrder) {
     FileQuery query;
@@ -24,7 +24,7 @@ TEST_P(RemoteHost, IsChosenInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RemoteHost,
-    testing::Values(HostCase{"https://q.example", {"h:1", "https://r.example/", std::nullopt}, "https://q.example"},
+    ::testing::Values(HostCase{"https://q.example", {"h:1", "https://r.example/", std::nullopt}, "https://q.example"},
                     HostCase{std::nullopt, {"h:1", "https://r.example/", std::nullopt}, "https://r.example"},
                     HostCase{std::nullopt, {"h:1", std::nullopt, std::nullopt}, "h:1"},
                     HostCase{std::nullopt, {}, ""},

@@ -29,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::read_file;
 using test_support::write_file;
-using nlohmann::json;
+using Json = nlohmann::json;
 using test_support::ScopedEnv;
 
 template <class T>
@@ -44,7 +44,7 @@ T run(boost::asio::awaitable<T> operation) {
     return std::move(*result);
 }
 
-const json kReadRoute = {{"method", "GET"}, {"prefix", "/nx4-services/hubGate.aspx"}, {"body", "remote content"}};
+const Json kReadRoute = {{"method", "GET"}, {"prefix", "/nx4-services/hubGate.aspx"}, {"body", "remote content"}};
 
 class StreamFilesTest : public ::testing::Test {
 protected:
@@ -73,8 +73,8 @@ protected:
         q.edit = edit;
         return q;
     }
-    [[nodiscard]] std::vector<json> posts() const {
-        std::vector<json> out;
+    [[nodiscard]] std::vector<Json> posts() const {
+        std::vector<Json> out;
         for (auto& r : server_->requests())
             if (r["method"] == "POST") out.push_back(r);
         return out;
@@ -91,7 +91,7 @@ protected:
 // --- download_stream_file ---
 
 TEST_F(StreamFilesTest, DownloadStoresTheBodyAtTheDecodedPath) {
-    server_->set_routes(json::array({kReadRoute}));
+    server_->set_routes(Json::array({kReadRoute}));
     IfsDownload request{(dir_ / "out%20file.txt?ignored=1").string(), "/QSYS.LIB/a b.txt", server_->origin(), "sys_sesid=abc; x=1"};
     auto done = run(download_stream_file(request));
     ASSERT_TRUE(done) << done.error().message;
@@ -104,7 +104,7 @@ TEST_F(StreamFilesTest, DownloadStoresTheBodyAtTheDecodedPath) {
 
 struct DownloadFailure {
     std::string name;
-    json route;
+    Json route;
     std::string file_name;  // below the test folder
     std::string cookie;
     std::string message_start;
@@ -116,7 +116,7 @@ class DownloadFails : public StreamFilesTest, public ::testing::WithParamInterfa
 
 TEST_P(DownloadFails, AndLeavesTheOldFile) {
     const auto& c = GetParam();
-    server_->set_routes(json::array({c.route}));
+    server_->set_routes(Json::array({c.route}));
     fs::create_directory(dir_ / "old");
     write_file(dir_ / "old" / "kept.txt", "old content");
     IfsDownload request{(dir_ / c.file_name).string(), "f.txt", server_->origin(), c.cookie};
@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DownloadFailure{"NotFound", {{"prefix", "/"}, {"status", 404}}, "old/kept.txt", "", "Download failed: 404 Not Found"},
         DownloadFailure{"UnknownStatus", {{"prefix", "/"}, {"status", 299 + 300}}, "old/kept.txt", "", "Download failed: 599 <unknown status code>"},
-        DownloadFailure{"BrokenBody", json{{"prefix", "/"}, {"body", "part"}, {"truncate", true}}, "old/kept.txt", "", "error reading response body"},
+        DownloadFailure{"BrokenBody", Json{{"prefix", "/"}, {"body", "part"}, {"truncate", true}}, "old/kept.txt", "", "error reading response body"},
         DownloadFailure{"CookieWithLineBreak", kReadRoute, "old/kept.txt", "a\r\nb", "invalid value for header `Cookie`"},
         DownloadFailure{"MissingFolder", kReadRoute, "missing/x.txt", "", "No such file or directory (os error 2)"},
         DownloadFailure{"TargetIsAFolder", kReadRoute, "old", "", "Is a directory (os error 21)"}),
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
 // --- open_remote_file without edit ---
 
 TEST_F(StreamFilesTest, OpenStoresTheCopyAndHandsItToTheOpener) {
-    server_->set_routes(json::array({kReadRoute}));
+    server_->set_routes(Json::array({kReadRoute}));
     set_opener("printf '%s\\n' \"$1\" >> \"" + (dir_ / "opened.log").string() + "\"");
     auto answer = run(open_remote_file(query("/home/dev/report.txt")));
     ASSERT_TRUE(answer) << answer.error().message;
@@ -158,7 +158,7 @@ TEST_F(StreamFilesTest, OpenStoresTheCopyAndHandsItToTheOpener) {
 }
 
 TEST_F(StreamFilesTest, HostAndCookieComeFromTheHeadersWhenTheQueryHasNone) {
-    server_->set_routes(json::array({kReadRoute}));
+    server_->set_routes(Json::array({kReadRoute}));
     set_opener("exit 0");
     FileQuery q;
     q.file = "a.txt";
@@ -170,7 +170,7 @@ TEST_F(StreamFilesTest, HostAndCookieComeFromTheHeadersWhenTheQueryHasNone) {
 
 struct OpenFailure {
     std::string name;
-    json route;
+    Json route;
     std::optional<std::string> file;
     std::optional<std::string> host;  // "@": the fake's origin
     std::string cookie;
@@ -184,7 +184,7 @@ class OpenFails : public StreamFilesTest, public ::testing::WithParamInterface<O
 
 TEST_P(OpenFails, WithSuccessFalse) {
     const auto& c = GetParam();
-    server_->set_routes(json::array({c.route}));
+    server_->set_routes(Json::array({c.route}));
     set_opener("exit 0");
     fs::create_directories(downloads());
     write_file(downloads() / "f.txt", "earlier copy");
@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
 class EditRoundTrip : public StreamFilesTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(EditRoundTrip, UploadsTheEditedFileAndDropsTheCopy) {
-    server_->set_routes(json::array(
+    server_->set_routes(Json::array(
         {kReadRoute,
          {{"method", "POST"}, {"prefix", "/nx4-services/hubgate.aspx?action=movestmf"},
           {"headers", {{"Content-Type", "text/plain; charset=latin1"}}}, {"body_hex", "5361766564e9"}}}));
@@ -245,7 +245,7 @@ TEST_P(EditRoundTrip, UploadsTheEditedFileAndDropsTheCopy) {
 INSTANTIATE_TEST_SUITE_P(EditTrueOrFalse, EditRoundTrip, ::testing::Bool());
 
 TEST_F(StreamFilesTest, EditUploadsWithTheMediaTypeOfTheExtension) {
-    server_->set_routes(json::array({kReadRoute, {{"method", "POST"}, {"prefix", "/"}, {"body", "ok"}}}));
+    server_->set_routes(Json::array({kReadRoute, {{"method", "POST"}, {"prefix", "/"}, {"body", "ok"}}}));
     set_opener("printf 'x' >> \"$1\"");
     auto answer = run(open_remote_file(query("/d/notes.Txt", true)));
     ASSERT_TRUE(answer) << answer.error().message;
@@ -254,7 +254,7 @@ TEST_F(StreamFilesTest, EditUploadsWithTheMediaTypeOfTheExtension) {
 }
 
 TEST_F(StreamFilesTest, EditWithoutChangesUploadsNothing) {
-    server_->set_routes(json::array({kReadRoute, {{"method", "POST"}, {"prefix", "/"}, {"body", "ok"}}}));
+    server_->set_routes(Json::array({kReadRoute, {{"method", "POST"}, {"prefix", "/"}, {"body", "ok"}}}));
     set_opener("exit 0");
     auto answer = run(open_remote_file(query("/d/view.txt", true)));
     ASSERT_TRUE(answer) << answer.error().message;
@@ -265,7 +265,7 @@ TEST_F(StreamFilesTest, EditWithoutChangesUploadsNothing) {
 }
 
 TEST_F(StreamFilesTest, EditWithAFailingOpenerReportsItAndUploadsNothing) {
-    server_->set_routes(json::array({kReadRoute, {{"method", "POST"}, {"prefix", "/"}, {"body", "ok"}}}));
+    server_->set_routes(Json::array({kReadRoute, {{"method", "POST"}, {"prefix", "/"}, {"body", "ok"}}}));
     set_opener("printf 'x' >> \"$1\"; exit 3");
     auto answer = run(open_remote_file(query("/d/f.txt", true)));
     ASSERT_TRUE(answer) << answer.error().message;
@@ -275,7 +275,7 @@ TEST_F(StreamFilesTest, EditWithAFailingOpenerReportsItAndUploadsNothing) {
 }
 
 TEST_F(StreamFilesTest, EditWithAMissingOpenerFails) {
-    server_->set_routes(json::array({kReadRoute}));
+    server_->set_routes(Json::array({kReadRoute}));
     auto answer = run(open_remote_file(query("/d/f.txt", true)));  // no opener script written
     ASSERT_TRUE(answer) << answer.error().message;
     EXPECT_FALSE(answer->success);
@@ -283,7 +283,7 @@ TEST_F(StreamFilesTest, EditWithAMissingOpenerFails) {
 }
 
 TEST_F(StreamFilesTest, UploadAnsweredWithoutTwoHundredIsDescribed) {
-    server_->set_routes(json::array({kReadRoute,
+    server_->set_routes(Json::array({kReadRoute,
                                      {{"method", "POST"}, {"prefix", "/"}, {"status", 201}, {"headers", {{"X-Id", "7"}}}}}));
     set_opener("printf 'x' >> \"$1\"");
     auto answer = run(open_remote_file(query("/d/f.txt", true)));
@@ -296,7 +296,7 @@ TEST_F(StreamFilesTest, UploadAnsweredWithoutTwoHundredIsDescribed) {
 }
 
 TEST_F(StreamFilesTest, UploadWhoseReplyIsOverTheLimitFails) {
-    server_->set_routes(json::array(
+    server_->set_routes(Json::array(
         {kReadRoute, {{"method", "POST"}, {"prefix", "/"}, {"body", "ok"}, {"pad_to", kStreamFileReplyLimit + 1}}}));
     set_opener("printf 'x' >> \"$1\"");
     auto answer = run(open_remote_file(query("/d/f.txt", true)));
@@ -307,7 +307,7 @@ TEST_F(StreamFilesTest, UploadWhoseReplyIsOverTheLimitFails) {
 }
 
 TEST_F(StreamFilesTest, UploadThatCannotBeSentSaysSo) {
-    server_->set_routes(json::array({kReadRoute}));
+    server_->set_routes(Json::array({kReadRoute}));
     set_opener("rm -f \"$1\"");  // the editor removed the file: there is nothing to send
     auto answer = run(open_remote_file(query("/d/f.txt", true)));
     ASSERT_TRUE(answer) << answer.error().message;
@@ -316,7 +316,7 @@ TEST_F(StreamFilesTest, UploadThatCannotBeSentSaysSo) {
 }
 
 TEST_F(StreamFilesTest, ShellCharactersInTheNameReachTheOpenerAsOneArgument) {
-    server_->set_routes(json::array({kReadRoute, {{"method", "POST"}, {"prefix", "/"}, {"body", "ok"}}}));
+    server_->set_routes(Json::array({kReadRoute, {{"method", "POST"}, {"prefix", "/"}, {"body", "ok"}}}));
     fs::path log = dir_ / "args.log";
     set_opener("printf '%s|%s\\n' \"$#\" \"$1\" > \"" + log.string() + "\"; printf 'x' >> \"$1\"");
     const std::string name = "we\"ird $(touch pwned) `id` \\ name.txt";

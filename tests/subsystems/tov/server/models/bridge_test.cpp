@@ -34,11 +34,11 @@ TEST(ClientBridgeResponse, ReadsTheObjectAndTheArrayForm) {
 TEST(ClientBridgeResponse, NeedsAPayload) {
     const auto object = deserialize_client_bridge_response(R"({"type":"client/response","request_id":"r1"})");
     ASSERT_FALSE(object);
-    EXPECT_THAT(object.error().message, testing::StartsWith("missing field `payload`"));
+    EXPECT_THAT(object.error().message, ::testing::StartsWith("missing field `payload`"));
     const auto array = deserialize_client_bridge_response(R"(["client/response","r1"])");
     ASSERT_FALSE(array);
     EXPECT_THAT(array.error().message,
-                testing::StartsWith("invalid length 2, expected struct ClientBridgeResponse with 3 elements"));
+                ::testing::StartsWith("invalid length 2, expected struct ClientBridgeResponse with 3 elements"));
 }
 
 TEST(ClientBridgeRequestText, ReadsTheObjectForm) {
@@ -97,7 +97,7 @@ TEST(ClientBridgeRequestText, RefusesRepeatedAndMissingMembers) {
          }) {
         const auto request = deserialize_client_bridge_request_text(c.text);
         ASSERT_FALSE(request) << c.text;
-        EXPECT_THAT(request.error().message, testing::StartsWith(std::string(c.error))) << c.text;
+        EXPECT_THAT(request.error().message, ::testing::StartsWith(std::string(c.error))) << c.text;
     }
 }
 

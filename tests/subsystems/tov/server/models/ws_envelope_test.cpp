@@ -31,7 +31,7 @@ EnvelopeCase fails_with(std::string_view text, std::string_view error) {
     return {text, std::nullopt, error, true};
 }
 
-class WsEnvelopeTexts : public testing::TestWithParam<EnvelopeCase> {};
+class WsEnvelopeTexts : public ::testing::TestWithParam<EnvelopeCase> {};
 
 TEST_P(WsEnvelopeTexts, AreReadOrRefusedWithAPlacedReason) {
     const auto& c = GetParam();
@@ -45,15 +45,15 @@ TEST_P(WsEnvelopeTexts, AreReadOrRefusedWithAPlacedReason) {
     ASSERT_FALSE(envelope) << c.text;
     const std::string& message = envelope.error().message;
     if (c.error_anywhere)
-        EXPECT_THAT(message, testing::HasSubstr(std::string(c.error))) << c.text;
+        EXPECT_THAT(message, ::testing::HasSubstr(std::string(c.error))) << c.text;
     else
-        EXPECT_THAT(message, testing::StartsWith(std::string(c.error))) << c.text;
+        EXPECT_THAT(message, ::testing::StartsWith(std::string(c.error))) << c.text;
     EXPECT_TRUE(std::regex_search(message, std::regex(" at line [1-9][0-9]* column [0-9]+$"))) << message;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, WsEnvelopeTexts,
-    testing::Values(
+    ::testing::Values(
         ok(R"({"id":"7","type":"ping"})", K::ping),
         ok(R"({"type":"ping","payload":null,"id":"7"})", K::ping),
         ok(R"({"id":"7","type":{"ping":null}})", K::ping),

@@ -20,7 +20,7 @@ struct OriginCase {
 
 void PrintTo(const OriginCase& c, std::ostream* os) { *os << '"' << c.origin << '"'; }
 
-class ServerUrl : public testing::TestWithParam<OriginCase> {};
+class ServerUrl : public ::testing::TestWithParam<OriginCase> {};
 
 TEST_P(ServerUrl, IsSchemeAndAuthorityOfTheOrigin) {
     EXPECT_EQ(server_url_from_origin(GetParam().origin), GetParam().expected) << GetParam().origin;
@@ -28,7 +28,7 @@ TEST_P(ServerUrl, IsSchemeAndAuthorityOfTheOrigin) {
 
 INSTANTIATE_TEST_SUITE_P(
     Origins, ServerUrl,
-    testing::Values(
+    ::testing::Values(
         OriginCase{"https://a.example:8443", "https://a.example:8443"},
         OriginCase{"https://a.example///", "https://a.example"},
         OriginCase{"https://a.example/path/x", "https://a.example"},

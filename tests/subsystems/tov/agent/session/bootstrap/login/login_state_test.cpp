@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-unsigned mode_of(const fs::path& p) {
+unsigned file_mode_of(const fs::path& p) {
     struct stat info {};
     return ::stat(p.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0xFFFF;
 }
@@ -79,22 +79,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LoginState, WritesAreSecretAndExact) {
     ASSERT_TRUE(write_login_selector(session(), "apiKey"));
-    EXPECT_EQ(mode_of(agent_home_folder(session())), 0700u);
-    EXPECT_EQ(mode_of(login_state_path(session(), kLoginFile)), 0600u);
+    EXPECT_EQ(file_mode_of(agent_home_folder(session())), 0700u);
+    EXPECT_EQ(file_mode_of(login_state_path(session(), kLoginFile)), 0600u);
     EXPECT_EQ(text_of(kLoginFile), "apiKey");
 
     const auto stored = write_openai_api_key_file(session(), "  sk-secret \n");
     ASSERT_TRUE(stored);
     EXPECT_EQ(*stored, "sk-secret");
     EXPECT_EQ(text_of(kApiKeyFile), "sk-secret");
-    EXPECT_EQ(mode_of(login_state_path(session(), kApiKeyFile)), 0600u);
+    EXPECT_EQ(file_mode_of(login_state_path(session(), kApiKeyFile)), 0600u);
 
     // A file seeded readable by others is narrowed by the next write.
     put(kChatgptFile, "old");
     ::chmod(login_state_path(session(), kChatgptFile).c_str(), 0644);
     ASSERT_TRUE(write_chatgpt_login_file(session(), "{\"b\":2}"));
     EXPECT_EQ(text_of(kChatgptFile), "{\"b\":2}");
-    EXPECT_EQ(mode_of(login_state_path(session(), kChatgptFile)), 0600u);
+    EXPECT_EQ(file_mode_of(login_state_path(session(), kChatgptFile)), 0600u);
 
     ASSERT_TRUE(write_login_selector(session(), ""));
     EXPECT_EQ(text_of(kLoginFile), "");
