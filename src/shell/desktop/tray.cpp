@@ -55,7 +55,7 @@ struct Tray::Native {
 
 namespace {
 
-// The name of the tray host's watcher (the StatusNotifierItem specification).
+// The name of the tray host's watcher (the StatusNotifierItem protocol).
 constexpr const char* kHostWatcher = "org.kde.StatusNotifierWatcher";
 // How often the session bus is asked for while there is none.
 constexpr guint kBusRetryMs = 1000;
