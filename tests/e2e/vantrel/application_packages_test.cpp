@@ -89,7 +89,7 @@ TEST_F(ApplicationPackages, ThePackagePageLoadsThroughTheSchemeWithItsThemeAndCa
         return ready && *ready == true;
     }));
     const std::vector<std::pair<std::string, json>> page = {
-        {"return location.href;", "vantrel-ui://localhost/dev.vantrel.sample.notes/views/notes.html"},
+        {"return location.href;", "vantrel-ui://dev.vantrel.sample.notes/dev.vantrel.sample.notes/views/notes.html"},
         {"return document.getElementById('vantrel-view-theme') !== null;", true},
         {"return document.documentElement.dataset.theme || null;", "dark"},
         {"return typeof window.__VANTREL__;", "undefined"},

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "base/error.h"
@@ -12,13 +14,18 @@
 
 namespace vantrel::packages {
 
-// The canonical parent folder of every "file:" view entry, each once. Reads the file system.
-ErrorOr<std::set<std::filesystem::path>> local_view_folders(const std::vector<ApplicationManifest>& applications);
+// Application id and folder: a folder is served to the pages of the application whose views
+// are in it, in that application's origin, and to no other application's pages.
+using LocalViewFolders = std::set<std::pair<std::string, std::filesystem::path>>;
 
-// Allows each folder in `scope` (none given: the shell has no asset protocol). The file
-// system's root and the home folder itself are never allowed: a page there would open too
-// much of the disk. Folders allowed before a failure stay allowed.
-ErrorOr<void> allow_local_view_folders(const std::set<std::filesystem::path>& folders, LocalAssetScope* scope,
+// The canonical parent folder of every "file:" view entry, each once per application. Reads
+// the file system.
+ErrorOr<LocalViewFolders> local_view_folders(const std::vector<ApplicationManifest>& applications);
+
+// Allows each folder in `scope` to its application (none given: the shell has no asset
+// protocol). The file system's root and the home folder itself are never allowed: a page there
+// would open too much of the disk. Folders allowed before a failure stay allowed.
+ErrorOr<void> allow_local_view_folders(const LocalViewFolders& folders, LocalAssetScope* scope,
                                        const std::filesystem::path& home);
 
 }  // namespace vantrel::packages
