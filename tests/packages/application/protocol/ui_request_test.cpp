@@ -65,7 +65,7 @@ TEST_P(ServeApplicationUiRequest, AnswersWithStatusTypeBodyAndTheCommonHeaders) 
     EXPECT_EQ(header(response, "Cache-Control"), "no-store");
     EXPECT_EQ(header(response, "X-Content-Type-Options"), "nosniff");
     // SDK modules and error texts are shared; a package's files are for its own origin only.
-    const bool package_file = c.status == 200 && !std::string_view(c.type).ends_with("charset=utf-8");
+    const bool package_file = c.status == 200 && !std::string_view(c.path).starts_with("/sdk");
     EXPECT_EQ(header(response, "Access-Control-Allow-Origin"),
               package_file ? std::nullopt : std::optional<std::string>("*"));
 }
