@@ -83,7 +83,7 @@ TEST_F(ApplicationPackages, ThePackagePageLoadsThroughTheSchemeWithItsThemeAndCa
 
     // The sample's center container opens its view as a tab.
     ASSERT_TRUE(driver->click_selector(".application-bar [title=\"Notes\"]")) << page_text(*driver);
-    ASSERT_TRUE(driver->switch_to_frame("iframe[src*=\"dev.vantrel.sample.notes\"]"));
+    ASSERT_TRUE(driver->switch_to_frame("iframe.view-frame[src*=\"dev.vantrel.sample.notes\"]"));
     ASSERT_TRUE(poll_until(kEventLimit, [&] {
         auto ready = driver->run("return !document.getElementById('notes').disabled;");
         return ready && *ready == true;

@@ -52,7 +52,7 @@ TEST_F(PackageIsolation, PackagesReachNeitherTheLocalServerNorEachOther) {
 
     // The victim's view opens first and stays loaded as a hidden tab.
     ASSERT_TRUE(driver->click_selector(".application-bar [title=\"Victim\"]"));
-    ASSERT_TRUE(driver->switch_to_frame("iframe[src*=\"dev.vantrel.fixture.victim\"]"));
+    ASSERT_TRUE(driver->switch_to_frame("iframe.view-frame[src*=\"dev.vantrel.fixture.victim\"]"));
     ASSERT_TRUE(poll_until(kEventLimit, [&] {
         auto connected = driver->run("return document.body.dataset.connected === 'true';");
         return connected && *connected == true;
@@ -60,7 +60,7 @@ TEST_F(PackageIsolation, PackagesReachNeitherTheLocalServerNorEachOther) {
     ASSERT_TRUE(driver->switch_to_top());
 
     ASSERT_TRUE(driver->click_selector(".application-bar [title=\"Hostile\"]"));
-    ASSERT_TRUE(driver->switch_to_frame("iframe[src*=\"dev.vantrel.fixture.hostile\"]"));
+    ASSERT_TRUE(driver->switch_to_frame("iframe.view-frame[src*=\"dev.vantrel.fixture.hostile\"]"));
     const auto from_view = shown_results(*driver);
     ASSERT_TRUE(from_view) << app->error_output();
 
