@@ -3,7 +3,7 @@
 import { resolve } from "node:path";
 import { defineConfig } from "vite";
 import { outDir, uiRoot } from "./build/out_dir";
-import { sdkModules, sdkScriptModules, sdkSourceDir } from "./build/sdk_modules";
+import { sdkModules, sdkScriptModules, sdkSourceDir, sdkWorkerModules } from "./build/sdk_modules";
 
 export default defineConfig({
   root: uiRoot,
@@ -16,7 +16,10 @@ export default defineConfig({
     // Application developers read these modules; they stay as written.
     minify: false,
     lib: {
-      entry: Object.fromEntries(sdkScriptModules.map((name) => [name, resolve(sdkSourceDir, `${name}.ts`)])),
+      entry: {
+        ...Object.fromEntries(sdkScriptModules.map((name) => [name, resolve(sdkSourceDir, `${name}.ts`)])),
+        ...sdkWorkerModules,
+      },
       formats: ["es"],
       fileName: (_format, name) => `${name}.js`,
     },

@@ -14,6 +14,14 @@ export const sdkScriptModules = [
   "help", "notification", "appbar", "icons", "theme", "view-api",
 ] as const;
 
+// The page that runs an application's worker in the package's origin, its script, and the
+// worker itself: served on every package's host, like the rest of the SDK.
+const applicationSourceDir = resolve(uiRoot, "src/application");
+export const sdkWorkerModules: Record<string, string> = {
+  "application-worker-frame": resolve(applicationSourceDir, "application-worker-frame.ts"),
+  "application-worker": resolve(applicationSourceDir, "ApplicationWorker.ts"),
+};
+
 const codiconDir = resolve(uiRoot, "node_modules/@vscode/codicons/dist");
 
 // Output name and source of every file besides the script modules.
@@ -22,9 +30,14 @@ const copiedFiles: Record<string, string> = {
   "list.css": resolve(sdkSourceDir, "list.css"),
   "icons.css": resolve(codiconDir, "codicon.css"),
   "codicon.ttf": resolve(codiconDir, "codicon.ttf"),
+  "application-worker.html": resolve(applicationSourceDir, "application-worker.html"),
 };
 
-export const sdkFileNames: readonly string[] = [...sdkScriptModules.map((name) => `${name}.js`), ...Object.keys(copiedFiles)];
+export const sdkFileNames: readonly string[] = [
+  ...sdkScriptModules.map((name) => `${name}.js`),
+  ...Object.keys(sdkWorkerModules).map((name) => `${name}.js`),
+  ...Object.keys(copiedFiles),
+];
 
 const copySuffix = "?copy-for=";
 

@@ -1,5 +1,5 @@
-// The shell's asset protocol ("asset://localhost/") as the package code sees it: the folders
-// whose files pages may load through it. The scope starts empty and only ever grows; a folder
+// The shell's asset protocol ("asset://<application id>/") as the package code sees it: the
+// folders whose files pages may load through it. The scope starts empty and only ever grows; a folder
 // allowed once stays allowed, with everything below it, until the program ends.
 #pragma once
 
@@ -15,7 +15,8 @@ public:
     virtual ~LocalAssetScope() = default;
     // Allows `folder` and everything below it to every page; the error is the shell's own text.
     virtual ErrorOr<void> allow_directory(const std::filesystem::path& folder) = 0;
-    // The same, only to the pages of the application's own windows.
+    // The same, only to the pages of the application: its own windows, and its views on its
+    // own host of the protocol.
     virtual ErrorOr<void> allow_application_directory(const std::filesystem::path& folder,
                                                       std::string_view application_id) = 0;
 };

@@ -74,7 +74,9 @@ std::string encode_entry_part(std::string_view bytes) {
 }
 
 std::string package_entry_url(std::string_view application_id, std::string_view path) {
-    std::string url = "vantrel-ui://localhost/" + encode_entry_part(application_id);
+    // The host is the package's own origin; application ids are lower-case letters, digits,
+    // "-" and "." only, which a host holds as they are.
+    std::string url = "vantrel-ui://" + std::string(application_id) + "/" + encode_entry_part(application_id);
     std::size_t start = 0;
     while (true) {
         const std::size_t slash = path.find('/', start);
@@ -86,8 +88,8 @@ std::string package_entry_url(std::string_view application_id, std::string_view 
     return url;
 }
 
-std::string local_entry_url(const std::filesystem::path& file) {
-    return "asset://localhost/" + encode_entry_part(text::from_utf8_lossy(file.native()));
+std::string local_entry_url(std::string_view application_id, const std::filesystem::path& file) {
+    return "asset://" + std::string(application_id) + "/" + encode_entry_part(text::from_utf8_lossy(file.native()));
 }
 
 }  // namespace vantrel::sdk::window

@@ -1,8 +1,10 @@
 // What a window's entry names, and the URL its page is loaded from:
 //   "./page.html", ".\dir\page.html"   a file of the application's package, through the
-//                                      private scheme: "vantrel-ui://localhost/<id>/<segments>"
-//   "/abs/page.html", "file:///..."    a local file, through the asset protocol:
-//                                      "asset://localhost/<canonical path>"
+//                                      private scheme, in the package's own origin:
+//                                      "vantrel-ui://<id>/<id>/<segments>"
+//   "/abs/page.html", "file:///..."    a local file, through the asset protocol, in the
+//                                      application's own origin:
+//                                      "asset://<id>/<canonical path>"
 //   "http://...", "https://..."        the web page itself
 // In both local forms every byte that is not an ASCII letter or digit is percent-encoded.
 #pragma once
@@ -37,11 +39,13 @@ ErrorOr<WindowEntry> classify_entry(std::string_view entry);
 // Every byte but A-Z, a-z and 0-9 as "%XX", upper-case hex: "a.b/c" gives "a%2Eb%2Fc".
 std::string encode_entry_part(std::string_view bytes);
 
-// The private scheme's URL of a package file: the application id and every segment of `path`
-// split at "/" (empty ones kept), each encoded.
+// The private scheme's URL of a package file: on the host named after the application (its
+// origin), the application id and every segment of `path` split at "/" (empty ones kept),
+// each encoded.
 std::string package_entry_url(std::string_view application_id, std::string_view path);
 
-// The asset protocol's URL of a canonical local file (bytes that are not UTF-8 replaced).
-std::string local_entry_url(const std::filesystem::path& file);
+// The asset protocol's URL of a canonical local file (bytes that are not UTF-8 replaced), on
+// the application's own host.
+std::string local_entry_url(std::string_view application_id, const std::filesystem::path& file);
 
 }  // namespace vantrel::sdk::window

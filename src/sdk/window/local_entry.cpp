@@ -19,7 +19,7 @@ ErrorOr<std::string> allow_local_window_entry(const std::filesystem::path& path,
         return make_error(dispatch::texts::missing_permission(access.application_id, texts::local_files_permission));
     if (auto allowed = scope.allow_application_directory(file->parent_path(), access.application_id); !allowed)
         return make_error(fmt::format(fmt::runtime(texts::local_not_allowed), allowed.error().message));
-    return local_entry_url(*file);
+    return local_entry_url(access.application_id, *file);
 }
 
 }  // namespace vantrel::sdk::window

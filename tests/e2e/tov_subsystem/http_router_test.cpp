@@ -259,7 +259,8 @@ std::vector<GuardCase> guard_cases() {
         {"LocalhostHost", false, "/debug/ping", {{"Host", "localhost:4875"}}, 200, "*"},
         {"LoopbackOrigin", false, "/debug/ping", {{"Origin", "http://127.0.0.1:8080"}}, 200, "http://127.0.0.1:8080"},
         {"LocalhostOrigin", false, "/debug/ping", {{"Origin", "http://localhost:5173"}}, 200, "http://localhost:5173"},
-        {"AppSchemeOrigin", false, "/debug/ping", {{"Origin", "vantrel-ui://app"}}, 200, "vantrel-ui://app"},
+        {"AppSchemeOrigin", false, "/debug/ping", {{"Origin", "vantrel-app://localhost"}}, 200,
+         "vantrel-app://localhost"},
         {"LoopbackV6Referer", false, "/debug/ping", {{"Referer", "http://[::1]:9000/x"}}, 200, "*"},
         {"FetchSiteNone", false, "/debug/ping", {{"Sec-Fetch-Site", "none"}}, 200, "*"},
         {"ListedOrigin", false, "/debug/ping", {{"Origin", std::string(kListedOrigin)}}, 200, std::string(kListedOrigin)},
@@ -280,6 +281,41 @@ std::vector<GuardCase> guard_cases() {
 
 INSTANTIATE_TEST_SUITE_P(Table, Guard, ::testing::ValuesIn(guard_cases()),
                          [](const auto& info) { return info.param.name; });
+
+// Pages of installed packages ("vantrel-ui:" on any host, local pages of the asset protocol,
+// sandboxed pages with an opaque origin) are foreign: the command route and every socket
+// refuse them, by Origin and by Referer alike. One server start for the whole table.
+TEST_F(HttpRouter, RefusesPackagePagesOnRoutesAndSockets) {
+    const std::vector<Headers> package_pages = {
+        {{"Origin", "vantrel-ui://localhost"}},
+        {{"Origin", "vantrel-ui://acme.notes"}},
+        {{"Referer", "vantrel-ui://acme.notes/acme.notes/view.html"}},
+        {{"Origin", "asset://localhost"}},
+        {{"Origin", "asset://acme.notes"}},
+        {{"Origin", "null"}},
+    };
+    WsClient page("/ws");
+    ASSERT_TRUE(page.connected());
+    auto init = page.read();
+    ASSERT_TRUE(init);
+    const std::string agent = "/agent?uuid=" + init->substr(init->find("\"uuid\":\"") + 8, 36);
+    for (const auto& headers : package_pages) {
+        const std::string who = headers.front().first + ": " + headers.front().second;
+        for (const std::string target : {"/api/pco?cmd=true&wait=true", "/debug/ping", "/api/ifs/file?path=%2Fetc%2Fhostname"}) {
+            auto res = http_request("GET", target, headers);
+            EXPECT_EQ(res.result_int(), 403) << who << ' ' << target << ": " << res.body();
+            EXPECT_FALSE(has_header(res, "access-control-allow-origin")) << who << ' ' << target;
+        }
+        for (const std::string& target : {std::string("/ws"), agent, std::string("/mcp"), std::string("/ready")}) {
+            WsClient ws(target, headers);
+            EXPECT_FALSE(ws.connected()) << who << ' ' << target;
+            EXPECT_EQ(ws.refusal().result_int(), 403) << who << ' ' << target;
+        }
+    }
+    // The program's own page scheme stays admitted.
+    WsClient own("/ws", {{"Origin", "vantrel-app://localhost"}});
+    EXPECT_TRUE(own.connected()) << own.refusal().result_int();
+}
 
 // A local program registers the origin of the page it will show on "/ready?origin=".
 TEST_F(HttpRouter, OriginRegisteredByALocalProgramStaysAdmitted) {

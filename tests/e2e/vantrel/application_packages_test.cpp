@@ -108,13 +108,13 @@ TEST_F(ApplicationPackages, ThePackagePageLoadsThroughTheSchemeWithItsThemeAndCa
 
     // The sample's center container opens its view as a tab.
     ASSERT_TRUE(driver->click_selector(".application-bar [title=\"Notes\"]")) << page_text(*driver);
-    ASSERT_TRUE(driver->switch_to_frame("iframe[src*=\"dev.vantrel.sample.notes\"]"));
+    ASSERT_TRUE(driver->switch_to_frame("iframe.view-frame[src*=\"dev.vantrel.sample.notes\"]"));
     ASSERT_TRUE(poll_until(kEventLimit, [&] {
         auto ready = driver->run("return !document.getElementById('notes').disabled;");
         return ready && *ready == true;
     }));
     const std::vector<std::pair<std::string, json>> page = {
-        {"return location.href;", "vantrel-ui://localhost/dev.vantrel.sample.notes/views/notes.html"},
+        {"return location.href;", "vantrel-ui://dev.vantrel.sample.notes/dev.vantrel.sample.notes/views/notes.html"},
         {"return document.getElementById('vantrel-view-theme') !== null;", true},
         {"return document.documentElement.dataset.theme || null;", "dark"},
         {"return typeof window.__VANTREL__;", "undefined"},

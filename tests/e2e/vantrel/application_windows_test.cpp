@@ -84,7 +84,7 @@ TEST_F(ApplicationWindows, OpenFocusCloseAndTheWorkerHearsEachClose) {
     // nothing of the bridge.
     ASSERT_TRUE(driver->switch_to_page("page%2Ehtml"));
     const std::vector<std::pair<std::string, json>> page = {
-        {"return location.href;", "vantrel-ui://localhost/dev%2Evantrel%2Efixture%2Ewindows/page%2Ehtml"},
+        {"return location.href;", "vantrel-ui://dev.vantrel.fixture.windows/dev%2Evantrel%2Efixture%2Ewindows/page%2Ehtml"},
         {"return typeof window.__VANTREL__;", "undefined"},
     };
     for (const auto& [script, expected] : page) {

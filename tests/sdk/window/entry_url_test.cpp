@@ -57,16 +57,17 @@ TEST(WindowEntryUrl, EveryByteButLettersAndDigitsIsEncoded) {
         std::string_view url;
     };
     const Case cases[] = {
-        {"dev.vantrel.notes", "index.html", "vantrel-ui://localhost/dev%2Evantrel%2Enotes/index%2Ehtml"},
-        {"a", "pages/a b.html", "vantrel-ui://localhost/a/pages/a%20b%2Ehtml"},
-        {"a", "q?x#y", "vantrel-ui://localhost/a/q%3Fx%23y"},
-        {"a", "dir//x/", "vantrel-ui://localhost/a/dir//x/"},
-        {"a", "\u00e9-_~", "vantrel-ui://localhost/a/%C3%A9%2D%5F%7E"},
+        {"dev.vantrel.notes", "index.html", "vantrel-ui://dev.vantrel.notes/dev%2Evantrel%2Enotes/index%2Ehtml"},
+        {"a", "pages/a b.html", "vantrel-ui://a/a/pages/a%20b%2Ehtml"},
+        {"a", "q?x#y", "vantrel-ui://a/a/q%3Fx%23y"},
+        {"a", "dir//x/", "vantrel-ui://a/a/dir//x/"},
+        {"a", "\u00e9-_~", "vantrel-ui://a/a/%C3%A9%2D%5F%7E"},
     };
     for (const auto& c : cases) EXPECT_EQ(package_entry_url(c.application, c.path), c.url);
 
-    EXPECT_EQ(local_entry_url("/srv/My Pages/index.html"), "asset://localhost/%2Fsrv%2FMy%20Pages%2Findex%2Ehtml");
-    EXPECT_EQ(local_entry_url(std::string("/x/\xff.html")), "asset://localhost/%2Fx%2F%EF%BF%BD%2Ehtml");
+    EXPECT_EQ(local_entry_url("app.one", "/srv/My Pages/index.html"),
+              "asset://app.one/%2Fsrv%2FMy%20Pages%2Findex%2Ehtml");
+    EXPECT_EQ(local_entry_url("a", std::string("/x/\xff.html")), "asset://a/%2Fx%2F%EF%BF%BD%2Ehtml");
 }
 
 }  // namespace

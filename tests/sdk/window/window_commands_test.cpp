@@ -198,15 +198,15 @@ TEST_F(WindowCommands, OpenMakesTheWindowItWasAskedForAndShowsIt) {
     };
     const std::vector<Case> cases = {
         {"defaults", "app.one", Json{{"entry", "  ./index.html "}},
-         "vantrel-ui://localhost/app%2Eone/index%2Ehtml", "Notes One", WindowFrame::vantrel},
+         "vantrel-ui://app.one/app%2Eone/index%2Ehtml", "Notes One", WindowFrame::vantrel},
         {"backslashes and a blank title", "app.one", Json{{"entry", ".\\pages\\a b.html"}, {"title", "  "}},
-         "vantrel-ui://localhost/app%2Eone/pages/a%20b%2Ehtml", "Notes One", WindowFrame::vantrel},
+         "vantrel-ui://app.one/app%2Eone/pages/a%20b%2Ehtml", "Notes One", WindowFrame::vantrel},
         {"native with its title", "app.one",
          Json{{"entry", "https://Example.com/x"}, {"title", " Mine "}, {"frame", "native"}, {"width", 200.5},
               {"height", 120}, {"resizable", false}, {"maximized", true}},
          "https://example.com/x", "Mine", WindowFrame::native},
         {"a local file inside the package", "app.one", Json{{"entry", package / "index.html"}},
-         "asset://localhost/" + std::string("%2F"), "Notes One", WindowFrame::vantrel},
+         "asset://app.one/" + std::string("%2F"), "Notes One", WindowFrame::vantrel},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -242,7 +242,7 @@ TEST_F(WindowCommands, ALocalEntrysFolderIsAllowedToTheApplicationThatOpenedIt) 
     EXPECT_EQ(scope->allowed, (Allowed{{canonical(package / "pages"), "app.one"},
                                        {canonical(outside.path()), "app.two"},
                                        {canonical(outside.path()), "app.two"}}));
-    EXPECT_EQ(shell->windows.at(outside_with_fs).plan.entry_url, local_entry_url(canonical(outside / "page.html")));
+    EXPECT_EQ(shell->windows.at(outside_with_fs).plan.entry_url, local_entry_url("app.two", canonical(outside / "page.html")));
 }
 
 TEST_F(WindowCommands, OnlyTheOwnerActsOnItsWindow) {

@@ -162,8 +162,7 @@ TEST_F(UiAssets, HoldBothPagesAndTheMainPagesAssetsUnderHashedNames) {
     EXPECT_THAT(page("/splash.html"), ::testing::HasSubstr("<title>Starting Vantrel</title>"));
     const std::string hash = R"([\w-]{8})";
     for (const std::string& name : {"index-" + hash + R"(\.js)", "index-" + hash + R"(\.css)",
-                                   "ApplicationWorker-" + hash + R"(\.js)", "codicon-" + hash + R"(\.ttf)",
-                                   "vantrel-logo-mono-" + hash + R"(\.svg)"})
+                                   "codicon-" + hash + R"(\.ttf)", "vantrel-logo-mono-" + hash + R"(\.svg)"})
         EXPECT_THAT(matching("/assets/" + name), ::testing::SizeIs(1)) << name;
 }
 
@@ -180,9 +179,13 @@ TEST_F(UiAssets, EveryPathThatTheMainPageLoadsIsAKey) {
     EXPECT_EQ(from_sheet.size(), 2u);
     for (const auto& path : from_sheet) EXPECT_TRUE(table.find(path)) << path;
 
-    const auto worker = matching(R"(/assets/ApplicationWorker-[\w-]{8}\.js)");
-    ASSERT_FALSE(worker.empty());
-    EXPECT_THAT(page(scripts[0]), ::testing::HasSubstr(worker[0].substr(1)));
+    // Application workers run in their package's origin: the main page starts each through the
+    // SDK's worker page, which the build holds with its script and the worker itself.
+    EXPECT_THAT(page(scripts[0]), ::testing::HasSubstr("/sdk/application-worker.html"));
+    for (const char* path : {"/sdk/application-worker.html", "/sdk/application-worker-frame.js",
+                             "/sdk/application-worker.js"})
+        EXPECT_TRUE(table.find(path)) << path;
+    EXPECT_THAT(page("/sdk/application-worker.html"), ::testing::HasSubstr("/sdk/application-worker-frame.js"));
 }
 
 TEST_F(UiAssets, SplashPageLoadsNothingElse) {

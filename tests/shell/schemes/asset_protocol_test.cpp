@@ -94,6 +94,19 @@ TEST_F(AssetProtocol, ServesFilesBelowAllowedFoldersOnly) {
     }
 }
 
+TEST_F(AssetProtocol, FilesOfAnApplicationsOwnHostAreForItsOriginOnly) {
+    ASSERT_TRUE(scope_.allow_directory(temp_ / "home/views", "app.one"));
+    SchemeRequest request;
+    request.method = "GET";
+    request.path = "/" + text::percent_encode_component(file("home/views/index.html").string());
+    const auto own = serve_local_asset(scope_, request, "app.one", FileReaders::own_origin);
+    EXPECT_EQ(own.status, 200);
+    EXPECT_EQ(header(own, "Access-Control-Allow-Origin"), std::nullopt);
+    const auto refused = serve_local_asset(scope_, request, "app.two", FileReaders::own_origin);
+    EXPECT_EQ(refused.status, 404);
+    EXPECT_EQ(header(refused, "Access-Control-Allow-Origin"), "*");
+}
+
 TEST_F(AssetProtocol, AnswersHeadWithoutBodyAndRefusesOtherMethods) {
     ASSERT_TRUE(scope_.allow_directory(temp_ / "home/views"));
     const auto head = get(file("home/views/index.html"), "HEAD");
@@ -140,6 +153,30 @@ TEST_F(AssetProtocol, AFolderAllowedToOneOwnerServesOnlyThatOwnersPages) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " for '" + std::string(c.requester) + "'");
         EXPECT_EQ(get(file(c.file), "GET", c.requester).status, c.status);
+    }
+}
+
+// Every application's local pages in an origin of their own: the host names the application
+// whose folders the request sees, and a window of one application sees nothing on another's.
+TEST(AssetRequester, IsTheApplicationOfTheHost) {
+    struct Case {
+        std::string_view uri;
+        std::string window_owner;
+        std::optional<std::string> requester;
+    };
+    const Case cases[] = {
+        {"asset://localhost/%2Fa.html", "", ""},
+        {"asset://localhost/%2Fa.html", "app.one", "app.one"},
+        {"asset://app.one/%2Fa.html", "", "app.one"},
+        {"asset://app.one/%2Fa.html", "app.one", "app.one"},
+        {"asset://app.one/%2Fa.html", "app.two", std::nullopt},
+        {"asset://app.one?x", "", "app.one"},
+        {"asset:///%2Fa.html", "app.one", "app.one"},
+        {"other://app.one/%2Fa.html", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.uri) + " from '" + c.window_owner + "'");
+        EXPECT_EQ(asset_requester(c.uri, c.window_owner), c.requester);
     }
 }
 

@@ -7,7 +7,7 @@
 // Every check of "is this worker still the application's worker" and "is this runtime still the
 // application's runtime" is there because replies of a replaced or stopped worker may arrive late.
 import { appVersion, invoke, listen, type Unlisten } from "../vantrel";
-import { createApplicationWorker } from "./application_worker";
+import { createApplicationWorker, type ApplicationWorker } from "./application_worker";
 import type { ApplicationRuntime } from "./application_runtime";
 import { addHelpItems, duplicateHelpItemWarning, removeHelpItems } from "./help_items";
 import type {
@@ -39,6 +39,8 @@ export interface ApplicationHostOptions {
   // from here (a page of another origin; the browser then delivers the view's port only to the
   // origin the host names).
   frameOrigin?(frame: HTMLIFrameElement): string | undefined;
+  // Starts the worker of an application (by default in a frame of the package's origin).
+  createWorker?(applicationId: string): ApplicationWorker;
 }
 
 export class ApplicationHost implements ApplicationHostApi {
@@ -50,12 +52,14 @@ export class ApplicationHost implements ApplicationHostApi {
   private stopWindowEvents?: Promise<Unlisten>;
   private theme: ViewTheme = { mode: "dark", variables: {} };
   private readonly frameOrigin: (frame: HTMLIFrameElement) => string | undefined;
+  private readonly createWorker: (applicationId: string) => ApplicationWorker;
 
   constructor(
     private readonly events: HostEvents,
     options: ApplicationHostOptions = {},
   ) {
     this.frameOrigin = options.frameOrigin ?? readableFrameOrigin;
+    this.createWorker = options.createWorker ?? createApplicationWorker;
   }
 
   start(): void {
@@ -81,9 +85,9 @@ export class ApplicationHost implements ApplicationHostApi {
     const running = this.runtimes.get(id);
     if (running) return running.activation;
 
-    let worker: Worker;
+    let worker: ApplicationWorker;
     try {
-      worker = createApplicationWorker(id);
+      worker = this.createWorker(id);
     } catch (error) {
       this.events.onError(id, prefixed(id, errorText(error)));
       return Promise.reject(error);
@@ -191,7 +195,7 @@ export class ApplicationHost implements ApplicationHostApi {
     const target = frame.contentWindow;
     if (!runtime || !target) throw new Error(runtimeNotAvailable(applicationId));
 
-    const origin = frameAddressOrigin(frame.src);
+    const origin = frameAddressOrigin(frame.src, applicationId);
     const shown = this.frameOrigin(frame);
     if (origin === undefined || (shown !== undefined && shown !== origin)) {
       const where = origin === undefined ? `${frame.src} is not a view page address` : `its frame left ${origin}`;
@@ -372,7 +376,7 @@ export class ApplicationHost implements ApplicationHostApi {
   }
 
   // Answers the requesting worker, even when the application's runtime has changed since.
-  private handleHostRequest(applicationId: string, worker: Worker, { requestId, method, payload }: Message): void {
+  private handleHostRequest(applicationId: string, worker: ApplicationWorker, { requestId, method, payload }: Message): void {
     const name = String(method);
     const result = this.invokeHostMethod(applicationId, name, payload);
     if (RESOURCE_METHODS.has(name)) this.trackResourceRequest(applicationId, result);

@@ -1,4 +1,5 @@
 // What the application host keeps for one running application.
+import type { ApplicationWorker } from "./application_worker";
 import type { ApplicationManifest, HelpItem } from "./host_types";
 
 export interface ViewConnection {
@@ -17,7 +18,7 @@ export interface ApplicationRuntime {
   views: Map<string, ViewConnection>;
   // Tab-close questions waiting for the worker's answer, by request id.
   pendingTabCloseRequests: Map<string, (allowed: boolean) => void>;
-  worker: Worker;
+  worker: ApplicationWorker;
   // Aborted, with the reason as an Error, when the runtime stops.
   lifetime: AbortController;
 }

@@ -1,18 +1,31 @@
 // Where an application's files and view pages are loaded from, and the origin a view page has
 // there. The main shell sets a view frame's src with `viewFrameAddress`; the application host
 // hands the view its message port only at the origin of that address (`frameAddressOrigin`).
+//
+// Every package has an origin of its own: the host named after its application id, under the
+// package scheme ("vantrel-ui://<id>/<id>/<path>"). Application ids are lower-case letters,
+// digits, "-" and ".", which a host holds as they are.
 
-export const PACKAGE_BASE_URL = "vantrel-ui://localhost/";
-const PACKAGE_ORIGIN = "vantrel-ui://localhost";
-const ASSET_BASE_URL = "asset://localhost/";
-const ASSET_ORIGIN = "asset://localhost";
+const PACKAGE_SCHEME = "vantrel-ui:";
+const ASSET_SCHEME = "asset:";
+
+// The origin of an application's package pages and of its worker.
+export function packageOrigin(applicationId: string): string {
+  return `${PACKAGE_SCHEME}//${applicationId}`;
+}
+
+// The origin of an application's local pages ("file:" view entries), served by the asset
+// protocol on the application's own host.
+function localPageOrigin(applicationId: string): string {
+  return `${ASSET_SCHEME}//${applicationId}`;
+}
 
 // A package-relative path ("./main.js", or ".\\main.js" as some manifests write it) under the
 // application's own folder of the package scheme. Every segment is percent-encoded on its own.
 export function packageAssetUrl(applicationId: string, path: string): string {
   const relative = path.replaceAll("\\", "/").replace(/^\.\//, "");
   const segments = [applicationId, ...relative.split("/")].map(encodeURIComponent);
-  return new URL(segments.join("/"), PACKAGE_BASE_URL).href;
+  return new URL(segments.join("/"), `${packageOrigin(applicationId)}/`).href;
 }
 
 // The address of a view page from its manifest entry: a web page as it is written, a local file
@@ -20,17 +33,18 @@ export function packageAssetUrl(applicationId: string, path: string): string {
 export function viewFrameAddress(applicationId: string, entry: string): string {
   const url = parsedUrl(entry);
   if (url?.protocol === "http:" || url?.protocol === "https:") return entry;
-  if (url?.protocol === "file:") return ASSET_BASE_URL + encodeURIComponent(localFilePath(url));
+  if (url?.protocol === "file:") return `${localPageOrigin(applicationId)}/${encodeURIComponent(localFilePath(url))}`;
   return packageAssetUrl(applicationId, entry);
 }
 
-// The origin that a page loaded from one of the addresses above has; undefined for an address
-// that none of them produces, which is never given a view port.
-export function frameAddressOrigin(address: string): string | undefined {
+// The origin that a page of the application loaded from one of the addresses above has;
+// undefined for an address that none of them produces for that application, which is never
+// given a view port.
+export function frameAddressOrigin(address: string, applicationId: string): string | undefined {
   const url = parsedUrl(address);
   if (url?.protocol === "http:" || url?.protocol === "https:") return url.origin;
-  if (url?.protocol === "vantrel-ui:" && url.host === "localhost") return PACKAGE_ORIGIN;
-  if (url?.protocol === "asset:" && url.host === "localhost") return ASSET_ORIGIN;
+  if (url?.protocol === PACKAGE_SCHEME && url.host === applicationId) return packageOrigin(applicationId);
+  if (url?.protocol === ASSET_SCHEME && url.host === applicationId) return localPageOrigin(applicationId);
   return undefined;
 }
 

@@ -24,13 +24,13 @@ describe("activation", () => {
 
     expect(harness.workers).toHaveLength(1);
     expect(worker.options).toEqual({ type: "module", name: "vantrel:acme.notes" });
-    expect(String(worker.url)).toMatch(/ApplicationWorker\.ts/);
+    expect(String(worker.url)).toBe("vantrel-ui://acme.notes/sdk/application-worker.js");
     expect(worker.postedOfType("activate")).toEqual([
       {
         type: "activate",
         application: { id: APP_ID, name: "Notes", publisher: "Acme", version: "2.3.0" },
         platform: { version: "1.0.4" },
-        mainUrl: "vantrel-ui://localhost/acme.notes/lib/main%20file.js",
+        mainUrl: "vantrel-ui://acme.notes/acme.notes/lib/main%20file.js",
       },
     ]);
     expect(harness.events.onLog).toHaveBeenCalledWith(APP_ID, "[application:acme.notes] activated");

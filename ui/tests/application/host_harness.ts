@@ -106,18 +106,16 @@ export class HostHarness {
   private nextRequest = 1;
 
   constructor(options: ApplicationHostOptions = {}) {
-    const harness = this;
-    vi.stubGlobal(
-      "Worker",
-      class extends FakeWorker {
-        constructor(url: string | URL, options?: WorkerOptions) {
-          super(url, options);
-          if (harness.workerFailure) throw harness.workerFailure;
-          harness.workers.push(this);
-        }
-      },
-    );
-    this.host = new ApplicationHost(this.events, options);
+    const createWorker = (applicationId: string) => {
+      if (this.workerFailure) throw this.workerFailure;
+      const worker = new FakeWorker(`vantrel-ui://${applicationId}/sdk/application-worker.js`, {
+        type: "module",
+        name: `vantrel:${applicationId}`,
+      });
+      this.workers.push(worker);
+      return worker;
+    };
+    this.host = new ApplicationHost(this.events, { createWorker, ...options });
   }
 
   get worker(): FakeWorker {
@@ -127,7 +125,6 @@ export class HostHarness {
   close(): void {
     this.host.dispose();
     FakeVantrel.uninstall();
-    vi.unstubAllGlobals();
   }
 
   // Activates the application and answers as a worker whose main script activated.

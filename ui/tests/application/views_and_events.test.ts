@@ -6,12 +6,12 @@ import type { ViewTheme } from "../../src/application/host_types";
 import { settle } from "../fake_vantrel";
 import { APP_ID, HostHarness, manifest, recordingEvents, until } from "./host_harness";
 
-const PAGE = "vantrel-ui://localhost/acme.notes/views/list.html";
+const PAGE = "vantrel-ui://acme.notes/acme.notes/views/list.html";
 
 let harness: HostHarness;
 let shownOrigin: string | undefined;
 beforeEach(() => {
-  shownOrigin = "vantrel-ui://localhost";
+  shownOrigin = "vantrel-ui://acme.notes";
   harness = new HostHarness({ frameOrigin: () => shownOrigin });
 });
 afterEach(() => harness.close());
@@ -58,7 +58,7 @@ describe("view connection", () => {
 
     const { message, origin, page } = connect("list", { tabId: "t" });
 
-    expect(origin).toBe("vantrel-ui://localhost");
+    expect(origin).toBe("vantrel-ui://acme.notes");
     expect(message).toEqual({
       type: "vantrel.view.connect",
       applicationId: APP_ID,
@@ -82,7 +82,7 @@ describe("view connection", () => {
 
   it.each([
     ["https://example.com:8443/app/view.html", "https://example.com:8443"],
-    ["asset://localhost/%2Fhome%2Fu%2Fview.html", "asset://localhost"],
+    ["asset://acme.notes/%2Fhome%2Fu%2Fview.html", "asset://acme.notes"],
   ])("posts to a page at %s only at %s", async (src, origin) => {
     shownOrigin = origin;
     await harness.activated();
@@ -90,8 +90,14 @@ describe("view connection", () => {
   });
 
   it.each([
-    ["has navigated elsewhere", PAGE, "https://evil.example", "its frame left vantrel-ui://localhost"],
+    ["has navigated elsewhere", PAGE, "https://evil.example", "its frame left vantrel-ui://acme.notes"],
     ["is not at a view page address", "about:blank", "null", "about:blank is not a view page address"],
+    [
+      "shows a page of another package",
+      "vantrel-ui://acme.todo/acme.todo/list.html",
+      "vantrel-ui://acme.todo",
+      "vantrel-ui://acme.todo/acme.todo/list.html is not a view page address",
+    ],
   ])("leaves a frame that %s unconnected and says so", async (_, src, shown, reason) => {
     shownOrigin = shown;
     await harness.activated();
@@ -122,7 +128,7 @@ describe("view connection", () => {
     expect(postMessage).not.toHaveBeenCalled();
     expect(harness.events.onError).toHaveBeenCalledWith(
       APP_ID,
-      "[application:acme.notes] view list was not connected: its frame left vantrel-ui://localhost",
+      "[application:acme.notes] view list was not connected: its frame left vantrel-ui://acme.notes",
     );
     frame.remove();
   });

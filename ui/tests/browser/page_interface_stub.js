@@ -9,7 +9,7 @@
 //
 // The shell serves application packages from its own scheme; here the test server stands in for
 // it, so the address of an application's main script is moved to the page's origin on its way to
-// the application worker.
+// the application worker, which runs from the page's origin too.
 
 /**
  * @param {{
@@ -115,12 +115,41 @@ function installPageInterfaceStub(config) {
     },
   };
 
-  const PACKAGE_BASE = "vantrel-ui://localhost/";
+  // Each package has its own host of the scheme; here its files come from the page's origin.
+  const PACKAGE_URL = /^vantrel-ui:\/\/[^/]+\//;
   const postToWorker = Worker.prototype.postMessage;
   Worker.prototype.postMessage = function (message, ...rest) {
-    if (message && message.type === "activate" && String(message.mainUrl).startsWith(PACKAGE_BASE)) {
-      message = { ...message, mainUrl: `${location.origin}/${message.mainUrl.slice(PACKAGE_BASE.length)}` };
+    if (message && message.type === "activate" && PACKAGE_URL.test(String(message.mainUrl))) {
+      message = { ...message, mainUrl: `${location.origin}/${message.mainUrl.replace(PACKAGE_URL, "")}` };
     }
     return postToWorker.call(this, message, ...rest);
   };
+
+  // The shell runs each application's worker from a page of the package's own host. Here the
+  // frame stays empty and the stub, in its place, takes the port the main page hands it and
+  // relays between it and the worker, as that page does.
+  const WORKER_PAGE = /^vantrel-ui:\/\/[^/]+\/sdk\/application-worker\.html$/;
+  const frameSource = Object.getOwnPropertyDescriptor(HTMLIFrameElement.prototype, "src");
+  Object.defineProperty(HTMLIFrameElement.prototype, "src", {
+    ...frameSource,
+    set(value) {
+      if (!WORKER_PAGE.test(String(value))) return frameSource.set.call(this, value);
+      this.addEventListener("load", () => {
+        this.contentWindow.postMessage = (message, _origin, [port]) => runWorker(message.applicationId, port);
+      }, { once: true });
+      return frameSource.set.call(this, "about:blank");
+    },
+  });
+
+  function runWorker(applicationId, port) {
+    const worker = new Worker(`${location.origin}/sdk/application-worker.js`, {
+      type: "module",
+      name: `vantrel:${applicationId}`,
+    });
+    worker.addEventListener("message", (event) => port.postMessage({ kind: "message", data: event.data }));
+    worker.addEventListener("error", (event) => port.postMessage({ kind: "error", message: event.message }));
+    worker.addEventListener("messageerror", () => port.postMessage({ kind: "messageerror" }));
+    port.addEventListener("message", (event) => worker.postMessage(event.data));
+    port.start();
+  }
 }

@@ -12,9 +12,9 @@ describe("workbench icons", () => {
     [
       { light: "icons/l.svg", dark: "icons/d ark.svg" },
       { applicationId: "a" },
-      ['src="vantrel-ui://localhost/a/icons/d%20ark.svg?revision=0"', 'width="24"', 'height="24"', 'alt=""'],
+      ['src="vantrel-ui://a/a/icons/d%20ark.svg?revision=0"', 'width="24"', 'height="24"', 'alt=""'],
     ],
-    [{ light: "l.svg", dark: "d.svg" }, { applicationId: "a", theme: "light", revision: 3 }, ['src="vantrel-ui://localhost/a/l.svg?revision=3"']],
+    [{ light: "l.svg", dark: "d.svg" }, { applicationId: "a", theme: "light", revision: 3 }, ['src="vantrel-ui://a/a/l.svg?revision=3"']],
   ] as const)("%j with %j draws %j", (icon, props, markup) => {
     const drawn = renderToStaticMarkup(<ContributionIcon icon={icon} size={24} {...props} />);
     for (const part of markup) expect(drawn).toContain(part);

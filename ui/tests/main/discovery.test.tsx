@@ -118,7 +118,7 @@ describe("discovery", () => {
     const fake = new FakeVantrel().reply("discover_applications", () => ({ applications, diagnostics: [] })).install();
     const shell = await renderShell();
     const iconSource = () => shell.element.querySelector<HTMLImageElement>(".application-bar img")!.getAttribute("src");
-    expect(iconSource()).toBe("vantrel-ui://localhost/pkg/icons/dark.svg?revision=0");
+    expect(iconSource()).toBe("vantrel-ui://pkg/pkg/icons/dark.svg?revision=0");
 
     applications = [manifest("pkg", { containers: [{ title: "New", icon }] })];
     await flush(() => fake.emit("application-manager://changed", null));
@@ -127,6 +127,6 @@ describe("discovery", () => {
     expect(fake.invoked("discover_applications")).toHaveLength(2);
     expect(containerButton(shell, "New")).not.toBeNull();
     expect(containerButton(shell, "Old")).toBeNull();
-    expect(iconSource()).toBe("vantrel-ui://localhost/pkg/icons/dark.svg?revision=1");
+    expect(iconSource()).toBe("vantrel-ui://pkg/pkg/icons/dark.svg?revision=1");
   });
 });

@@ -20,7 +20,7 @@ describe("view frames", () => {
     const frame = shell.element.querySelector<HTMLIFrameElement>(".left-container iframe")!;
 
     expect(frame.getAttribute("sandbox")).toBe("allow-forms allow-same-origin allow-scripts");
-    expect(frame.getAttribute("src")).toBe("vantrel-ui://localhost/editor/views/tree%20%231/index%3F.html");
+    expect(frame.getAttribute("src")).toBe("vantrel-ui://editor/editor/views/tree%20%231/index%3F.html");
     expect(frame.title).toBe("Side: Tree");
 
     await flush(() => void frame.dispatchEvent(new Event("load")));

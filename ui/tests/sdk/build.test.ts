@@ -13,6 +13,7 @@ const servedNames = [
   "runtime.js", "fs.js", "os.js", "http.js", "dialog.js", "window.js", "process.js", "secrets.js", "shortcut.js",
   "terminal.js", "tray.js", "help.js", "notification.js", "appbar.js", "icons.js", "theme.js", "view-api.js",
   "form.css", "list.css", "icons.css", "codicon.ttf",
+  "application-worker.html", "application-worker-frame.js", "application-worker.js",
 ];
 
 describe("SDK build", () => {
@@ -34,7 +35,7 @@ describe("SDK build", () => {
 
   afterAll(() => rmSync(outDir, { recursive: true, force: true }));
 
-  it("writes the 21 served files and nothing else", () => {
+  it("writes the 24 served files and nothing else", () => {
     expect(readdirSync(sdkDir).sort()).toEqual([...servedNames].sort());
     expect([...sdkFileNames].sort()).toEqual([...servedNames].sort());
   });
@@ -42,7 +43,8 @@ describe("SDK build", () => {
   it("keeps each module separate, importing only its siblings by relative name", () => {
     for (const name of servedNames.filter((file) => file.endsWith(".js"))) {
       const imports = [...text(name).matchAll(/^import .* from "([^"]+)";$/gm)].map((match) => match[1]);
-      const expected = name === "runtime.js" || name === "icons.js" || name === "theme.js" ? [] : name === "view-api.js" ? ["./theme.js"] : ["./runtime.js"];
+      const alone = ["runtime.js", "icons.js", "theme.js", "application-worker.js", "application-worker-frame.js"];
+      const expected = alone.includes(name) ? [] : name === "view-api.js" ? ["./theme.js"] : ["./runtime.js"];
       expect(imports, name).toEqual(expected);
     }
     expect(text("window.js")).toMatch(/applicationWindow as window/);

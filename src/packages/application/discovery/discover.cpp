@@ -12,7 +12,7 @@ namespace {
 
 struct ScannedDiscovery {
     DiscoveryScan scan;
-    ErrorOr<std::set<std::filesystem::path>> folders;
+    ErrorOr<LocalViewFolders> folders;
 };
 
 }  // namespace

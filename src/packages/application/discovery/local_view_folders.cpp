@@ -38,12 +38,12 @@ std::string package_folder_name(const DiscoveryScan& scan, const std::string& id
 
 }  // namespace
 
-ErrorOr<std::set<std::filesystem::path>> local_view_folders(DiscoveryScan& scan, const std::filesystem::path& home) {
+ErrorOr<LocalViewFolders> local_view_folders(DiscoveryScan& scan, const std::filesystem::path& home) {
     const TooWide too_wide(home);
-    std::set<std::filesystem::path> folders;
+    LocalViewFolders folders;
     std::vector<std::string> left_out;
     for (const auto& manifest : scan.discovery.applications) {
-        std::set<std::filesystem::path> own;
+        LocalViewFolders own;
         std::optional<std::filesystem::path> widening;
         for (const auto& view : manifest.contributes.views) {
             const auto local = TRY(local_view_entry_path(view.entry));
@@ -53,7 +53,7 @@ ErrorOr<std::set<std::filesystem::path>> local_view_folders(DiscoveryScan& scan,
             if (!file->has_relative_path()) return make_error(texts::local_view_without_parent(path_text(*local)));
             const auto folder = file->parent_path();
             if (too_wide(folder) && !widening) widening = folder;
-            own.insert(folder);
+            own.insert({manifest.id, folder});
         }
         if (!widening) {
             folders.merge(own);
@@ -70,13 +70,13 @@ ErrorOr<std::set<std::filesystem::path>> local_view_folders(DiscoveryScan& scan,
     return folders;
 }
 
-ErrorOr<void> allow_local_view_folders(const std::set<std::filesystem::path>& folders, LocalAssetScope* scope,
+ErrorOr<void> allow_local_view_folders(const LocalViewFolders& folders, LocalAssetScope* scope,
                                        const std::filesystem::path& home) {
     const TooWide too_wide(home);
-    for (const auto& folder : folders) {
+    for (const auto& [application_id, folder] : folders) {
         if (too_wide(folder)) return make_error(texts::could_not_allow_folder(path_text(folder), texts::folder_too_wide));
         if (!scope) return make_error(texts::could_not_allow_folder(path_text(folder), texts::no_asset_protocol));
-        if (auto allowed = scope->allow_directory(folder); !allowed)
+        if (auto allowed = scope->allow_application_directory(folder, application_id); !allowed)
             return make_error(texts::could_not_allow_folder(path_text(folder), allowed.error().message));
     }
     return {};

@@ -7,17 +7,20 @@
 
 namespace vantrel::packages {
 
-inline constexpr std::array<std::string_view, 21> sdk_module_names{
+inline constexpr std::array<std::string_view, 24> sdk_module_names{
     // The SDK's script modules.
     "runtime.js", "fs.js", "os.js", "http.js", "dialog.js", "window.js", "process.js", "secrets.js", "shortcut.js",
     "terminal.js", "tray.js", "help.js", "notification.js", "appbar.js",
     // Its page modules, stylesheets, and the icon set's stylesheet and font.
-    "icons.js", "theme.js", "view-api.js", "form.css", "list.css", "icons.css", "codicon.ttf"};
+    "icons.js", "theme.js", "view-api.js", "form.css", "list.css", "icons.css", "codicon.ttf",
+    // The page that runs an application's worker in the application's own origin, its script,
+    // and the worker (module workers must be same-origin with their page).
+    "application-worker.html", "application-worker-frame.js", "application-worker.js"};
 
 // Exact and case-sensitive; a name with a folder in it is none of them.
 bool is_sdk_module_name(std::string_view name);
 
-// By the name's last four characters: ".css" and ".ttf" have their own, the rest are scripts.
+// By the name's ending: ".css", ".ttf" and ".html" have their own, the rest are scripts.
 std::string_view sdk_module_content_type(std::string_view name);
 
 }  // namespace vantrel::packages

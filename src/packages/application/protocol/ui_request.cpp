@@ -53,6 +53,14 @@ std::optional<std::string> referring_application(const shell::SchemeRequest& req
     return path->substr(0, slash);
 }
 
+// The host of the request's URL: the origin a package's files are served in is the host named
+// after its application id ("vantrel-ui://<id>/<id>/<path>").
+std::string request_host(const shell::SchemeRequest& request) {
+    const auto url = boost::urls::parse_uri(request.uri);
+    if (!url) return {};
+    return text::percent_decode(url->encoded_host());
+}
+
 struct FoundAsset {
     ResolvedAsset asset;
     std::string application_id;
@@ -90,14 +98,19 @@ shell::SchemeResponse serve_application_ui_request(const ApplicationUiSources& s
     if (!path) return ui_error_response(400, texts::invalid_asset_url);
     if (path->starts_with(sdk_prefix)) return serve_sdk_module(sources, std::string_view(*path).substr(sdk_prefix.size()), head);
 
+    // A package's files are served only in its own origin: under another host its pages would
+    // share storage and documents with that host's package.
     auto found = find_package_asset(sources, request, *path);
-    if (!found) return ui_error_response(404, texts::application_asset_not_found);
+    if (!found || found->application_id != request_host(request))
+        return ui_error_response(404, texts::application_asset_not_found);
     const std::string& mime = found->asset.mime;
-    if (head) return ui_success_response(mime, {});
+    if (head) return ui_success_response(mime, {}, shell::FileReaders::own_origin);
     auto bytes = fs::read_file(found->asset.file);
     if (!bytes) return ui_error_response(500, texts::asset_read_failed);
-    if (mime == "text/html") return ui_success_response(mime, inject_view_theme(*bytes, found->application_id));
-    return ui_success_response(mime, std::move(*bytes));
+    if (mime == "text/html") {
+        return ui_success_response(mime, inject_view_theme(*bytes, found->application_id), shell::FileReaders::own_origin);
+    }
+    return ui_success_response(mime, std::move(*bytes), shell::FileReaders::own_origin);
 }
 
 }  // namespace vantrel::packages

@@ -1,6 +1,9 @@
-// The handler of the "vantrel-ui" scheme: "/sdk/<name>" answers an SDK module, "/<id>/<path>"
-// a file of that application's package, and a path without the id (a root-relative link of
-// a package page) a file of the package whose page made the request, as its Referer says.
+// The handler of the "vantrel-ui" scheme: "/sdk/<name>" answers an SDK module on any host,
+// "/<id>/<path>" a file of that application's package, and a path without the id (a
+// root-relative link of a package page) a file of the package whose page made the request, as
+// its Referer says. Every package has an origin of its own, the host named after its id
+// ("vantrel-ui://<id>/<id>/<path>"): its files are served on that host only, and readable
+// from that origin only, so that packages neither share nor read each other's pages.
 #pragma once
 
 #include <functional>

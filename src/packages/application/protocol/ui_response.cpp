@@ -1,11 +1,10 @@
 #include "packages/application/protocol/ui_response.h"
 
-#include "shell/schemes/served_file_response.h"
-
 namespace vantrel::packages {
 
-shell::SchemeResponse ui_success_response(std::string_view content_type, std::string body) {
-    return shell::served_file_response(200, content_type, std::move(body));
+shell::SchemeResponse ui_success_response(std::string_view content_type, std::string body,
+                                          shell::FileReaders readers) {
+    return shell::served_file_response(200, content_type, std::move(body), readers);
 }
 
 shell::SchemeResponse ui_error_response(int status, std::string_view message) {

@@ -16,16 +16,16 @@ using testing::Json;
 
 class RecordingScope final : public LocalAssetScope {
 public:
+    // Discovery allows each folder to the application whose views are in it, never to every page.
     ErrorOr<void> allow_directory(const stdfs::path& folder) override {
+        return make_error("allowed to every page: " + folder.string());
+    }
+    ErrorOr<void> allow_application_directory(const stdfs::path& folder, std::string_view application_id) override {
         if (refusal) return make_error(*refusal);
-        allowed.push_back(folder);
+        allowed.emplace_back(std::string(application_id), folder);
         return {};
     }
-    // Discovery allows its folders to every page, never to one application.
-    ErrorOr<void> allow_application_directory(const stdfs::path& folder, std::string_view) override {
-        return make_error("allowed to one application: " + folder.string());
-    }
-    std::vector<stdfs::path> allowed;
+    std::vector<std::pair<std::string, stdfs::path>> allowed;
     std::optional<std::string> refusal;
 };
 
@@ -72,7 +72,8 @@ TEST_F(DiscoverTest, AllowsLocalViewFoldersReplacesTheRegistryAndReplies) {
 
     const auto reply = discover(&scope);
     ASSERT_TRUE(reply) << reply.error().message;
-    EXPECT_EQ(scope.allowed, std::vector<stdfs::path>{stdfs::canonical(dir.path() / "pages")});
+    const auto pages = stdfs::canonical(dir.path() / "pages");
+    EXPECT_EQ(scope.allowed, (std::vector<std::pair<std::string, stdfs::path>>{{"also-local", pages}, {"local", pages}}));
     EXPECT_FALSE(registry_unchanged());
     EXPECT_TRUE(registry.find("local")->has_value());
     ASSERT_EQ((*reply)["applications"].size(), 3u);

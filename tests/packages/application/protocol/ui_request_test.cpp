@@ -11,7 +11,7 @@
 namespace vantrel::packages {
 namespace {
 
-constexpr const char* page_of_a = "vantrel-ui://localhost/app.a/index.html";
+constexpr const char* page_of_a = "vantrel-ui://app.a/app.a/index.html";
 
 // The embedded build, without "theme.js" (a listed module the build did not produce).
 std::optional<std::string> built_modules(std::string_view name) {
@@ -22,12 +22,13 @@ std::optional<std::string> built_modules(std::string_view name) {
     return found->second;
 }
 
+// A request on the host of the package "app.a" unless another host is given.
 shell::SchemeResponse serve(const test::InstalledPackages& packages, std::string method, std::string path,
-                            std::optional<std::string> referer = std::nullopt) {
+                            std::optional<std::string> referer = std::nullopt, std::string_view host = "app.a") {
     shell::SchemeRequest request;
     request.method = std::move(method);
     request.path = std::move(path);
-    request.uri = "vantrel-ui://localhost" + request.path;
+    request.uri = "vantrel-ui://" + std::string(host) + request.path;
     if (referer) request.headers.emplace_back("Referer", *referer);
     return serve_application_ui_request({packages.registry(), built_modules}, request);
 }
@@ -46,6 +47,7 @@ struct RequestCase {
     int status;
     const char* type;
     const char* body;
+    const char* host = "app.a";
 };
 
 constexpr const char* plain = "text/plain; charset=utf-8";
@@ -56,13 +58,16 @@ class ServeApplicationUiRequest : public ::testing::TestWithParam<RequestCase> {
 TEST_P(ServeApplicationUiRequest, AnswersWithStatusTypeBodyAndTheCommonHeaders) {
     const test::InstalledPackages packages;
     const auto& c = GetParam();
-    const auto response = serve(packages, c.method, c.path, c.referer);
+    const auto response = serve(packages, c.method, c.path, c.referer, c.host);
     EXPECT_EQ(response.status, c.status);
     EXPECT_EQ(response.mime_type, c.type);
     EXPECT_EQ(response.body, c.body);
     EXPECT_EQ(header(response, "Cache-Control"), "no-store");
     EXPECT_EQ(header(response, "X-Content-Type-Options"), "nosniff");
-    EXPECT_EQ(header(response, "Access-Control-Allow-Origin"), "*");
+    // SDK modules and error texts are shared; a package's files are for its own origin only.
+    const bool package_file = c.status == 200 && !std::string_view(c.path).starts_with("/sdk");
+    EXPECT_EQ(header(response, "Access-Control-Allow-Origin"),
+              package_file ? std::nullopt : std::optional<std::string>("*"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -111,7 +116,17 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"sdk_not_built", "GET", "/sdk/theme.js", {}, 404, plain, "application SDK module not found"},
         RequestCase{"sdk_encoded_slash", "GET", "/sdk%2Ffs.js", {}, 200, script, "export const fs = 1;"},
         RequestCase{"sdk_never_from_a_package", "GET", "/sdk/x.js", "vantrel-ui://localhost/sdk/index.html", 404,
-                    plain, "application SDK module not found"}),
+                    plain, "application SDK module not found"},
+        // Each package in an origin of its own: its files only on the host named after it.
+        RequestCase{"file_on_the_shared_host", "GET", "/app.a/main.js", {}, 404, plain, "application asset not found",
+                    "localhost"},
+        RequestCase{"file_on_another_package_host", "GET", "/app.a/main.js", {}, 404, plain,
+                    "application asset not found", "app.b"},
+        RequestCase{"root_relative_on_another_host", "GET", "/main.js", page_of_a, 404, plain,
+                    "application asset not found", "app.b"},
+        RequestCase{"file_on_a_host_that_only_starts_with_it", "GET", "/app.a/main.js", {}, 404, plain,
+                    "application asset not found", "app.a.evil"},
+        RequestCase{"sdk_on_any_host", "GET", "/sdk/fs.js", {}, 200, script, "export const fs = 1;", "localhost"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ServeApplicationUiRequestPages, HtmlIsRewrittenForTheApplicationThatServesIt) {

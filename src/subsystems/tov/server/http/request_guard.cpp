@@ -1,8 +1,6 @@
 #include "subsystems/tov/server/http/request_guard.h"
 
-#include <algorithm>
 #include <cstdlib>
-#include <iterator>
 #include <mutex>
 #include <set>
 
@@ -15,8 +13,10 @@ namespace http = boost::beast::http;
 
 namespace {
 
-// The scheme of the environment's own pages.
-constexpr std::string_view kAppSchemes[] = {"vantrel-ui"};
+// The scheme of the program's own pages. The package scheme ("vantrel-ui"), the asset
+// protocol ("asset") and opaque origins ("null") serve code of installed packages: they are
+// foreign origins like any web page.
+constexpr std::string_view kAppScheme = "vantrel-app";
 
 struct RegisteredOrigins {
     std::mutex mutex;
@@ -50,9 +50,7 @@ bool host_allowed(std::string_view host) {
     return h == "127.0.0.1:4875" || h == "localhost:4875";
 }
 
-bool scheme_is_app(std::string_view scheme) {
-    return std::find(std::begin(kAppSchemes), std::end(kAppSchemes), scheme) != std::end(kAppSchemes);
-}
+bool scheme_is_app(std::string_view scheme) { return scheme == kAppScheme; }
 
 // An origin of the schemes the server serves at all: http, https and our app scheme.
 std::optional<std::string> served_origin(const std::optional<BrowserOrigin>& origin) {

@@ -1,6 +1,7 @@
 // Who may talk to the local server. Requests must name the server itself in Host (no DNS
 // rebinding); requests from a browser (Origin, Referer, or a Sec-Fetch-Site other than
-// "none") must come from an allowed origin: loopback origins, our app scheme, the origins in
+// "none") must come from an allowed origin: loopback origins, the program's own page scheme
+// ("vantrel-app"; package pages, "asset:" pages and "null" are foreign), the origins in
 // TOV_ALLOWED_ORIGINS, and the origins that local programs register on "/ready?origin=".
 #pragma once
 

@@ -71,7 +71,22 @@ INSTANTIATE_TEST_SUITE_P(
                   "http://[::1]:9"},
         GuardCase{"origin in upper case", kHost, "HTTP://LocalHost:5173", std::nullopt, std::nullopt, true,
                   "http://localhost:5173"},
-        GuardCase{"app page", kHost, "vantrel-ui://app", std::nullopt, std::nullopt, true, "vantrel-ui://app"},
+        GuardCase{"app page", kHost, "vantrel-app://localhost", std::nullopt, std::nullopt, true,
+                  "vantrel-app://localhost"},
+        GuardCase{"app page referer", kHost, std::nullopt, "vantrel-app://localhost/index.html", std::nullopt, true,
+                  "vantrel-app://localhost"},
+        // Pages of installed packages are foreign, whichever host and however they name it.
+        GuardCase{"package page", kHost, "vantrel-ui://localhost", std::nullopt, std::nullopt, false},
+        GuardCase{"package page on its own host", kHost, "vantrel-ui://acme.notes", std::nullopt, std::nullopt,
+                  false},
+        GuardCase{"package page referer", kHost, std::nullopt, "vantrel-ui://acme.notes/acme.notes/view.html",
+                  "cross-site", false},
+        GuardCase{"package page referer alone", kHost, std::nullopt, "vantrel-ui://localhost/acme/view.html",
+                  std::nullopt, false},
+        GuardCase{"local file page", kHost, "asset://localhost", std::nullopt, std::nullopt, false},
+        GuardCase{"local file page referer", kHost, std::nullopt, "asset://acme.notes/%2Fhome%2Fa.html",
+                  std::nullopt, false},
+        GuardCase{"package scheme in upper case", kHost, "VANTREL-UI://localhost", std::nullopt, std::nullopt, false},
         GuardCase{"foreign origin", kHost, "https://evil.example", std::nullopt, std::nullopt, false},
         GuardCase{"loopback name as a subdomain", kHost, "http://localhost.evil.example", std::nullopt, std::nullopt,
                   false},
@@ -120,6 +135,8 @@ TEST(RegisteredOrigins, AreAllowedOnceRegistered) {
 
     EXPECT_FALSE(register_allowed_origin("ftp://x"));
     EXPECT_FALSE(register_allowed_origin("vantrel-ui://x"));
+    EXPECT_FALSE(register_allowed_origin("vantrel-app://localhost"));
+    EXPECT_FALSE(register_allowed_origin("asset://localhost"));
     EXPECT_FALSE(register_allowed_origin("not an origin"));
     EXPECT_FALSE(register_allowed_origin(origin + "/path"));
     EXPECT_FALSE(register_allowed_origin(""));
@@ -128,7 +145,9 @@ TEST(RegisteredOrigins, AreAllowedOnceRegistered) {
 TEST(NormalizeOrigin, KeepsSchemeHostAndPortInLowerCase) {
     EXPECT_EQ(normalize_origin("HTTPS://App.Example.com:8443"), "https://app.example.com:8443");
     EXPECT_EQ(normalize_origin(" http://localhost:1 "), "http://localhost:1");
-    EXPECT_EQ(normalize_origin("vantrel-ui://app"), "vantrel-ui://app");
+    EXPECT_EQ(normalize_origin("Vantrel-App://LocalHost"), "vantrel-app://localhost");
+    EXPECT_EQ(normalize_origin("vantrel-ui://app"), std::nullopt);
+    EXPECT_EQ(normalize_origin("asset://localhost"), std::nullopt);
     EXPECT_EQ(normalize_origin("http://[::1]"), "http://[::1]");
     EXPECT_EQ(normalize_origin("http:///path"), std::nullopt);
     EXPECT_EQ(normalize_origin("file:///etc/passwd"), std::nullopt);
@@ -136,7 +155,8 @@ TEST(NormalizeOrigin, KeepsSchemeHostAndPortInLowerCase) {
     // A Referer is a URL: its origin is what stands before the path, query or fragment.
     EXPECT_EQ(referer_origin("HTTPS://App.Example.com:8443/a/b?q"), "https://app.example.com:8443");
     EXPECT_EQ(referer_origin("http://localhost:3000?x#y"), "http://localhost:3000");
-    EXPECT_EQ(referer_origin("vantrel-ui://app/index.html"), "vantrel-ui://app");
+    EXPECT_EQ(referer_origin("vantrel-app://localhost/index.html"), "vantrel-app://localhost");
+    EXPECT_EQ(referer_origin("vantrel-ui://app/index.html"), std::nullopt);
 }
 
 // Texts that are no origin at all (never allowed, never registered), and origins whose host
