@@ -23,7 +23,7 @@ namespace {
 
 using nlohmann::json;
 
-std::optional<std::string> no_environment(std::string_view) { return std::nullopt; }
+std::optional<std::string> guard_environment_none(std::string_view) { return std::nullopt; }
 
 class LoopbackPortGuard : public ::testing::Test {
 protected:
@@ -37,7 +37,7 @@ protected:
              {{"prefix", "http://"}, {"body", "proxied"}}}));
     }
 
-    [[nodiscard]] ClientOptions options(EnvironmentLookup environment = no_environment) const {
+    [[nodiscard]] ClientOptions options(EnvironmentLookup environment = guard_environment_none) const {
         return ClientOptions{.refused_loopback_port = static_cast<std::uint16_t>(guarded_.port()),
                              .environment = std::move(environment)};
     }
@@ -88,7 +88,7 @@ TEST_F(LoopbackPortGuard, NoWayOfNamingThePortReachesIt) {
     auto other = HttpClient(options()).send({.url = other_.origin() + "/page"});
     ASSERT_TRUE(other) << other.error().error.message;
     EXPECT_EQ(other->body, "other");
-    auto unguarded = HttpClient(ClientOptions{.environment = no_environment}).send({.url = guarded("localhost")});
+    auto unguarded = HttpClient(ClientOptions{.environment = guard_environment_none}).send({.url = guarded("localhost")});
     ASSERT_TRUE(unguarded) << unguarded.error().error.message;
     EXPECT_EQ(unguarded->body, "guarded");
 }

@@ -25,7 +25,7 @@ namespace asio = boost::asio;
 using test_support::kEventLimit;
 using test_support::poll_until;
 
-std::optional<std::string> no_environment(std::string_view) { return std::nullopt; }
+std::optional<std::string> loop_environment_none(std::string_view) { return std::nullopt; }
 
 // The body, or the failure's detail; "<not completed>" when the exchange did not end.
 asio::awaitable<std::string> awaited(HttpClient client, std::string url) {
@@ -54,7 +54,7 @@ protected:
 
     const vantrel::testing::TempDir dir_{"net-transfer-loop"};
     const test_support::FakeRemoteServer server_{dir_.path()};
-    const HttpClient client_{ClientOptions{.environment = no_environment}};
+    const HttpClient client_{ClientOptions{.environment = loop_environment_none}};
 };
 
 TEST_F(TransferLoopTest, AnAbortedWaiterEndsAtOnceAndTheLoopGoesOn) {

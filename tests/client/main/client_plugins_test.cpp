@@ -22,7 +22,7 @@
 namespace vantrel::client {
 namespace {
 
-class AnswerResponder final : public dispatch::CallResponder {
+class PluginAnswerResponder final : public dispatch::CallResponder {
 public:
     struct Refusal {
         std::string text;
@@ -36,18 +36,18 @@ private:
     std::promise<Answer> answer_;
 };
 
-class ClientPlugins : public testing::Test {
+class ClientPlugins : public ::testing::Test {
 protected:
-    AnswerResponder::Answer call(const dispatch::CommandTable& table, const std::string& webview,
+    PluginAnswerResponder::Answer call(const dispatch::CommandTable& table, const std::string& webview,
                                  const std::string& command, const std::string& args = "{}") {
-        auto responder = std::make_shared<AnswerResponder>();
+        auto responder = std::make_shared<PluginAnswerResponder>();
         auto answer = responder->answer();
         dispatch::NativeCall native{command, *json::parse(args), webview, webview, true, responder};
         EXPECT_TRUE(dispatch::dispatch_native_command(table, std::move(native), {services, runtime.executor()}));
         return answer.get();
     }
-    static std::string refusal(const AnswerResponder::Answer& answer) {
-        return std::holds_alternative<AnswerResponder::Refusal>(answer) ? std::get<AnswerResponder::Refusal>(answer).text
+    static std::string refusal(const PluginAnswerResponder::Answer& answer) {
+        return std::holds_alternative<PluginAnswerResponder::Refusal>(answer) ? std::get<PluginAnswerResponder::Refusal>(answer).text
                                                                         : "";
     }
 

@@ -35,7 +35,7 @@ using Clock = std::chrono::steady_clock;
 
 const fs::path kSource = VANTREL_SOURCE_DIR;
 constexpr const char* kFlood = "dev.vantrel.fixture.flood";
-constexpr const char* kOther = "dev.vantrel.fixture.flood-other";
+constexpr const char* kFloodOther = "dev.vantrel.fixture.flood-other";
 // 256 MiB each way by default (the bound does not grow with the volume); VANTREL_E2E_FLOOD_MIB
 // sets another size, e.g. 1024 for the figure of a gigabyte.
 const std::uint64_t kFloodBytes = [] {
@@ -89,7 +89,7 @@ protected:
         fs::copy(fixture, applications / "flood-other", fs::copy_options::recursive);
         std::ifstream in(fixture / "vantrel.package.json");
         std::string manifest((std::istreambuf_iterator<char>(in)), {});
-        manifest.replace(manifest.find(kFlood), std::string_view(kFlood).size(), kOther);
+        manifest.replace(manifest.find(kFlood), std::string_view(kFlood).size(), kFloodOther);
         std::ofstream(applications / "flood-other" / "vantrel.package.json") << manifest;
 
         const int inspector = free_loopback_port();
@@ -118,7 +118,7 @@ protected:
         // The main page's discovery has registered the applications.
         ASSERT_TRUE(poll_until(kEventLimit, [&] {
             auto r = driver->invoke("application_process_run",
-                                    {{"applicationId", kOther}, {"request", {{"file", "bin/hi"}}}});
+                                    {{"applicationId", kFloodOther}, {"request", {{"file", "bin/hi"}}}});
             return r && r->resolved;
         })) << app->error_output();
     }
@@ -212,7 +212,7 @@ TEST_F(ApplicationOutput, OrderedEventsBoundedMemoryStopsApartAndNothingLeftAfte
     for (int i = 0; i < 6; ++i) ASSERT_EQ(pids_in(folders.root / ("deaf" + std::to_string(i))).size(), 2U);
     auto stops = driver->run_async(one_line(R"(
         const done = arguments[0];
-        const [ids, app, other] = )" + json::array({json(deaf), kFlood, kOther}).dump() + R"(;
+        const [ids, app, other] = )" + json::array({json(deaf), kFlood, kFloodOther}).dump() + R"(;
         const invoke = window.__VANTREL__.core.invoke;
         const started = performance.now();
         const all = Promise.all(ids.map((id) => invoke('application_process_stop', { applicationId: app, processId: id })));

@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-const fs::path kFixtures = fs::path(VANTREL_SOURCE_DIR) / "tests" / "fixtures" / "packages" / "isolation";
+const fs::path kIsolationFixtures = fs::path(VANTREL_SOURCE_DIR) / "tests" / "fixtures" / "packages" / "isolation";
 
 // The JSON that a page shows in its #results, once it has shown it.
 std::optional<json> shown_results(WebDriver& driver) {
@@ -36,7 +36,7 @@ TEST_F(PackageIsolation, PackagesReachNeitherTheLocalServerNorEachOther) {
     const fs::path applications = folders.data / "Vantrel" / "applications";
     fs::create_directories(applications);
     for (const char* package : {"victim", "hostile", "hostile-window"})
-        fs::copy(kFixtures / package, applications / package, fs::copy_options::recursive);
+        fs::copy(kIsolationFixtures / package, applications / package, fs::copy_options::recursive);
 
     // The local server, whose commands leave their files in this home folder. A local program
     // still runs commands on it: the refusals below are the pages' own.

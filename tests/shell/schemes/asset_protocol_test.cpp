@@ -101,10 +101,10 @@ TEST_F(AssetProtocol, FilesOfAnApplicationsOwnHostAreForItsOriginOnly) {
     request.path = "/" + text::percent_encode_component(file("home/views/index.html").string());
     const auto own = serve_local_asset(scope_, request, "app.one", FileReaders::own_origin);
     EXPECT_EQ(own.status, 200);
-    EXPECT_EQ(header(own, "Access-Control-Allow-Origin"), std::nullopt);
+    EXPECT_EQ(response_header(own, "Access-Control-Allow-Origin"), std::nullopt);
     const auto refused = serve_local_asset(scope_, request, "app.two", FileReaders::own_origin);
     EXPECT_EQ(refused.status, 404);
-    EXPECT_EQ(header(refused, "Access-Control-Allow-Origin"), "*");
+    EXPECT_EQ(response_header(refused, "Access-Control-Allow-Origin"), "*");
 }
 
 TEST_F(AssetProtocol, AnswersHeadWithoutBodyAndRefusesOtherMethods) {

@@ -117,7 +117,8 @@ TEST_F(DiscoverTest, APackageThatWouldAllowTheHomeFolderIsLeftOutAlone) {
 
     const auto reply = discover(&scope);
     ASSERT_TRUE(reply) << reply.error().message;
-    EXPECT_EQ(scope.allowed, std::vector<stdfs::path>{stdfs::canonical(dir.path() / "pages")});
+    EXPECT_EQ(scope.allowed,
+              (std::vector<std::pair<std::string, stdfs::path>>{{"local", stdfs::canonical(dir.path() / "pages")}}));
     EXPECT_FALSE(registry_unchanged());
     EXPECT_FALSE(registry.find("home-page")->has_value());
     EXPECT_TRUE(registry.find("local")->has_value());

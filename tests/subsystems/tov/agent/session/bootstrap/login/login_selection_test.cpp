@@ -41,7 +41,7 @@ using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 
 constexpr auto kBound = std::chrono::seconds(30);
-using Outcome = ErrorOr<std::optional<std::string>>;
+using SelectionOutcome = ErrorOr<std::optional<std::string>>;
 using agent_testing::connect_pair;
 using agent_testing::drop;
 using agent_testing::read_frame;
@@ -49,7 +49,7 @@ using agent_testing::write_frame;
 using agent_testing::close_answered;
 using agent_testing::send_close_keeping_tcp;
 
-asio::awaitable<Outcome> join(rt::TaskHandle<Outcome> task) {
+asio::awaitable<SelectionOutcome> join(rt::TaskHandle<SelectionOutcome> task) {
     auto ended = co_await task.join();
     if (!ended) co_return make_error("the selection task ended: " + ended.error().description);
     co_return std::move(*ended);
@@ -85,10 +85,10 @@ protected:
     void send(std::string text, bool binary = false) {
         ASSERT_TRUE(runtime_.block_on(write_frame(client_, std::move(text), binary)));
     }
-    Outcome outcome() { return runtime_.block_on(join(std::move(selection_))); }
+    SelectionOutcome outcome() { return runtime_.block_on(join(std::move(selection_))); }
     // The page sends a close frame and keeps its connection: the selection ends without waiting
     // for the connection's end, and the close is answered.
-    Outcome outcome_of_close_keeping_tcp() {
+    SelectionOutcome outcome_of_close_keeping_tcp() {
         EXPECT_TRUE(runtime_.block_on(send_close_keeping_tcp(client_)));
         EXPECT_TRUE(test_support::poll_until(test_support::kEventLimit, [&] { return selection_.finished(); }));
         EXPECT_TRUE(runtime_.block_on(close_answered(client_)));
@@ -105,7 +105,7 @@ protected:
     WsStreamPtr client_;
     std::optional<ShutdownSender> shutdown_;
     std::unique_ptr<SessionConnection> connection_;
-    rt::TaskHandle<Outcome> selection_;
+    rt::TaskHandle<SelectionOutcome> selection_;
 };
 
 const std::string kKeyMissingFrame = R"({"message":"key missing","type":"error"})";
