@@ -83,7 +83,7 @@ TEST_F(ApplicationPackages, TheLogSaysWhyAnApplicationFailedToActivateOrToDeacti
     const fs::path fixtures = kSource / "tests" / "fixtures" / "packages";
     for (const char* name : {"failing-activation", "no-activate", "log-errors"}) install(folders, fixtures / name, name);
     start_program();
-    ASSERT_TRUE(driver->run("document.querySelector('.output-panel__channel[data-channel=\"log\"]').click();"));
+    ASSERT_TRUE(driver->click_selector(".output-panel__channel[data-channel=\"log\"]")) << page_text(*driver);
 
     EXPECT_TRUE(page_shows("[application:dev.vantrel.fixture.failing-activation] activation refused on purpose"))
         << page_text(*driver);

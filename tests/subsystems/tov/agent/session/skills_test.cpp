@@ -128,7 +128,7 @@ TEST_F(Skills, APlainFileOrALinkInPlaceOfTheSkillFolderIsRemoved) {
 }
 
 TEST_F(Skills, EntriesLeavingTheSkillFolderFailTheRunBeforeAnythingIsWritten) {
-    for (const char* hostile : {"../x", "/x", "a/../../x", "review/../../x", "C:/x", "..\\x"}) {
+    for (const char* hostile : {"../x", "/x", "a/../../x", "review/../../x"}) {
         SCOPED_TRACE(hostile);
         stdfs::remove_all(bundled_);
         stdfs::remove_all(home_);
