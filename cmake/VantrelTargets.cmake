@@ -10,8 +10,9 @@ option(VANTREL_UNITY_TESTS "Build each test binary's sources in batches (unity b
 # Sources a unity batch of a test binary takes.
 set(VANTREL_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch of a test binary")
 # The fewest compile units (sources, or unity batches) for which a target precompiles its headers:
-# below it the precompiling costs more than it saves.
-set(VANTREL_PRECOMPILE_MIN_UNITS 6 CACHE STRING "Compile units from which a target precompiles its headers")
+# below it the precompiling costs more than it saves, and each precompiled header takes 150-200 MB
+# of the build folder.
+set(VANTREL_PRECOMPILE_MIN_UNITS 12 CACHE STRING "Compile units from which a target precompiles its headers")
 
 # The *.cpp files below `dir` (a path relative to the project's root), into `out_var`.
 # EXCLUDE names files or folders below `dir` that are left out (sub-folders that are targets of
