@@ -178,7 +178,8 @@ private:
     }
 
     std::mt19937 random_;
-    const std::string bytes_ = std::string("{}[]:,\"\\ \n0123456789.eE+-truefalsn\x01\x7f\xc3\xa9\xff", 42);
+    static constexpr char kBytes[] = "{}[]:,\"\\ \n0123456789.eE+-truefalsn\x01\x7f\xc3\xa9\xff";
+    const std::string bytes_ = std::string(kBytes, sizeof kBytes - 1);
 };
 
 TEST(PlainParse, AgreesWithTheSlowReaderOnRandomTexts) {
