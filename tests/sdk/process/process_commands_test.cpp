@@ -60,7 +60,8 @@ protected:
     // As the programs do: a write to a child that has gone is an error, not the end.
     static void SetUpTestSuite() { ::signal(SIGPIPE, SIG_IGN); }
 
-    ProcessCommands() {
+    explicit ProcessCommands(std::chrono::nanoseconds grace = stop_grace)
+        : service(std::make_shared<ApplicationProcessService>(grace)) {
         script("cat.sh", "exec cat\n");
         script("exit3.sh", "printf 'hi\\377'\nprintf 'oops' >&2\nexit 3\n");
         script("killed.sh", "kill -KILL $$\n");
@@ -101,7 +102,7 @@ protected:
     rt::Runtime runtime{1};
     const vantrel::testing::TempDir root{"sdk-process"};
     const stdfs::path package = root.path();
-    std::shared_ptr<ApplicationProcessService> service = std::make_shared<ApplicationProcessService>(stop_grace);
+    std::shared_ptr<ApplicationProcessService> service;
     std::shared_ptr<test::RecordingPageEvents> events = std::make_shared<test::RecordingPageEvents>();
     test::CommandCaller caller{commands(), {
         {"app.one", packages::RegisteredApplication{"One", root.path(), root.path(), {"process:run"}}},
@@ -324,10 +325,18 @@ TEST_F(ProcessCommands, OutputIsReadOnlyAsFastAsThePageTakesIt) {
     EXPECT_EQ(output_of(all, "stdout"), expected);
 }
 
+// A grace long enough that a loaded machine (a sanitizer build on two cores, 200 stops at once)
+// cannot blur one stop and many stops one after the other.
+constexpr auto long_grace = 2s;
+class ManyProcessStops : public ProcessCommands {
+protected:
+    ManyProcessStops() : ProcessCommands(long_grace) {}
+};
+
 // Stops wait apart from each other and hold nothing the other calls need: 200 processes that
-// ignore the end of their input stop together within about one grace period, and another
+// ignore the end of their input stop together within a few grace periods, and another
 // application's run answers meanwhile.
-TEST_F(ProcessCommands, StopsRunApartAndHoldUpNoOtherCall) {
+TEST_F(ManyProcessStops, RunApartAndHoldUpNoOtherCall) {
     script("deaf.sh", "trap '' TERM HUP\nexec sleep 1000\n");
     constexpr int count = 200;
     std::vector<std::uint64_t> ids;
@@ -335,15 +344,15 @@ TEST_F(ProcessCommands, StopsRunApartAndHoldUpNoOtherCall) {
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::future<test::Reply>> stops;
     for (const auto id : ids) stops.push_back(std::async(std::launch::async, [&, id] { return stop("app.one", id); }));
-    std::this_thread::sleep_for(stop_grace / 3);
+    std::this_thread::sleep_for(long_grace / 4);
     const auto run_start = std::chrono::steady_clock::now();
     const auto other = started({{"file", "cat.sh"}}, "app.two");
     const auto run_took = std::chrono::steady_clock::now() - run_start;
     for (auto& s : stops) EXPECT_EQ(s.get().value, Json(nullptr));
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(run_took, stop_grace) << "the run waited for the stops";
-    // One after the other they would take count x grace (60 s).
-    EXPECT_LT(took, stop_grace + 4s);
+    EXPECT_LT(run_took, long_grace) << "the run waited for the stops";
+    // One after the other they would take count x grace (400 s).
+    EXPECT_LT(took, 10 * long_grace);
     EXPECT_EQ(stop("app.two", other).value, Json(nullptr));
 }
 
