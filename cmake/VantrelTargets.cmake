@@ -138,17 +138,45 @@ function(vantrel_library)
   vantrel_precompile(${L_NAME} ${units})
 endfunction()
 
+# How a test binary's tests become CTest tests. 0: each test one CTest test, in a process of its
+# own. N: the binary runs as N CTest tests, each one shard of its tests (GoogleTest's sharding) in
+# one process. The sanitizer builds shard: there a large test binary takes a second or more to
+# start and to end (the sanitizers register and scan its instrumented globals), which is most of a
+# run's time when each test pays it.
+set(VANTREL_TEST_SHARDS 0 CACHE STRING "CTest tests per test binary, each a shard of its tests (0: one per test)")
+# A GoogleTest filter for the sharded runs (GTEST_FILTER), to leave out tests by name there.
+set(VANTREL_TEST_FILTER "" CACHE STRING "GoogleTest filter of the sharded runs")
+
+# The VANTREL_TEST_SHARDS CTest tests of the test binary `target`, "<target>.<i>of<N>", started by
+# `emulator` when it is given, with the labels and the properties of the binary.
+function(vantrel_add_test_shards target emulator labels)
+  math(EXPR last "${VANTREL_TEST_SHARDS} - 1")
+  set(filter)
+  if(VANTREL_TEST_FILTER)
+    set(filter GTEST_FILTER=${VANTREL_TEST_FILTER})
+  endif()
+  foreach(index RANGE ${last})
+    math(EXPR number "${index} + 1")
+    set(name ${target}.${number}of${VANTREL_TEST_SHARDS})
+    add_test(NAME ${name}
+      COMMAND ${emulator} ${CMAKE_COMMAND} -E env GTEST_TOTAL_SHARDS=${VANTREL_TEST_SHARDS}
+        GTEST_SHARD_INDEX=${index} ${filter} $<TARGET_FILE:${target}>)
+    set_tests_properties(${name} PROPERTIES LABELS "${labels}" ${ARGN})
+  endforeach()
+endfunction()
+
 # vantrel_test_binary(NAME <name> DIR <folder>... [EXCLUDE <file or folder>...]
 #                     [SOURCES <file>...] [DEPS <target>...] [LABELS <label>...]
-#                     [PROPERTIES <name> <value>...] [EMULATOR <launcher>])
+#                     [PROPERTIES <name> <value>...] [EMULATOR <launcher>] [ISOLATED])
 # A GoogleTest program of the *.cpp files below each <folder> (relative to tests/) and the
 # SOURCES (relative to tests/); EXCLUDE names files or folders below a <folder>. Each
 # of its tests becomes a CTest test with the LABELS and the PROPERTIES. An EMULATOR launches the
 # program, for the listing of its tests as well as for each test. Labels sort the tests for the
 # sanitizer runs: "unit" (also run under ASan/UBSan), "runtime" (the async primitives and child
 # processes, also run under ASan/UBSan and ThreadSanitizer), "e2e" (drives the built programs).
+# ISOLATED: each test runs in a process of its own in the sharded runs too (VANTREL_TEST_SHARDS).
 function(vantrel_test_binary)
-  cmake_parse_arguments(T "" "NAME;EMULATOR" "DIR;EXCLUDE;SOURCES;DEPS;LABELS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(T "ISOLATED" "NAME;EMULATOR" "DIR;EXCLUDE;SOURCES;DEPS;LABELS;PROPERTIES" ${ARGN})
   set(sources)
   set(dirs)
   foreach(dir IN LISTS T_DIR)
@@ -182,7 +210,11 @@ function(vantrel_test_binary)
   if("e2e" IN_LIST T_LABELS AND NOT "COST" IN_LIST T_PROPERTIES)
     list(APPEND T_PROPERTIES COST 100)
   endif()
-  gtest_discover_tests(${T_NAME} PROPERTIES LABELS "${T_LABELS}" ${T_PROPERTIES} DISCOVERY_TIMEOUT 60)
+  if(VANTREL_TEST_SHARDS GREATER 0 AND NOT T_ISOLATED)
+    vantrel_add_test_shards(${T_NAME} "${T_EMULATOR}" "${T_LABELS}" ${T_PROPERTIES})
+  else()
+    gtest_discover_tests(${T_NAME} PROPERTIES LABELS "${T_LABELS}" ${T_PROPERTIES} DISCOVERY_TIMEOUT 60)
+  endif()
   foreach(label IN LISTS T_LABELS)
     set_property(GLOBAL APPEND PROPERTY VANTREL_TEST_BINARIES_${label} ${T_NAME})
     set_property(GLOBAL APPEND PROPERTY VANTREL_TEST_LABELS ${label})

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 #include <string>
 #include <vector>
@@ -149,16 +150,17 @@ TEST_F(Terminals, InputIsWrittenWhileTheBlockingPoolIsBusy) {
     program("bin/echo-line", "read line; echo \"got:$line\"; sleep 5");
     const std::uint64_t id = start_program("bin/echo-line");
     ASSERT_NE(id, 0U);
-    std::atomic<bool> busy{true};
+    // Shared with the tasks: those still queued when the test ends read it after this frame is gone.
+    const auto busy = std::make_shared<std::atomic<bool>>(true);
     for (int i = 0; i < 256; ++i)
-        boost::asio::post(rt::blocking_executor(), [&busy] {
-            while (busy.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        boost::asio::post(rt::blocking_executor(), [busy] {
+            while (busy->load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         });
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(write(id, "ping\r").value, Json(nullptr));
     EXPECT_TRUE(events->wait_for_output(id, "got:ping")) << events->of(id).output;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
-    busy.store(false);
+    busy->store(false);
 }
 
 }  // namespace

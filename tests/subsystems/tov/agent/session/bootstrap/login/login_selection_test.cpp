@@ -263,6 +263,9 @@ TEST_F(ExternalLogin, TheShutdownEndsTheSelectionWhileTheOpenerHasNotReturned) {
     temp_.write("release-opener", "");
     EXPECT_EQ(read(), R"({"payload":{"message":"login callback was not received"},"type":"bridge/login/error"})");
     EXPECT_EQ(outcome().error().message, kLoginCallbackNotReceived);
+    // The opener must see its release before the folder that holds it goes with the test.
+    EXPECT_TRUE(test_support::poll_until(test_support::kEventLimit,
+                                         [&] { return fs::exists(temp_ / "release-opener.released"); }));
 }
 
 TEST_F(ExternalLogin, ALogoutCancelsThePendingLogin) {
