@@ -3,6 +3,7 @@ import "../theme/tokens.css";
 import "../theme/base.css";
 import "./shell.css";
 
+import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { applyTheme, applyWindowFocus, storedTheme } from "../theme/theme";
 import { App } from "./App";
@@ -11,4 +12,8 @@ const root = document.documentElement;
 applyTheme(root, localStorage, storedTheme(localStorage));
 applyWindowFocus(root, document.hasFocus());
 
-createRoot(document.getElementById("root")!).render(<App />);
+createRoot(document.getElementById("root")!).render(
+  <StrictMode>
+    <App />
+  </StrictMode>,
+);
