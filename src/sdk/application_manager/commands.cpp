@@ -1,6 +1,6 @@
 #include "sdk/application_manager/commands.h"
 
-#include "boot/commands/callers.h"
+#include "bin/vantrel/boot/commands/callers.h"
 
 #include "sdk/application_manager/handlers.h"
 #include "sdk/callers.h"
