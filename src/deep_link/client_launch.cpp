@@ -7,7 +7,7 @@
 
 #include "deep_link/application_roots.h"
 #include "deep_link/launch_admission.h"
-#include "lib/version/program_version.h"
+#include "base/program_version.h"
 #include "runtime/spawn/spawn.h"
 #include "runtime/runtime.h"
 

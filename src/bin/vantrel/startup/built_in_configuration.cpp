@@ -1,7 +1,7 @@
 #include "bin/vantrel/startup/built_in_configuration.h"
 
 #include "bin/vantrel/startup/default_window_icon.h"
-#include "lib/version/program_version.h"
+#include "base/program_version.h"
 #include "shell/app_scheme.h"
 #include "vantrel_ui_asset_table.h"
 
