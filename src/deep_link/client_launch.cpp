@@ -5,7 +5,7 @@
 #include <boost/asio/post.hpp>
 #include <fmt/format.h>
 
-#include "deep_link/application_roots.h"
+#include "packages/paths/application_roots.h"
 #include "deep_link/launch_admission.h"
 #include "base/program_version.h"
 #include "runtime/spawn/spawn.h"

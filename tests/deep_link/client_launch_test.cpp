@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "base/scoped_env.h"
-#include "deep_link/application_roots.h"
+#include "packages/paths/application_roots.h"
 #include "deep_link/client_launch.h"
 #include "deep_link/deep_link_handler.h"
 #include "lib/temp_home.h"

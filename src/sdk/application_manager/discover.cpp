@@ -1,5 +1,5 @@
 #include "base/paths/xdg.h"
-#include "deep_link/application_roots.h"
+#include "packages/paths/application_roots.h"
 #include "packages/application/discovery/discover.h"
 #include "packages/application/discovery/scan.h"
 #include "sdk/application_manager/handlers.h"

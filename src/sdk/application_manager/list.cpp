@@ -1,4 +1,4 @@
-#include "deep_link/application_roots.h"
+#include "packages/paths/application_roots.h"
 #include "sdk/application_manager/handlers.h"
 #include "sdk/application_manager/installed_list.h"
 #include "sdk/application_manager/manager_texts.h"

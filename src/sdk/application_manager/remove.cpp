@@ -2,7 +2,7 @@
 #include <utility>
 
 #include "base/log/log.h"
-#include "deep_link/application_roots.h"
+#include "packages/paths/application_roots.h"
 #include "lib/dispatch/page_events.h"
 #include "packages/application/package_manager.h"
 #include "packages/registry/application_package_registry.h"

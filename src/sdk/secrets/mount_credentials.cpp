@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "base/json/reader.h"
-#include "deep_link/application_roots.h"
+#include "packages/paths/application_roots.h"
 #include "sdk/secrets/secrets_texts.h"
 
 namespace vantrel::sdk::secrets {

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "deep_link/application_roots.h"
+#include "packages/paths/application_roots.h"
 #include "packages/registry/application_package_registry.h"
 #include "runtime/blocking.h"
 #include "runtime/runtime.h"

@@ -1,4 +1,4 @@
-#include "deep_link/application_roots.h"
+#include "packages/paths/application_roots.h"
 
 #include "base/paths/xdg.h"
 
