@@ -1,7 +1,6 @@
 import "@vscode/codicons/dist/codicon.css";
 import "../theme/tokens.css";
 import "../theme/base.css";
-import "./shell.css";
 
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
