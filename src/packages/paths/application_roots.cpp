@@ -2,7 +2,7 @@
 
 #include "base/paths/xdg.h"
 
-namespace vantrel::deep_link {
+namespace vantrel::packages {
 
 ErrorOr<std::filesystem::path> user_applications_dir() {
     const auto data = paths::data_home();
@@ -18,4 +18,4 @@ ErrorOr<std::vector<std::filesystem::path>> application_roots() {
     return roots;
 }
 
-}  // namespace vantrel::deep_link
+}  // namespace vantrel::packages

@@ -8,7 +8,7 @@
 
 #include "base/error.h"
 
-namespace vantrel::deep_link {
+namespace vantrel::packages {
 
 inline constexpr std::string_view kSystemApplicationsRoot = "/usr/share/Vantrel/applications";
 // The folder directly in each root that holds the installed platform clients under "bin".
@@ -21,4 +21,4 @@ ErrorOr<std::filesystem::path> user_applications_dir();
 // The system-wide root, then the user root unless it is the same folder.
 ErrorOr<std::vector<std::filesystem::path>> application_roots();
 
-}  // namespace vantrel::deep_link
+}  // namespace vantrel::packages

@@ -9,7 +9,7 @@ namespace vantrel::sdk::application_manager::handlers {
 
 boost::asio::awaitable<dispatch::Reply> list(dispatch::CommandCall call) {
     if (call.window() != "main") co_return make_error(std::string(sdk::texts::management_only_in_shell));
-    auto applications = deep_link::user_applications_dir();
+    auto applications = packages::user_applications_dir();
     if (!applications) co_return std::unexpected(std::move(applications.error()));
     auto listing = [applications = std::move(*applications)] { return list_installed_applications(applications); };
     auto installed = co_await run_blocking_task<std::vector<InstalledApplicationSummary>>(texts::list_task_failed,

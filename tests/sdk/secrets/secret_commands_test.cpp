@@ -240,7 +240,7 @@ protected:
         return reveal(application_id, key, "keychain:v2:" + key);
     }
 
-    const stdfs::path system_root = stdfs::weakly_canonical(deep_link::kSystemApplicationsRoot);
+    const stdfs::path system_root = stdfs::weakly_canonical(packages::kSystemApplicationsRoot);
     const std::string mount{mount_application_id};
 };
 

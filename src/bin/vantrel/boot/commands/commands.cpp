@@ -1,13 +1,15 @@
 #include "bin/vantrel/boot/commands/commands.h"
 
-#include "bin/vantrel/boot/commands/callers.h"
 #include "bin/vantrel/boot/commands/handlers.h"
+#include "sdk/callers.h"
 
 namespace vantrel::boot {
 
 namespace {
 
 using dispatch::command;
+using sdk::own_pages;
+using sdk::own_windows;
 
 constexpr dispatch::CommandRow rows[] = {
     command<&handlers::main_ready>("main_ready", own_windows),

@@ -1,6 +1,5 @@
 #include "bin/vantrel/boot/commands/vantrel_commands.h"
 
-#include "bin/vantrel/boot/commands/callers.h"
 #include "bin/vantrel/boot/commands/commands.h"
 #include "sdk/application_manager/commands.h"
 #include "sdk/callers.h"
@@ -37,7 +36,7 @@ ErrorOr<dispatch::CommandTable> vantrel_commands() {
             sdk::terminal::commands(),
             sdk::http::commands(),
         },
-        {{sdk::command_prefix, sdk::callers}, {"", own_pages}});
+        {{sdk::command_prefix, sdk::callers}, {"", sdk::own_pages}});
 }
 
 }  // namespace vantrel::boot
