@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/app.h"
-#include "api/render_screen.h"
+#include "api/screen/render_screen.h"
 #include "runtime/channel.h"
 #include "summary.h"
 #include "term/buffer.h"

@@ -5,9 +5,9 @@
 #include <boost/asio/post.hpp>
 #include <fmt/format.h>
 
-#include "deep_link/application_roots.h"
+#include "packages/paths/application_roots.h"
 #include "deep_link/launch_admission.h"
-#include "lib/version/program_version.h"
+#include "base/program_version.h"
 #include "runtime/spawn/spawn.h"
 #include "runtime/runtime.h"
 
@@ -21,7 +21,7 @@ bool is_regular_file_at(const std::filesystem::path& path) {
 }
 
 std::vector<std::filesystem::path> candidates_in(const std::filesystem::path& root) {
-    const auto client = root / kPlatformFolder / "bin" / kClientProgram;
+    const auto client = root / packages::kPlatformFolder / "bin" / kClientProgram;
     auto suffixed = client;
     suffixed.replace_filename(fmt::format("{}-{}", kClientProgram, kTargetTriple));
     return {client, suffixed};
@@ -63,7 +63,7 @@ ErrorOr<void> launch_platform_client_from(std::span<const std::filesystem::path>
 }
 
 ErrorOr<void> launch_platform_client(PlatformClientLaunch launch) {
-    const auto roots = TRY(application_roots());
+    const auto roots = TRY(packages::application_roots());
     return launch_platform_client_from(roots, std::move(launch));
 }
 

@@ -36,7 +36,7 @@ ErrorOr<std::filesystem::path> find_platform_client(std::span<const std::filesys
 // text, the search's text, or "could not start {}: {}". Blocking: run it on the blocking pool.
 ErrorOr<void> launch_platform_client_from(std::span<const std::filesystem::path> roots, PlatformClientLaunch launch);
 
-// The same under application_roots().
+// The same under packages::application_roots().
 ErrorOr<void> launch_platform_client(PlatformClientLaunch launch);
 
 // Runs launch_platform_client on the runtime's blocking pool and returns at once; the

@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include "base/scoped_env.h"
-#include "deep_link/application_roots.h"
 #include "deep_link/client_launch.h"
 #include "deep_link/deep_link_handler.h"
 #include "lib/temp_home.h"
@@ -150,23 +149,6 @@ TEST_F(ClientLaunch, FailsWithTheTextOfWhatWentWrong) {
         EXPECT_EQ(launched.error().message, "refusing a client argument that starts with '-': --version");
     }
     EXPECT_FALSE(std::filesystem::exists(log));
-}
-
-TEST(ApplicationRoots, AreTheSystemRootThenTheUsersOwn) {
-    const TempHome home;
-    const auto user = user_applications_dir();
-    ASSERT_TRUE(user);
-    EXPECT_EQ(*user, home.data() / "Vantrel" / "applications");
-    const auto roots = application_roots();
-    ASSERT_TRUE(roots);
-    EXPECT_EQ(*roots, (std::vector<std::filesystem::path>{"/usr/share/Vantrel/applications", *user}));
-}
-
-TEST(ApplicationRoots, AUserRootThatIsTheSystemRootIsListedOnce) {
-    const ScopedEnv data("XDG_DATA_HOME", "/usr/share");
-    const auto roots = application_roots();
-    ASSERT_TRUE(roots);
-    EXPECT_EQ(*roots, std::vector<std::filesystem::path>{"/usr/share/Vantrel/applications"});
 }
 
 // From the link to the started client: the launch runs on the runtime's blocking pool and

@@ -7,7 +7,7 @@
 
 #include <boost/asio/any_io_executor.hpp>
 
-#include "api/event_pump.h"
+#include "api/keys/event_pump.h"
 #include "term/event_source.h"
 
 namespace tuiostrel::term::testing {

@@ -3,7 +3,7 @@
 #include <csignal>
 
 #include "base/log/log.h"
-#include "lib/startup/run.h"
+#include "bin/vantrel/startup/run.h"
 #include "runtime/spawn/keeper.h"
 #include "packages/application/extraction/extraction_mode.h"
 

@@ -2,7 +2,7 @@
 // without allocating.
 //
 //   auto table = TRY(CommandTable::create({boot::commands(), sdk::fs::commands()},
-//                                         {{"application_", sdk::callers}, {"", boot::own_pages}}));
+//                                         {{"application_", sdk::callers}, {"", sdk::own_pages}}));
 #pragma once
 
 #include <initializer_list>

@@ -1,6 +1,6 @@
 #include "lib/settings/settings_view.h"
 
-#include "lib/version/program_version.h"
+#include "base/program_version.h"
 
 namespace vantrel::settings {
 

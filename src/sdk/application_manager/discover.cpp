@@ -1,5 +1,5 @@
 #include "base/paths/xdg.h"
-#include "deep_link/application_roots.h"
+#include "packages/paths/application_roots.h"
 #include "packages/application/discovery/discover.h"
 #include "packages/application/discovery/scan.h"
 #include "sdk/application_manager/handlers.h"
@@ -8,7 +8,7 @@ namespace vantrel::sdk::application_manager::handlers {
 
 boost::asio::awaitable<dispatch::Reply> discover(dispatch::CommandCall call) {
     auto registry = CO_TRY(call.service<packages::ApplicationPackageRegistry>("ApplicationPackageRegistry"));
-    auto roots = CO_TRY(deep_link::application_roots());
+    auto roots = CO_TRY(packages::application_roots());
     const auto scope = call.find_service<packages::LocalAssetScope>();
     packages::DiscoveryTargets targets{registry.get(), scope.get(), paths::home_dir()};
     packages::ScanRoots scan = packages::scan_application_packages;

@@ -1,4 +1,4 @@
-#include "deep_link/application_roots.h"
+#include "packages/paths/application_roots.h"
 #include "sdk/application_manager/handlers.h"
 #include "sdk/application_manager/installed_list.h"
 #include "sdk/application_manager/manager_texts.h"
@@ -9,7 +9,7 @@ namespace vantrel::sdk::application_manager::handlers {
 
 boost::asio::awaitable<dispatch::Reply> list(dispatch::CommandCall call) {
     if (call.window() != "main") co_return make_error(std::string(sdk::texts::management_only_in_shell));
-    auto applications = deep_link::user_applications_dir();
+    auto applications = packages::user_applications_dir();
     if (!applications) co_return std::unexpected(std::move(applications.error()));
     auto listing = [applications = std::move(*applications)] { return list_installed_applications(applications); };
     auto installed = co_await run_blocking_task<std::vector<InstalledApplicationSummary>>(texts::list_task_failed,

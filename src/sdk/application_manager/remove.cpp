@@ -2,7 +2,7 @@
 #include <utility>
 
 #include "base/log/log.h"
-#include "deep_link/application_roots.h"
+#include "packages/paths/application_roots.h"
 #include "lib/dispatch/page_events.h"
 #include "packages/application/package_manager.h"
 #include "packages/registry/application_package_registry.h"
@@ -50,7 +50,7 @@ asio::awaitable<dispatch::Reply> remove(dispatch::CommandCall call, RemoveArgs a
     auto slot = manager->removal_lock.try_lock();
     if (!slot) co_return make_error(std::string(texts::another_removal));
 
-    auto applications = deep_link::user_applications_dir();
+    auto applications = packages::user_applications_dir();
     if (!applications) co_return std::unexpected(std::move(applications.error()));
     auto check = [applications = *applications, folder = args.folder]() -> ErrorOr<CheckedPackage> {
         auto package = TRY(resolve_removable_application_folder(applications, folder));

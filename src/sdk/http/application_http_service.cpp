@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "lib/version/program_version.h"
+#include "base/program_version.h"
 #include "sdk/http/http_texts.h"
 
 namespace vantrel::sdk::http {

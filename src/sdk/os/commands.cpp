@@ -1,7 +1,6 @@
 #include "sdk/os/commands.h"
 
 #include "sdk/callers.h"
-#include "sdk/os/handlers.h"
 
 namespace vantrel::sdk::os {
 
@@ -9,8 +8,11 @@ namespace {
 
 using dispatch::command;
 
+// "linux", whatever the arguments.
+dispatch::Reply platform(const dispatch::CommandCall&) { return json::Value("linux"); }
+
 constexpr dispatch::CommandRow rows[] = {
-    command<&handlers::platform>("application_os_platform", callers),
+    command<&platform>("application_os_platform", callers),
 };
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "base/json/reader.h"
-#include "deep_link/application_roots.h"
+#include "packages/paths/application_roots.h"
 #include "sdk/secrets/secrets_texts.h"
 
 namespace vantrel::sdk::secrets {
@@ -18,7 +18,7 @@ ErrorOr<bool> is_system_mount_application(const packages::ApplicationPackageRegi
     // Discovery keeps each package folder canonical, directly below the canonical root it was
     // found in; the system root is compared in the same form.
     std::error_code ec;
-    const auto system_root = std::filesystem::weakly_canonical(deep_link::kSystemApplicationsRoot, ec);
+    const auto system_root = std::filesystem::weakly_canonical(packages::kSystemApplicationsRoot, ec);
     if (ec) return false;
     return entry->package_directory.parent_path() == system_root;
 }

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "api/app_message.h"
+#include "api/keys/app_message.h"
 #include "component/clipboard.h"
 #include "ffw/field_flags.h"
 #include "net/http_client.h"

@@ -1,6 +1,6 @@
 #include "component/cursor_moves.h"
 
-#include "api/reply_values.h"
+#include "api/screen/reply_values.h"
 
 namespace tuiostrel {
 

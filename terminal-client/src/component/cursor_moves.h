@@ -2,7 +2,7 @@
 #pragma once
 
 #include "api/app.h"
-#include "api/key_event.h"
+#include "api/keys/key_event.h"
 #include "base/error.h"
 
 namespace tuiostrel {

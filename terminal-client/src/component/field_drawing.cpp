@@ -1,6 +1,6 @@
 #include "component/field_drawing.h"
 
-#include "api/cell_writing.h"
+#include "api/screen/cell_writing.h"
 #include "component/field_text.h"
 #include "ffw/attribute_styles.h"
 

@@ -1,6 +1,6 @@
 #include "component/field_editing.h"
 
-#include "api/wrap_field.h"
+#include "api/screen/wrap_field.h"
 #include "base/text/utf8.h"
 #include "component/field_geometry.h"
 #include "component/field_text.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "api/wrap_field.h"
+#include "api/screen/wrap_field.h"
 
 namespace tuiostrel {
 

@@ -4,7 +4,7 @@
 #include <deque>
 #include <string>
 
-#include "api/wrap_field.h"
+#include "api/screen/wrap_field.h"
 #include "base/text/utf8.h"
 #include "component/field_text.h"
 #include "ffw/attribute_styles.h"

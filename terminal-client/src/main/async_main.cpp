@@ -9,9 +9,9 @@
 #include <fmt/format.h>
 
 #include "api/app.h"
-#include "api/app_loop.h"
-#include "api/event_pump.h"
-#include "api/screen_protocol.h"
+#include "api/app/app_loop.h"
+#include "api/keys/event_pump.h"
+#include "api/protocol/screen_protocol.h"
 #include "component/system_clipboard.h"
 #include "main/debug_log.h"
 #include "net/transfer_loop.h"

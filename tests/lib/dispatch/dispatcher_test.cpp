@@ -11,9 +11,9 @@
 #include <unistd.h>
 
 #include "base/paths/xdg.h"
-#include "boot/boot_coordinator.h"
-#include "boot/commands/vantrel_commands.h"
-#include "boot/fake_host_application.h"
+#include "bin/vantrel/boot/boot_coordinator.h"
+#include "bin/vantrel/boot/commands/vantrel_commands.h"
+#include "bin/vantrel/boot/fake_host_application.h"
 #include "lib/dispatch/dispatcher.h"
 #include "lib/dispatch/page_events.h"
 #include "lib/login_items/login_items.h"

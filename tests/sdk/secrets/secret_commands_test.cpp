@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "deep_link/application_roots.h"
+#include "packages/paths/application_roots.h"
 #include "packages/registry/application_package_registry.h"
 #include "runtime/blocking.h"
 #include "runtime/runtime.h"
@@ -240,7 +240,7 @@ protected:
         return reveal(application_id, key, "keychain:v2:" + key);
     }
 
-    const stdfs::path system_root = stdfs::weakly_canonical(deep_link::kSystemApplicationsRoot);
+    const stdfs::path system_root = stdfs::weakly_canonical(packages::kSystemApplicationsRoot);
     const std::string mount{mount_application_id};
 };
 

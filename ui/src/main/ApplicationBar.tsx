@@ -6,6 +6,7 @@ import { fitSlots, splitContainers } from "./application_bar_fit";
 import type { CatalogContainer } from "./catalog";
 import { ContributionIcon } from "./ContributionIcon";
 import { DropdownMenu } from "./DropdownMenu";
+import "./ApplicationBar.css";
 
 interface Props {
   containers: CatalogContainer[];

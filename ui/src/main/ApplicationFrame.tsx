@@ -7,6 +7,7 @@ import { currentWindow } from "../vantrel";
 import { useShellTheme, useWindowFocus } from "../theme/use_theme";
 import { ProductMark } from "./ProductMark";
 import { TitleBar } from "./TitleBar";
+import "./ApplicationFrame.css";
 
 // "Vantrel" until the window tells its own title.
 function useWindowTitle(): string {

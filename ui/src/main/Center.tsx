@@ -9,6 +9,7 @@ import { SETTINGS_TAB, WELCOME_TAB, type ShellState } from "./shell_state";
 import { TabBar, type TabHandle } from "./TabBar";
 import type { ConnectView } from "./ViewFrame";
 import { WelcomeView } from "./WelcomeView";
+import "./Center.css";
 
 interface Props {
   state: ShellState;

@@ -2,6 +2,7 @@
 // entry shows; Escape anywhere answers it with no. Title and message are outside text.
 import { useEffect, useRef } from "react";
 import type { QueuedConfirmation } from "./shell_state";
+import "./ConfirmationDialog.css";
 
 interface Props {
   entry: QueuedConfirmation;

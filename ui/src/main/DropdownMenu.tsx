@@ -7,6 +7,7 @@ import { createPortal } from "react-dom";
 import { Glyph } from "./Glyph";
 import { firstFocus, isTypeAhead, lastFocus, stepFocus, typeAheadFocus } from "./menu_navigation";
 import { menuPosition, type MenuPlacement, type MenuPosition } from "./menu_position";
+import "./DropdownMenu.css";
 
 export interface DropdownMenuItem {
   id: string;

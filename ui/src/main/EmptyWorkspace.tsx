@@ -1,4 +1,5 @@
 import { ProductMark } from "./ProductMark";
+import "./EmptyWorkspace.css";
 
 export function EmptyWorkspace() {
   return (

@@ -3,6 +3,7 @@ import { useMemo } from "react";
 import type { HelpItem } from "../application/host_types";
 import { DropdownMenu } from "./DropdownMenu";
 import { helpMenuItems, type HelpActions } from "./help_menu_items";
+import "./HelpMenu.css";
 
 interface Props extends HelpActions {
   helpItems: ReadonlyMap<string, readonly HelpItem[]>;

@@ -5,6 +5,7 @@ import { containerLabel } from "./ApplicationBar";
 import { viewKey, type CatalogContainer, type CatalogView } from "./catalog";
 import { ContributionIcon } from "./ContributionIcon";
 import { ViewFrame, type ConnectView } from "./ViewFrame";
+import "./LeftContainer.css";
 
 interface Props {
   container: CatalogContainer;

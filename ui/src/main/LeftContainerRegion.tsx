@@ -11,6 +11,7 @@ import {
 } from "./left_width";
 import { ResizeHandle } from "./ResizeHandle";
 import { useWindowWidth } from "./use_window_width";
+import "./LeftContainerRegion.css";
 
 export function LeftContainerRegion({ open, children }: { open: boolean; children?: ReactNode }) {
   const [width, setWidth] = useState(LEFT_WIDTH_DEFAULT);

@@ -17,6 +17,7 @@ import { ShellController } from "./shell_controller";
 import { SETTINGS_TAB, type ShellState } from "./shell_state";
 import { StatusBar } from "./StatusBar";
 import { TitleBar } from "./TitleBar";
+import "./MainShell.css";
 
 // The selected left container, else the center container that shows the active tab's view.
 function highlightedContainer(state: ShellState): string | null {

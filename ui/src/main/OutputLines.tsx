@@ -5,6 +5,7 @@
 // channel.
 import { memo } from "react";
 import type { ChannelView, OutputMessage } from "./output_channels";
+import "./OutputLines.css";
 
 export const LINE_BLOCK_SIZE = 64;
 

@@ -4,6 +4,7 @@ import { useSyncExternalStore } from "react";
 import { Glyph } from "./Glyph";
 import type { ChannelName, OutputChannelStore } from "./output_channels";
 import { OutputLines } from "./OutputLines";
+import "./OutputPanel.css";
 
 const CHANNELS: { name: ChannelName; tab: string; label: string }[] = [
   { name: "output", tab: "OUTPUT", label: "Output" },

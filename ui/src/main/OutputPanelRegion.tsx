@@ -11,6 +11,7 @@ import {
   panelHeightForKey,
 } from "./panel_height";
 import { ResizeHandle } from "./ResizeHandle";
+import "./OutputPanelRegion.css";
 
 interface Props {
   open: boolean;

@@ -1,5 +1,6 @@
 // The title bar's search field. It has no behaviour yet: what is typed stays in the field.
 import { Glyph } from "./Glyph";
+import "./SearchField.css";
 
 export function SearchField() {
   return (

@@ -1,6 +1,7 @@
 // The status text, the number of package issues, the Console button and the theme button.
 import type { Theme } from "../theme/theme";
 import { Glyph } from "./Glyph";
+import "./StatusBar.css";
 
 interface Props {
   status: string;

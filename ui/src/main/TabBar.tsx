@@ -5,6 +5,7 @@ import { useEffect, useRef, useState, type DragEvent, type MouseEvent } from "re
 import { ContributionIcon } from "./ContributionIcon";
 import { TabMenu } from "./tab_menu";
 import { dragCandidate, edgeScrollDelta, sameOrder, shownTabOrder } from "./tab_order";
+import "./TabBar.css";
 
 export interface TabHandle {
   key: string;

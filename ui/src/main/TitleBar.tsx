@@ -3,6 +3,7 @@
 // window, while the interactive parts above it take their presses themselves.
 import type { MouseEvent, ReactNode } from "react";
 import { startWindowDrag, WindowControls } from "./WindowControls";
+import "./TitleBar.css";
 
 // Parts of the bar that a press does not drag from.
 const NOT_DRAGGING = "button, input, .app-bar__brand, .app-bar__window-title, .app-bar__search";

@@ -2,6 +2,7 @@
 // the application's runtime; the previous document's connection ends first.
 import { useEffect, useRef } from "react";
 import { viewFrameAddress } from "../application/view_address";
+import "./ViewFrame.css";
 
 export type ConnectView = (
   applicationId: string,

@@ -1,3 +1,5 @@
+import "./WelcomeView.css";
+
 export function WelcomeView() {
   return (
     <div className="welcome-view">

@@ -4,6 +4,7 @@
 import { useEffect, useMemo, useState } from "react";
 import { currentWindow, type CurrentWindow } from "../vantrel";
 import { Glyph } from "./Glyph";
+import "./WindowControls.css";
 
 const readFailed = (error: unknown) => console.error("Could not read the window state", error);
 

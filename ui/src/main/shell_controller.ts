@@ -26,7 +26,9 @@ export class ShellController {
   private host: ApplicationHostApi | undefined;
   private readonly pendingAnswers = new Map<string, (answer: boolean) => void>();
   private readonly unlisteners: Unlisten[] = [];
-  private disposed = false;
+  // Each start begins a new run; work begun in an earlier run is dropped when it completes.
+  private run = 0;
+  private running = false;
 
   constructor(private readonly createHost: HostFactory) {}
 
@@ -35,6 +37,8 @@ export class ShellController {
   }
 
   start(): void {
+    this.run += 1;
+    this.running = true;
     const host = this.createHost(this.hostEvents());
     this.host = host;
     host.start();
@@ -46,7 +50,7 @@ export class ShellController {
   }
 
   dispose(): void {
-    this.disposed = true;
+    this.running = false;
     for (const unlisten of this.unlisteners.splice(0)) unlisten();
     for (const answer of this.pendingAnswers.values()) answer(false);
     this.pendingAnswers.clear();
@@ -57,12 +61,18 @@ export class ShellController {
     this.host?.setTheme(theme);
   }
 
+  // Whether the run that began as `run` is still the current one.
+  private current(run: number): boolean {
+    return this.running && run === this.run;
+  }
+
   private follow<T>(event: string, handler: (payload: T) => void): void {
+    const run = this.run;
     listen<T>(event, ({ payload }) => {
-      if (!this.disposed) handler(payload);
+      if (this.current(run)) handler(payload);
     }).then(
       (unlisten) => {
-        if (this.disposed) unlisten();
+        if (!this.current(run)) unlisten();
         else this.unlisteners.push(unlisten);
       },
       (error: unknown) => console.error(`Could not listen for ${event}`, error),
@@ -90,19 +100,20 @@ export class ShellController {
   // Discovery
 
   private async discover(): Promise<void> {
+    const run = this.run;
     let discovery: ApplicationDiscovery;
     try {
       discovery = insideShell()
         ? await invoke<ApplicationDiscovery>("discover_applications")
         : { applications: [], diagnostics: [] };
     } catch (error) {
-      if (this.disposed) return;
+      if (!this.current(run)) return;
       console.error("Failed to discover applications", error);
       this.output.error("log", `[application-discovery] ${String(error)}`);
       this.store.setStatus(STATUS_DISCOVERY_FAILED);
       return;
     }
-    if (this.disposed) return;
+    if (!this.current(run)) return;
     this.store.discovered(discovery.applications, discovery.diagnostics);
     for (const { folder, message } of discovery.diagnostics) this.output.error("log", `[application:${folder}] ${message}`);
     for (const application of discovery.applications) {
@@ -150,6 +161,7 @@ export class ShellController {
     if (!container) return this.runtimeError(`unknown container ${key}`);
     const application = findApplication(state.catalog, container.applicationId);
     if (!application) return this.runtimeError(`container ${key} has no application`);
+    const run = this.run;
     try {
       await this.host?.activate(application);
     } catch {
@@ -157,7 +169,7 @@ export class ShellController {
       this.openPanel();
       return;
     }
-    if (this.disposed) return;
+    if (!this.current(run)) return;
     if (container.location === "left") {
       this.store.selectContainer(key);
       return;
@@ -228,7 +240,7 @@ export class ShellController {
   // Queues a confirmation on behalf of an application; settles with the answer, or false when
   // the shell goes away or the application is removed first.
   confirm(applicationId: string, request: ConfirmRequest): Promise<boolean> {
-    if (this.disposed) return Promise.resolve(false);
+    if (!this.running) return Promise.resolve(false);
     return new Promise((resolve) => {
       const id = crypto.randomUUID();
       this.pendingAnswers.set(id, resolve);

@@ -1,9 +1,0 @@
-#include "boot/boot_commands.h"
-#include "boot/commands/handlers.h"
-#include "boot/commands/services.h"
-
-namespace vantrel::boot::handlers {
-
-dispatch::Reply start_system(const dispatch::CommandCall& call) { return run_for_window(call, &boot::start_system); }
-
-}  // namespace vantrel::boot::handlers

@@ -1,7 +1,0 @@
-#include "sdk/os/handlers.h"
-
-namespace vantrel::sdk::os::handlers {
-
-dispatch::Reply platform(const dispatch::CommandCall&) { return json::Value("linux"); }
-
-}  // namespace vantrel::sdk::os::handlers

@@ -1,0 +1,28 @@
+// Messages that arrived while the application loop had a request open. The loop holds them here
+// and, once the request is over, takes the held messages first, in their order, before reading
+// its queue again.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <utility>
+
+#include "api/keys/app_message.h"
+
+namespace tuiostrel {
+
+// Quit, or the key Ctrl+q (lower case), which the loop turns into Quit.
+[[nodiscard]] bool asks_to_quit(const AppMessage& message);
+
+class MessageBacklog {
+public:
+    void hold(AppMessage message) { held_.push_back(std::move(message)); }
+    // The oldest held message, if any.
+    std::optional<AppMessage> next();
+    [[nodiscard]] bool empty() const { return held_.empty(); }
+
+private:
+    std::deque<AppMessage> held_;
+};
+
+}  // namespace tuiostrel
