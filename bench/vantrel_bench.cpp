@@ -128,7 +128,7 @@ struct SdkRoundTrips {
 // worker and the same native command.
 std::optional<SdkRoundTrips> sdk_round_trips(WebDriver& driver, long count) {
     if (!driver.click_selector(".application-bar [title=\"SDK bench\"]") ||
-        !driver.switch_to_frame("iframe[src*=\"dev.vantrel.bench.sdk\"]") ||
+        !driver.switch_to_frame("iframe.view-frame[src*=\"dev.vantrel.bench.sdk\"]") ||
         !poll_until(60s, [&] {
             auto connected = driver.run("return window.benchView !== undefined;");
             return connected && *connected == true;
@@ -157,7 +157,7 @@ std::optional<SdkRoundTrips> sdk_round_trips(WebDriver& driver, long count) {
         std::optional<double> sdk, worker, bridge;
         vantrel::bench::in_turns(2, static_cast<std::size_t>(round), [&](std::size_t side) {
             if (side == 0) {
-                driver.switch_to_frame("iframe[src*=\"dev.vantrel.bench.sdk\"]");
+                driver.switch_to_frame("iframe.view-frame[src*=\"dev.vantrel.bench.sdk\"]");
                 auto value = driver.run_async(in_worker);
                 if (value && value->is_number()) sdk = value->get<double>();
                 else std::fprintf(stderr, "worker fs.exists: %s\n", value ? value->dump().c_str() : "no answer");

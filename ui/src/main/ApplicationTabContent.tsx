@@ -1,8 +1,11 @@
 // What an application tab shows: a terminal for a terminal tab, else its view in a frame when it
 // names one, else an empty area.
+import { lazy, Suspense } from "react";
 import type { ApplicationTab } from "./shell_state";
-import { TerminalTab } from "./terminal/TerminalTab";
 import { ViewFrame, type ConnectView } from "./ViewFrame";
+
+// The terminal emulator is loaded with the first terminal tab, not with the page.
+const TerminalTab = lazy(() => import("./terminal/TerminalTab").then((module) => ({ default: module.TerminalTab })));
 
 interface Props {
   tab: ApplicationTab;
@@ -20,7 +23,11 @@ export function ApplicationTabContent({ tab, active, connect }: Props) {
   const view = !terminal && tab.entry !== undefined && tab.viewId !== undefined;
   return (
     <div className="tab-content tab-content--application" hidden={!active}>
-      {terminal && <TerminalTab applicationId={tab.applicationId} terminal={tab.terminal!} active={active} />}
+      {terminal && (
+        <Suspense fallback={null}>
+          <TerminalTab applicationId={tab.applicationId} terminal={tab.terminal!} active={active} />
+        </Suspense>
+      )}
       {view && (
         <ViewFrame
           applicationId={tab.applicationId}
