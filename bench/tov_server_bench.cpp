@@ -19,6 +19,7 @@
 
 #include <fmt/format.h>
 
+#include "process_memory.h"
 #include "summary.h"
 #include "support/temp_dir.h"
 #include "support/tov_process.h"
@@ -37,6 +38,9 @@ constexpr unsigned short kTovPort = 4875;
 constexpr std::array kConnections = {1, 4, 16, 64};
 constexpr std::array<const char*, 2> kSideNames = {"tov-subsystem", "bare Beast"};
 constexpr std::array<unsigned short, 2> kSidePorts = {kTovPort, kBarePort};
+// The fixed load after which the memory is read again.
+constexpr int kCountedSocketRequests = 10000;
+constexpr int kCountedExchanges = 1000;
 
 // One server's figures at one number of connections, a value per round.
 struct Figures {
@@ -124,6 +128,20 @@ int main(int argc, char** argv) {
     if (!with_wrk) std::printf("wrk is not installed: no figures from the outside load generator\n");
     std::fflush(stdout);
 
+    // tov-subsystem's resident memory before and after a fixed number of requests, once per
+    // round; each round starts where the last one left it, so growth shows round by round.
+    std::array<Samples, 2> memory_before, memory_after;
+    const auto measure_memory = [&] {
+        const auto leave_none = [](int) { return false; };
+        memory_before[0].add(settled_tree_rss_mib((*tov)->pid(), leave_none));
+        memory_before[1].add(settled_tree_rss_mib((*bare)->pid(), leave_none));
+        for (std::size_t side = 0; side < 2; ++side)
+            if (auto sent = counted_requests(kSidePorts[side], kCountedSocketRequests, 100, kCountedExchanges); !sent)
+                give_up(std::string(kSideNames[side]) + ": counted requests: " + sent.error().message, tov->get());
+        memory_after[0].add(settled_tree_rss_mib((*tov)->pid(), leave_none));
+        memory_after[1].add(settled_tree_rss_mib((*bare)->pid(), leave_none));
+    };
+
     Table table;
     std::array<Samples, 2> wrk_growth, growth;
     for (int round = 0; round < rounds; ++round) {
@@ -165,6 +183,7 @@ int main(int argc, char** argv) {
             if (with_wrk) wrk_growth[side].add(most.wrk_rate.values().back() / one.wrk_rate.values().back());
             growth[side].add(most.rate.values().back() / one.rate.values().back());
         }
+        measure_memory();
         std::fprintf(stderr, "round %d of %d done\n", round + 1, rounds);
     }
 
@@ -176,6 +195,14 @@ int main(int argc, char** argv) {
     print_measure("GET /debug/ping through the built-in client (requests/s)", table, &Figures::rate, 0);
     print_measure("/ws request/reply latency p50 (us)", table, &Figures::socket_p50, 1);
     print_measure("/ws request/reply latency p99 (us)", table, &Figures::socket_p99, 1);
+    std::printf("resident memory (MiB) before and after %d /ws requests and %d GET exchanges, per round\n",
+                kCountedSocketRequests, kCountedExchanges);
+    for (std::size_t side = 0; side < 2; ++side) {
+        std::printf("  %-14s", kSideNames[side]);
+        for (std::size_t r = 0; r < memory_before[side].values().size(); ++r)
+            std::printf(" %.1f->%.1f", memory_before[side].values()[r], memory_after[side].values()[r]);
+        std::printf("\n");
+    }
     std::printf("throughput growth from 1 to 64 connections (x)\n");
     if (with_wrk)
         std::printf("  wrk:       %s %s, bare Beast %s\n", kSideNames[0], median_and_spread(wrk_growth[0], 2).c_str(),
@@ -191,6 +218,12 @@ int main(int argc, char** argv) {
     print_summary("GET req/s growth 1 to 64 conn, built-in client (x)", growth[0], growth[1], 2);
     summarize("/ws latency p50 us, {} conn", table, &Figures::socket_p50, 1);
     summarize("/ws latency p99 us, {} conn", table, &Figures::socket_p99, 1);
+    print_summary(fmt::format("RSS MiB before {} /ws requests and {} GET exchanges", kCountedSocketRequests,
+                              kCountedExchanges),
+                  memory_before[0], memory_before[1], 1);
+    print_summary(fmt::format("RSS MiB after {} /ws requests and {} GET exchanges", kCountedSocketRequests,
+                              kCountedExchanges),
+                  memory_after[0], memory_after[1], 1);
 
     (*tov)->stop("{\"event\":\"stop\"}\n", 15s);
     (*bare)->stop("", 15s);

@@ -162,6 +162,39 @@ ErrorOr<std::vector<double>> socket_round_trips(const Load& load) {
     return all;
 }
 
+ErrorOr<void> counted_requests(unsigned short port, int requests, int per_connection, int exchanges) {
+    asio::io_context io;
+    boost::system::error_code ec;
+    auto failed = [&](const char* what) { return make_error(std::string(what) + ": " + ec.message()); };
+    beast::flat_buffer buffer;
+    for (int sent = 0; sent < requests;) {
+        websocket::stream<tcp::socket> ws(io);
+        if (ws.next_layer().connect(loopback(port), ec); ec) return failed("connect");
+        if (ws.handshake(kHost, kSocketTarget, ec); ec) return failed("handshake");
+        if (ws.read(buffer, ec); ec) return failed("greeting");
+        buffer.clear();
+        ws.text(true);
+        for (int i = 0; i < per_connection && sent < requests; ++i, ++sent) {
+            if (ws.write(asio::buffer(std::string_view(kSocketRequest)), ec); ec) return failed("socket request");
+            if (ws.read(buffer, ec); ec) return failed("socket reply");
+            buffer.clear();
+        }
+        ws.close(websocket::close_code::normal, ec);
+    }
+    http::request<http::empty_body> req{http::verb::get, kPingTarget, 11};
+    req.set(http::field::host, kHost);
+    req.keep_alive(false);
+    for (int i = 0; i < exchanges; ++i) {
+        tcp::socket socket(io);
+        if (socket.connect(loopback(port), ec); ec) return failed("connect");
+        if (http::write(socket, req, ec); ec) return failed("GET");
+        http::response<http::string_body> res;
+        if (http::read(socket, buffer, res, ec); ec) return failed("GET's answer");
+        buffer.clear();
+    }
+    return {};
+}
+
 ErrorOr<Replies> capture_replies(unsigned short port) {
     asio::io_context io;
     boost::system::error_code ec;

@@ -25,6 +25,10 @@ ErrorOr<double> ping_throughput(const Load& load);
 // The time of each "/ws" request/reply round trip of the measured time, in microseconds.
 ErrorOr<std::vector<double>> socket_round_trips(const Load& load);
 
+// `requests` "/ws" requests, `per_connection` on each "/ws" connection, then `exchanges` GET
+// "/debug/ping" exchanges, each on a connection of its own; one after the other.
+ErrorOr<void> counted_requests(unsigned short port, int requests, int per_connection, int exchanges);
+
 // The server's answers to one GET "/debug/ping" and to one "/ws" request.
 ErrorOr<Replies> capture_replies(unsigned short port);
 

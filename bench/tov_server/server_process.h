@@ -31,6 +31,7 @@ public:
     // Writes `message` to standard input and closes it, then waits for the exit; a server
     // still running after `limit` is killed.
     void stop(std::string_view message, std::chrono::milliseconds limit);
+    [[nodiscard]] int pid() const noexcept { return child_.pid(); }
     // The last part of what the server wrote to standard error.
     [[nodiscard]] std::string error_tail() const;
 

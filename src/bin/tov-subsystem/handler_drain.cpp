@@ -12,7 +12,7 @@
 #include "bin/tov-subsystem/run_subsystem.h"
 #include "runtime/select.h"
 #include "subsystems/tov/server/log_categories.h"
-#include "subsystems/tov/connection/drain.h"
+#include "subsystems/tov/server/tov_server.h"
 #include "subsystems/tov/server/ws/socket_endpoint.h"
 
 namespace vantrel::tov {
@@ -42,11 +42,11 @@ HandlerCounts running_handlers(const std::vector<EndpointTables*>& endpoints) {
 
 }  // namespace
 
-asio::awaitable<void> wait_for_handler_drain() {
+asio::awaitable<void> wait_for_handler_drain(TovServer& server) {
     asio::steady_timer limit(co_await asio::this_coro::executor, kDrainLimit);
-    const auto endpoints = socket_endpoint_tables();
+    const auto endpoints = socket_endpoint_tables(server);
     for (;;) {
-        auto armed = handler_drain_signal().arm();
+        auto armed = server.drain.signal().arm();
         auto running = running_handlers(endpoints);
         if (!running.any) {
             log::info(kSocketLog, "WS_SHUTDOWN: all handlers drained");

@@ -30,7 +30,7 @@ struct Record<tov::LoginCommand> {
 
 namespace vantrel::tov {
 
-bool deliver_login_callback(std::string_view line) {
+bool deliver_login_callback(PendingExternalLogins& logins, std::string_view line) {
     auto command = json::read<LoginCommand>(line);
     std::optional<std::string> link;
     if (command) link = std::move(command->url);
@@ -39,7 +39,7 @@ bool deliver_login_callback(std::string_view line) {
         log::warn(kShellLog, "ignored login command without a login callback link");
         return false;
     }
-    if (!pending_external_logins().complete(*client, *link)) {
+    if (!logins.complete(*client, *link)) {
         log::warn(kShellLog, "ignored login callback; no external login is pending", {{"client_uuid", *client}});
         return false;
     }

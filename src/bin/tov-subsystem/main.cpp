@@ -14,6 +14,7 @@
 #include "bin/tov-subsystem/run_subsystem.h"
 #include "runtime/runtime.h"
 #include "runtime/spawn/keeper.h"
+#include "subsystems/tov/server/tov_server.h"
 
 namespace {
 
@@ -62,9 +63,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     vantrel::ErrorOr<void> outcome;
     bool joined = true;
+    vantrel::tov::TovServer server;
     {
         vantrel::rt::Runtime runtime(*workers);
-        outcome = runtime.block_on(vantrel::tov::run_subsystem(std::move(args), &runtime));
+        outcome = runtime.block_on(vantrel::tov::run_subsystem(std::move(args), &runtime, server));
         joined = runtime.shutdown(kBlockingJoinLimit);
     }
     int code = 0;

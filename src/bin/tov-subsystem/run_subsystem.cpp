@@ -19,8 +19,8 @@
 #include "runtime/task.h"
 #include "subsystems/tov/agent/app_state.h"
 #include "subsystems/tov/server/http/server.h"
-#include "subsystems/tov/server/logic/running_commands.h"
 #include "subsystems/tov/server/shutdown.h"
+#include "subsystems/tov/server/tov_server.h"
 
 namespace vantrel::tov {
 
@@ -53,7 +53,7 @@ void setup_logging() {
 
 }  // namespace
 
-asio::awaitable<ErrorOr<void>> run_subsystem(std::vector<std::string> args, rt::Runtime* runtime) {
+asio::awaitable<ErrorOr<void>> run_subsystem(std::vector<std::string> args, rt::Runtime* runtime, TovServer& server) {
     setup_logging();
     CO_TRY(emit_control_message(starting_message()));
 
@@ -71,19 +71,16 @@ asio::awaitable<ErrorOr<void>> run_subsystem(std::vector<std::string> args, rt::
         co_return make_error(state.error());
     }
 
-    auto [shutdown_tx, shutdown_rx] = rt::watch<bool>(false);
-    install_shutdown_sender(std::move(shutdown_tx));
-    auto [completion_tx, completion_rx] = rt::watch<bool>(false);
-    install_completion_sender(std::move(completion_tx));
     auto [report_tx, report_rx] = rt::oneshot<BindReport>();
 
     rt::set_blocking_executor(runtime->blocking_executor());
     net::install_transfer_loop(runtime->executor().context());
     auto executor = co_await asio::this_coro::executor;
-    auto server = rt::spawn(executor, serve_http(std::move(*state), std::move(shutdown_rx), std::move(report_tx),
-                                                   [runtime]() -> asio::any_io_executor { return runtime->executor(); }));
+    auto serving = rt::spawn(executor, serve_http(server, std::move(*state), server.shutdown.subscribe(),
+                                                  std::move(report_tx),
+                                                  [runtime]() -> asio::any_io_executor { return runtime->executor(); }));
     auto [events_tx, events_rx] = rt::unbounded_channel<LoopEvent>();
-    rt::spawn(executor, watch_server(std::move(server), events_tx));
+    rt::spawn(executor, watch_server(std::move(serving), events_tx));
 
     // Waits for the server task to end, whatever it returns (standard input is not read).
     auto wait_server_end = [&]() -> asio::awaitable<ServerEnded> {
@@ -98,7 +95,7 @@ asio::awaitable<ErrorOr<void>> run_subsystem(std::vector<std::string> args, rt::
         std::string text = report ? std::get<std::string>(*report) : "TOV server stopped before it became ready";
         CO_TRY(emit_fatal_error(text));
         co_await wait_server_end();
-        signal_server_completion();
+        signal_server_completion(server);
         co_return make_error(text);
     }
     const auto& bound = std::get<asio::ip::tcp::endpoint>(*report);
@@ -114,7 +111,7 @@ asio::awaitable<ErrorOr<void>> run_subsystem(std::vector<std::string> args, rt::
                                   : *ended->result        ? std::string("TOV server stopped unexpectedly")
                                                           : ended->result->error().message;
             CO_TRY(emit_fatal_error(message));
-            signal_server_completion();
+            signal_server_completion(server);
             co_return make_error(message);
         }
         auto& input = std::get<StdinEvent>(*event);
@@ -123,7 +120,7 @@ asio::awaitable<ErrorOr<void>> run_subsystem(std::vector<std::string> args, rt::
                 co_return make_error(std::move(input.error));
             case StdinEvent::Kind::end:
                 log::info(kShellLog, "subsystem stdin closed; starting graceful shutdown");
-                request_server_shutdown();
+                request_server_shutdown(server);
                 stopping = true;
                 break;
             case StdinEvent::Kind::line: {
@@ -141,12 +138,12 @@ asio::awaitable<ErrorOr<void>> run_subsystem(std::vector<std::string> args, rt::
                           {{"direction", "received"}, {"peer", "subsystem-host"}, {"message_type", command->event}});
                 if (command->event == "stop") {
                     CO_TRY(emit_control_message(stopping_message()));
-                    request_server_shutdown();
+                    request_server_shutdown(server);
                     stopping = true;
                     break;
                 }
                 if (command->event == "login") {
-                    deliver_login_callback(input.line);
+                    deliver_login_callback(server.agent.logins, input.line);
                     stdin_lines.request();
                     break;
                 }
@@ -159,12 +156,12 @@ asio::awaitable<ErrorOr<void>> run_subsystem(std::vector<std::string> args, rt::
 
     // Commands that are still running would hold their requests, and with them the server's
     // end, for as long as they run.
-    co_await running_commands().stop_all();
+    co_await server.commands.stop_all();
     auto ended = co_await wait_server_end();
     if (!ended.result) co_return make_error(task_failure_text(ended.result.error()));
-    signal_server_completion();
-    co_await wait_for_handler_drain();
-    co_await wait_for_server_completion();
+    signal_server_completion(server);
+    co_await wait_for_handler_drain(server);
+    co_await wait_for_server_completion(server);
     if (!*ended.result) co_return make_error(ended.result->error());
     CO_TRY(emit_control_message(stopped_message()));
     co_return ErrorOr<void>{};

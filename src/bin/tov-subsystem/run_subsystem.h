@@ -12,10 +12,15 @@
 
 namespace vantrel::tov {
 
-// `runtime` gives the server the executors of its workers; it outlives the run.
-boost::asio::awaitable<ErrorOr<void>> run_subsystem(std::vector<std::string> args, rt::Runtime* runtime);
+class TovServer;
+
+// `runtime` gives the server the executors of its workers; it outlives the run. `server` holds
+// everything the server keeps while it runs and outlives the runtime: tasks that are still
+// there when the runtime stops let go of it as they are destroyed.
+boost::asio::awaitable<ErrorOr<void>> run_subsystem(std::vector<std::string> args, rt::Runtime* runtime,
+                                                    TovServer& server);
 
 // Waits until the four handler counters are zero, or the time limit has passed.
-boost::asio::awaitable<void> wait_for_handler_drain();
+boost::asio::awaitable<void> wait_for_handler_drain(TovServer& server);
 
 }  // namespace vantrel::tov

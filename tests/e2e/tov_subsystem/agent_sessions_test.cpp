@@ -306,11 +306,11 @@ TEST_F(AgentSessions, ATurnStreamsToThePageWhichAnswersItsApprovalAndLeavesMidTu
 // Pages that send a close frame and keep their TCP connection open, as browsers do: each socket
 // answers at once, a session ends in every stage, and its agent program's whole process group
 // goes with it; the server's stop ends a session that waits for an external login at once too.
-// Off until the agent socket of a session opened after a closed "/ws" and "/ready" answers again
-// in this test; the connection tests cover the close frames meanwhile.
-TEST_F(AgentSessions, DISABLED_ACloseFrameEndsTheSessionInEveryStageWhileThePageKeepsItsConnection) {
+TEST_F(AgentSessions, ACloseFrameEndsTheSessionInEveryStageWhileThePageKeepsItsConnection) {
     const Headers other_origin = {{"Origin", "http://127.0.0.1:1421"}};
     fs::create_directories(temp_ / "home");
+    // Every session starts from the shipped default configuration, as in start().
+    temp_.write("resources/.codex/config.toml.default.file", "model = \"global-default\"\n");
     temp_.write("resources/.codex/config.toml.file", "model = \"session\"\n");
     const Json script{{"start", Json::array({{{"grandchild", "group"}}})},
                       {"methods", {{"account/login/start", kAcceptedKey}}}};

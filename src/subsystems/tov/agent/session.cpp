@@ -57,8 +57,9 @@ asio::awaitable<ErrorOr<void>> run_started_session(AgentSession& session, AgentS
 // The workspace's folders and files (templates read, skill archives unpacked, configuration
 // written) are made on the blocking pool, not on the runtime's workers.
 asio::awaitable<ErrorOr<AgentSessionWorkspace>> prepare_workspace_apart(const AgentSession& session) {
-    std::function<ErrorOr<AgentSessionWorkspace>()> prepare = [paths = session.paths, context = session.context] {
-        return prepare_session_workspace(*paths, context);
+    std::function<ErrorOr<AgentSessionWorkspace>()> prepare = [paths = session.paths, context = session.context,
+                                                                 dirs = &session.registry->session_dirs] {
+        return prepare_session_workspace(*paths, context, *dirs);
     };
     co_return co_await rt::join_blocking(std::move(prepare));
 }
@@ -66,11 +67,13 @@ asio::awaitable<ErrorOr<AgentSessionWorkspace>> prepare_workspace_apart(const Ag
 }  // namespace
 
 asio::awaitable<ErrorOr<void>> start_agent_session(AgentRequestContext context, WsStreamPtr socket,
-                                                   AgentAppState state, ShutdownReceiver shutdown,
+                                                   AgentAppState state, AgentRegistry& registry,
+                                                   ShutdownReceiver shutdown,
                                                    AgentSessionOptions options) {
     AgentSession session;
     session.connection = std::make_unique<SessionConnection>(std::move(socket), std::move(shutdown));
     session.paths = std::move(state);
+    session.registry = &registry;
     SessionConnection& connection = *session.connection;
 
     auto init = co_await receive_init_message(connection, context);
@@ -82,7 +85,7 @@ asio::awaitable<ErrorOr<void>> start_agent_session(AgentRequestContext context, 
     session.history_folder = workspace.history_folder;
     auto announced = co_await forward_server_message_to_client(session, init_frame(workspace));
     CO_TRY(std::move(announced));
-    auto login = co_await run_login_selection(&connection, workspace.session_folder, options.login);
+    auto login = co_await run_login_selection(&connection, registry, workspace.session_folder, options.login);
     session.api_key = CO_TRY(std::move(login));
 
     const auto command =

@@ -8,6 +8,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "base/error.h"
+#include "subsystems/tov/agent/agent_registry.h"
 #include "subsystems/tov/agent/app_state.h"
 #include "subsystems/tov/agent/session/bootstrap/login/login_selection.h"
 #include "subsystems/tov/agent/session_record.h"
@@ -25,8 +26,10 @@ struct AgentSessionOptions {
 // Runs one session on the socket until it is over or the shutdown fires. Errors carry a message
 // fit to show to the page. Once the agent program is started it is stopped (its whole process
 // group killed and reaped) before this returns, whatever ended the session.
+// `registry` outlives the session.
 boost::asio::awaitable<ErrorOr<void>> start_agent_session(AgentRequestContext context, WsStreamPtr socket,
-                                                          AgentAppState state, ShutdownReceiver shutdown,
+                                                          AgentAppState state, AgentRegistry& registry,
+                                                          ShutdownReceiver shutdown,
                                                           AgentSessionOptions options = {});
 
 }  // namespace vantrel::tov

@@ -88,9 +88,4 @@ std::size_t AgentSessionDirs::size() const {
     return folders_.size();
 }
 
-AgentSessionDirs& agent_session_dirs() {
-    static AgentSessionDirs table;
-    return table;
-}
-
 }  // namespace vantrel::tov

@@ -29,6 +29,8 @@
 
 namespace vantrel::tov {
 
+struct AgentRegistry;
+
 struct AgentRequestContext {
     // scheme "://" host of the upgrade request's Origin header
     std::optional<std::string> server_url;
@@ -83,7 +85,6 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, std::filesystem::path> folders_;
 };
-AgentSessionDirs& agent_session_dirs();
 
 // An approval request shown to the client page, or waiting behind the one that is shown.
 struct CommandApprovalRecord {
@@ -139,6 +140,8 @@ struct AgentSession {
     std::unique_ptr<SessionConnection> connection;
     AgentRequestContext context;
     AgentAppState paths;
+    // What the server's sessions share; it outlives the session.
+    AgentRegistry* registry = nullptr;
     // Set once the workspace is ready.
     std::filesystem::path session_folder;
     std::filesystem::path history_folder;

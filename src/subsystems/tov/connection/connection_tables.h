@@ -2,7 +2,7 @@
 // outgoing messages, the one-shot signal that ends its loop, its writer task and its running
 // request tasks; and how many of the endpoint's connection loops are running.
 //
-// Every endpoint keeps one such set of tables for the life of the process. A connection loop
+// Every endpoint keeps one such set of tables for the life of its server. A connection loop
 // counts itself first (count_handler), registers its entries once it has its channels (add) and
 // removes them when it ends (remove). The shutdown closes every connection registered before it
 // looked (close_all); a connection that registers later learns from add() that it came too late
@@ -58,11 +58,11 @@ public:
     public:
         explicit Handler(EndpointTables& tables) : tables_(tables) {
             tables_.handlers_.fetch_add(1);
-            handler_drain_signal().notify_all();
+            tables_.drain_.signal().notify_all();
         }
         ~Handler() {
             tables_.handlers_.fetch_sub(1);
-            handler_drain_signal().notify_all();
+            tables_.drain_.signal().notify_all();
         }
         Handler(const Handler&) = delete;
         Handler& operator=(const Handler&) = delete;
@@ -73,11 +73,13 @@ public:
     [[nodiscard]] Handler count_handler() { return Handler(*this); }
 
 protected:
-    explicit EndpointTables(std::string_view name) : name_(name) {}
+    EndpointTables(std::string_view name, ConnectionDrain& drain) : name_(name), drain_(drain) {}
     ~EndpointTables() = default;
 
 private:
     std::string_view name_;
+    // Told whenever a connection loop starts or ends.
+    ConnectionDrain& drain_;
     std::atomic<std::uint64_t> handlers_{0};
 };
 
@@ -116,8 +118,8 @@ public:
         RequestTasksPtr request_tasks;
     };
 
-    explicit ConnectionTables(EndpointOptions<Signal> options)
-        : EndpointTables(options.name), options_(std::move(options)) {}
+    ConnectionTables(EndpointOptions<Signal> options, ConnectionDrain& drain)
+        : EndpointTables(options.name, drain), options_(std::move(options)) {}
 
     // Registers a connection. False when the shutdown has closed the endpoint's connections
     // already: the entries are registered all the same, and the loop ends by itself.

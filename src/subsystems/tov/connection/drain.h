@@ -2,13 +2,21 @@
 // and the signal that wakes the shutdown's wait whenever a connection loop starts or ends.
 #pragma once
 
+#include <atomic>
+
 #include "runtime/notify.h"
 
 namespace vantrel::tov {
 
-// True for the one call that starts the drain; false for every later one.
-bool start_draining();
+class ConnectionDrain {
+public:
+    // True for the one call that starts the drain; false for every later one.
+    bool start() { return !draining_.exchange(true); }
+    rt::Notify& signal() { return signal_; }
 
-rt::Notify& handler_drain_signal();
+private:
+    std::atomic<bool> draining_{false};
+    rt::Notify signal_;
+};
 
 }  // namespace vantrel::tov

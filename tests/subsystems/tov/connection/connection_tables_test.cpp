@@ -66,16 +66,18 @@ Connection connect(Tables& tables, rt::Runtime& runtime) {
     return c;
 }
 
-Tables make_tables(CloseOrder order) {
+Tables make_tables(CloseOrder order, ConnectionDrain& drain) {
     return Tables({.name = "test", .connections = "test connection(s)", .connection = "test conn_id",
-                   .shutdown = Why::server_shutdown, .order = order});
+                   .shutdown = Why::server_shutdown, .order = order},
+                  drain);
 }
 
 class CloseAll : public ::testing::TestWithParam<CloseOrder> {};
 
 TEST_P(CloseAll, SignalsEveryConnectionAndQueuesItsCloseFrame) {
     rt::Runtime runtime(2);
-    auto tables = make_tables(GetParam());
+    ConnectionDrain drain;
+    auto tables = make_tables(GetParam(), drain);
     auto first = connect(tables, runtime);
     auto second = connect(tables, runtime);
     ASSERT_TRUE(first.in_time);
@@ -111,7 +113,8 @@ TEST_P(CloseAll, SignalsEveryConnectionAndQueuesItsCloseFrame) {
 
 TEST_P(CloseAll, AConnectionThatRegistersLaterIsToldItCameTooLate) {
     rt::Runtime runtime(2);
-    auto tables = make_tables(GetParam());
+    ConnectionDrain drain;
+    auto tables = make_tables(GetParam(), drain);
     tables.close_all();
     auto late = connect(tables, runtime);
     EXPECT_FALSE(late.in_time);
@@ -128,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(Orders, CloseAll, ::testing::Values(CloseOrder::signal_
 
 TEST(ConnectionTables, TeardownLeavesNoEntryAndTheShutdownThenFindsNothing) {
     rt::Runtime runtime(2);
-    auto tables = make_tables(CloseOrder::signal_first);
+    ConnectionDrain drain;
+    auto tables = make_tables(CloseOrder::signal_first, drain);
     auto c = connect(tables, runtime);
     tables.remove(c.id);
 
@@ -145,7 +149,8 @@ TEST(ConnectionTables, TeardownLeavesNoEntryAndTheShutdownThenFindsNothing) {
 }
 
 TEST(ConnectionTables, HandlersAreCountedForTheLifeOfTheirLoops) {
-    auto tables = make_tables(CloseOrder::signal_first);
+    ConnectionDrain drain;
+    auto tables = make_tables(CloseOrder::signal_first, drain);
     EXPECT_EQ(tables.handlers(), 0u);
     {
         auto first = tables.count_handler();

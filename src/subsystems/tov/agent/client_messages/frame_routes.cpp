@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "subsystems/tov/agent/agent_registry.h"
 #include "subsystems/tov/agent/client_messages/api_key_answers.h"
 #include "subsystems/tov/agent/client_messages/bridge_requests.h"
 #include "subsystems/tov/agent/client_messages/mcp_oauth.h"
@@ -29,7 +30,7 @@ Handled send_answer(AgentSession& session, ErrorOr<json::Value> answer) {
 }
 
 Handled on_mcp_oauth_open(AgentSession& session, const ClientFrame& frame) {
-    auto answer = co_await answer_mcp_oauth_open(*frame.object(), session.session_folder);
+    auto answer = co_await answer_mcp_oauth_open(session.registry->session_dirs, *frame.object(), session.session_folder);
     co_return co_await forward_server_message_to_client(session, std::move(answer));
 }
 
@@ -80,7 +81,7 @@ Handled on_turn_text(AgentSession& session, const ClientFrame& frame) {
 }
 
 Handled on_login(AgentSession& session, const ClientFrame& frame) {
-    auto answer = handle_login_request(*frame.object(), session.session_folder);
+    auto answer = handle_login_request(*session.registry, *frame.object(), session.session_folder);
     if (!answer) co_return make_error(std::move(answer.error()));
     if (!*answer) co_return co_await on_turn_text(session, frame);
     co_return co_await forward_server_message_to_client(session, std::move(**answer));

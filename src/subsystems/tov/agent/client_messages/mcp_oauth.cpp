@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "subsystems/tov/agent/agent_registry.h"
 #include "subsystems/tov/agent/session/bootstrap/login/browser.h"
 #include "subsystems/tov/agent/client_messages/mcp_authorization_url.h"
 
@@ -11,19 +12,20 @@ namespace vantrel::tov {
 
 namespace {
 
-boost::asio::awaitable<ErrorOr<void>> open_authorization(const json::Value& message,
+boost::asio::awaitable<ErrorOr<void>> open_authorization(const AgentSessionDirs& dirs, const json::Value& message,
                                                          std::filesystem::path session_folder) {
     const auto url = message.find("url");
     if (url == message.end() || !url->is_string()) co_return make_error(std::string(kMcpLoginNeedsUrl));
     const std::string address = url->get<std::string>();
     CO_TRY(check_mcp_authorization_url(address));
-    co_return co_await open_external_login("mcp", std::move(session_folder), address, std::nullopt);
+    co_return co_await open_external_login(dirs, "mcp", std::move(session_folder), address, std::nullopt);
 }
 
 }  // namespace
 
-boost::asio::awaitable<json::Value> answer_mcp_oauth_open(json::Value message, std::filesystem::path session_folder) {
-    const auto opened = co_await open_authorization(message, std::move(session_folder));
+boost::asio::awaitable<json::Value> answer_mcp_oauth_open(const AgentSessionDirs& dirs, json::Value message,
+                                                          std::filesystem::path session_folder) {
+    const auto opened = co_await open_authorization(dirs, message, std::move(session_folder));
     const auto id = message.find("id");
     json::Value error = opened ? json::Value(nullptr) : json::Value(opened.error().message);
     co_return json::Value{{"id", id == message.end() ? json::Value(nullptr) : *id},

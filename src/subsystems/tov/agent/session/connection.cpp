@@ -51,7 +51,10 @@ IncomingFrame SessionConnection::received(const boost::system::error_code& ec, s
 asio::awaitable<ErrorOr<void>> SessionConnection::send_text(std::string_view text) {
     ws_->text(true);
     auto [ec, n] = co_await ws_->async_write(asio::buffer(text.data(), text.size()), asio::as_tuple(asio::use_awaitable));
-    if (ec) co_return make_error(ec.message());
+    if (ec) {
+        send_failed_ = true;
+        co_return make_error(ec.message());
+    }
     co_return ErrorOr<void>{};
 }
 

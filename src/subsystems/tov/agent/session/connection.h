@@ -79,6 +79,8 @@ public:
 
     // Sends one text frame; the socket's error when the send fails.
     boost::asio::awaitable<ErrorOr<void>> send_text(std::string_view text);
+    // A send has failed: the page can no longer be written to, it has gone away or is going.
+    [[nodiscard]] bool send_failed() const { return send_failed_; }
 
     // Sends a close frame without code or reason and waits for the page's answer, at most
     // kCloseAnswerLimit (a page that never answers must not hold up the server's stop). Errors
@@ -105,6 +107,7 @@ private:
     std::deque<IncomingFrame> kept_;
     bool shutdown_seen_ = false;
     bool frames_ended_ = false;
+    bool send_failed_ = false;
 };
 
 template <class T>

@@ -16,6 +16,7 @@
 #include "subsystems/tov/server/http/request_guard.h"
 #include "subsystems/tov/server/http/router.h"
 #include "subsystems/tov/server/log_categories.h"
+#include "subsystems/tov/server/tov_server.h"
 
 namespace vantrel::tov {
 
@@ -100,7 +101,7 @@ asio::awaitable<void> run_http_session(asio::ip::tcp::socket socket, std::shared
         if (ec == http::error::body_limit) {
             auto res = text_response(http::status::payload_too_large,
                                      "Failed to buffer the request body: length limit exceeded");
-            add_cors_headers(res, check_request(parser.get().base()), false);
+            add_cors_headers(res, check_request(ctx->server.origins, parser.get().base()), false);
             res.keep_alive(false);
             res.prepare_payload();
             co_await http::async_write(stream, res, asio::as_tuple(asio::use_awaitable));
@@ -113,7 +114,7 @@ asio::awaitable<void> run_http_session(asio::ip::tcp::socket socket, std::shared
         const auto version = req.version();
         const auto method = req.method();
         const bool wants_keep_alive = req.keep_alive();
-        auto guard = check_request(req.base());
+        auto guard = check_request(ctx->server.origins, req.base());
         HttpResponse res;
         bool preflight = false;
         if (!guard.allowed) {
@@ -132,7 +133,7 @@ asio::awaitable<void> run_http_session(asio::ip::tcp::socket socket, std::shared
                 if (auto problem = upgrade_problem(req); !problem.empty()) {
                     res = text_response(http::status::bad_request, problem);
                 } else {
-                    auto admitted = route.socket->admit(UpgradeRequest{req, guard.from_browser, ctx->state});
+                    auto admitted = route.socket->admit(UpgradeRequest{ctx->server, req, guard.from_browser, ctx->state});
                     if (auto* refusal = std::get_if<HttpResponse>(&admitted)) {
                         res = std::move(*refusal);
                     } else {
@@ -144,7 +145,7 @@ asio::awaitable<void> run_http_session(asio::ip::tcp::socket socket, std::shared
                     }
                 }
             } else {
-                res = co_await handle_http_route(route, std::move(req), ctx->state);
+                res = co_await handle_http_route(ctx->server, route, std::move(req), ctx->state);
                 if (route.head) {
                     res.prepare_payload();
                     auto length = res.body().size();

@@ -16,8 +16,12 @@ namespace vantrel::tov {
 // Gives the executor for a new connection: the runtime's workers, in turn.
 using ExecutorSource = std::function<boost::asio::any_io_executor()>;
 
+class TovServer;
+
 struct ServerContext {
-    ServerContext(AgentAppState s, ExecutorSource e) : state(std::move(s)), next_executor(std::move(e)) {}
+    ServerContext(TovServer& v, AgentAppState s, ExecutorSource e)
+        : server(v), state(std::move(s)), next_executor(std::move(e)) {}
+    TovServer& server;
     AgentAppState state;
     ExecutorSource next_executor;
     HttpConnections connections;

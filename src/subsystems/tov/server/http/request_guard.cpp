@@ -18,31 +18,19 @@ namespace {
 // foreign origins like any web page.
 constexpr std::string_view kAppScheme = "vantrel-app";
 
-struct RegisteredOrigins {
-    std::mutex mutex;
-    std::set<std::string> origins;
-};
-RegisteredOrigins& registered() {
-    static RegisteredOrigins r;
-    return r;
-}
-
-const std::set<std::string>& configured_origins() {
-    static const std::set<std::string> origins = [] {
-        std::set<std::string> out;
-        const char* env = std::getenv("TOV_ALLOWED_ORIGINS");
-        if (env == nullptr) return out;
-        std::string_view list(env);
-        std::size_t start = 0;
-        while (start <= list.size()) {
-            auto comma = list.find(',', start);
-            auto item = text::trim_ascii(list.substr(start, comma == std::string_view::npos ? list.npos : comma - start));
-            start = comma == std::string_view::npos ? list.size() + 1 : comma + 1;
-            if (auto o = normalize_origin(item)) out.insert(*o);
-        }
-        return out;
-    }();
-    return origins;
+std::set<std::string> configured_origins() {
+    std::set<std::string> out;
+    const char* env = std::getenv("TOV_ALLOWED_ORIGINS");
+    if (env == nullptr) return out;
+    std::string_view list(env);
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        auto comma = list.find(',', start);
+        auto item = text::trim_ascii(list.substr(start, comma == std::string_view::npos ? list.npos : comma - start));
+        start = comma == std::string_view::npos ? list.size() + 1 : comma + 1;
+        if (auto o = normalize_origin(item)) out.insert(*o);
+    }
+    return out;
 }
 
 bool host_allowed(std::string_view host) {
@@ -69,29 +57,29 @@ std::optional<std::string> referer_origin(std::string_view url) {
     return served_origin(origin_of_url(text::trim_ascii(url)));
 }
 
-bool register_allowed_origin(std::string_view origin) {
+AllowedOrigins::AllowedOrigins() : configured_(configured_origins()) {}
+
+bool AllowedOrigins::add(std::string_view origin) {
     auto parsed = parse_origin(text::trim_ascii(origin));
     auto normalized = served_origin(parsed);
     if (!normalized || scheme_is_app(parsed->scheme)) return false;
-    auto& r = registered();
-    std::lock_guard lock(r.mutex);
-    r.origins.insert(*normalized);
+    std::lock_guard lock(mutex_);
+    registered_.insert(*normalized);
     return true;
 }
 
-bool origin_allowed(std::string_view origin) {
+bool AllowedOrigins::allows(std::string_view origin) const {
     const auto parsed = parse_origin(origin);
     if (!parsed) return false;
     if (scheme_is_app(parsed->scheme)) return true;
     if ((parsed->scheme == "http" || parsed->scheme == "https") && parsed->is_loopback()) return true;
     const std::string normalized = parsed->text();
-    if (configured_origins().contains(normalized)) return true;
-    auto& r = registered();
-    std::lock_guard lock(r.mutex);
-    return r.origins.contains(normalized);
+    if (configured_.contains(normalized)) return true;
+    std::lock_guard lock(mutex_);
+    return registered_.contains(normalized);
 }
 
-GuardDecision check_request(const http::fields& headers) {
+GuardDecision check_request(const AllowedOrigins& origins, const http::fields& headers) {
     GuardDecision d;
     auto host = headers.find(http::field::host);
     if (host == headers.end() || !host_allowed(host->value())) {
@@ -115,7 +103,7 @@ GuardDecision check_request(const http::fields& headers) {
     d.from_browser = true;
     std::optional<std::string> origin = origin_header != headers.end() ? normalize_origin(origin_header->value())
                                                                        : referer_origin(referer_header->value());
-    if (!origin || !origin_allowed(*origin)) {
+    if (!origin || !origins.allows(*origin)) {
         d.refusal = "request refused: origin not allowed";
         return d;
     }

@@ -5,7 +5,9 @@
 // TOV_ALLOWED_ORIGINS, and the origins that local programs register on "/ready?origin=".
 #pragma once
 
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -21,16 +23,31 @@ struct GuardDecision {
     bool from_browser = false;
 };
 
-GuardDecision check_request(const boost::beast::http::fields& headers);
+// The origins allowed besides loopback origins and the program's own page scheme: those listed
+// in TOV_ALLOWED_ORIGINS (read when the set is made) and those registered since.
+class AllowedOrigins {
+public:
+    AllowedOrigins();
+    AllowedOrigins(const AllowedOrigins&) = delete;
+    AllowedOrigins& operator=(const AllowedOrigins&) = delete;
+
+    // Registers the origin of a server page that a local program (vantrel-client) will show;
+    // it stays allowed for the life of the set. False when it is not an http(s) origin.
+    bool add(std::string_view origin);
+    bool allows(std::string_view normalized_origin) const;
+
+private:
+    std::set<std::string> configured_;
+    mutable std::mutex mutex_;
+    std::set<std::string> registered_;
+};
+
+GuardDecision check_request(const AllowedOrigins& origins, const boost::beast::http::fields& headers);
 
 // "scheme://host[:port]" in lower case, or nothing for text that is not exactly an http(s) or
 // app-scheme origin (see browser_origin.h).
 std::optional<std::string> normalize_origin(std::string_view text);
 // The origin of a Referer URL, by the same rule.
 std::optional<std::string> referer_origin(std::string_view url);
-// Registers the origin of a server page that a local program (vantrel-client) will show;
-// it stays allowed until the process exits. False when it is not an http(s) origin.
-bool register_allowed_origin(std::string_view origin);
-bool origin_allowed(std::string_view normalized_origin);
 
 }  // namespace vantrel::tov

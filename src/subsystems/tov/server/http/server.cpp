@@ -15,6 +15,7 @@
 #include "subsystems/tov/server/http/http_session.h"
 #include "subsystems/tov/server/log_categories.h"
 #include "subsystems/tov/server/shutdown.h"
+#include "subsystems/tov/server/tov_server.h"
 
 namespace vantrel::tov {
 
@@ -67,12 +68,12 @@ asio::awaitable<void> accept_loop(std::shared_ptr<tcp::acceptor> acceptor, std::
 
 }  // namespace
 
-asio::awaitable<ErrorOr<void>> serve_http(AgentAppState state, rt::WatchReceiver<bool> shutdown,
+asio::awaitable<ErrorOr<void>> serve_http(TovServer& server, AgentAppState state, rt::WatchReceiver<bool> shutdown,
                                           rt::OneshotSender<BindReport> bind_report, ExecutorSource next_executor) {
     const int pid = ::getpid();
     log::info(kServerLog, fmt::format("TOV_SERVER_INIT: starting pid={}", pid));
     auto executor = co_await asio::this_coro::executor;
-    auto ctx = std::make_shared<ServerContext>(std::move(state), std::move(next_executor));
+    auto ctx = std::make_shared<ServerContext>(server, std::move(state), std::move(next_executor));
 
     auto acceptor = std::make_shared<tcp::acceptor>(asio::make_strand(executor));
     const tcp::endpoint at(asio::ip::make_address_v4(kServerAddress), kServerPort);
@@ -87,7 +88,7 @@ asio::awaitable<ErrorOr<void>> serve_http(AgentAppState state, rt::WatchReceiver
     std::move(bind_report).send(BindReport{local});
 
     auto accepting = rt::spawn(acceptor->get_executor(), accept_loop(acceptor, ctx));
-    co_await shutdown_signal(std::move(shutdown), pid);
+    co_await shutdown_signal(server, std::move(shutdown), pid);
 
     // Stop accepting, then let every open HTTP connection finish its request and close.
     accepting.abort();

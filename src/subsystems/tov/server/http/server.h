@@ -22,8 +22,11 @@ inline constexpr unsigned short kServerPort = 4875;
 // The bound address, or the bind error's text.
 using BindReport = std::variant<boost::asio::ip::tcp::endpoint, std::string>;
 
-// Each accepted connection runs on an executor from `next_executor`.
-boost::asio::awaitable<ErrorOr<void>> serve_http(AgentAppState state, rt::WatchReceiver<bool> shutdown,
+class TovServer;
+
+// Each accepted connection runs on an executor from `next_executor`. Serves until `shutdown`
+// (a receiver of the server's shutdown flag) changes; `server` outlives the task.
+boost::asio::awaitable<ErrorOr<void>> serve_http(TovServer& server, AgentAppState state, rt::WatchReceiver<bool> shutdown,
                                                  rt::OneshotSender<BindReport> bind_report,
                                                  ExecutorSource next_executor);
 

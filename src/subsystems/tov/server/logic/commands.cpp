@@ -29,7 +29,8 @@ std::string write_server_response(const ServerResponse& response) {
     return json::write(out);
 }
 
-boost::asio::awaitable<ServerResponse> run_shell_command(Info info, std::optional<Uuid> conn_id) {
+boost::asio::awaitable<ServerResponse> run_shell_command(RunningCommands& running, Info info,
+                                                         std::optional<Uuid> conn_id) {
     process::SpawnSpec spec;
     spec.program = "sh";
     spec.args = {"-c", command_text(info.cmd)};
@@ -57,7 +58,6 @@ boost::asio::awaitable<ServerResponse> run_shell_command(Info info, std::optiona
     auto shared = std::make_shared<process::Child>(std::move(*child));
     // Listed until its capture has ended, so that a stop of the server can end it first. The
     // job holds the listing: a request that is dropped leaves the command running, and listed.
-    auto& running = running_commands();
     auto listed = std::make_shared<std::optional<RunningCommands::Registration>>(running.add(shared));
     std::function<ErrorOr<CapturedCommand>()> job = [shared, listed, stop_fd = running.stop_fd()] {
         auto captured = capture_command(*shared, stop_fd);

@@ -74,9 +74,4 @@ asio::awaitable<void> RunningCommands::stop_all(std::chrono::milliseconds term_g
         log::warn(kServerLog, "TOV_COMMANDS: commands still running after SIGKILL");
 }
 
-RunningCommands& running_commands() {
-    static RunningCommands commands;
-    return commands;
-}
-
 }  // namespace vantrel::tov

@@ -76,7 +76,4 @@ private:
     UniqueFd stop_fd_;
 };
 
-// The server's own list, which run_shell_command fills.
-RunningCommands& running_commands();
-
 }  // namespace vantrel::tov

@@ -1,10 +1,12 @@
 #include "subsystems/tov/server/models/ws_envelope.h"
 
+#include <cctype>
 #include <optional>
 
 #include <fmt/format.h>
 
 #include "base/json/node.h"
+#include "subsystems/tov/server/operations.h"
 
 namespace vantrel::tov {
 
@@ -12,22 +14,22 @@ namespace {
 
 std::string unknown_kind_message(std::string_view got) {
     std::string expected;
-    for (std::size_t i = 0; i < kWsRequestKindNames.size(); ++i) {
-        if (i) expected += ", ";
-        expected += fmt::format("`{}`", kWsRequestKindNames[i]);
+    for (const auto& operation : operations()) {
+        if (!operation.kind) continue;
+        if (!expected.empty()) expected += ", ";
+        expected += fmt::format("`{}`", operation.name);
     }
     return fmt::format("unknown variant `{}`, expected one of {}", got, expected);
 }
 
-ErrorOr<WsRequestKind> kind_from_name(const json::Node& at, std::string_view name) {
-    for (std::size_t i = 0; i < kWsRequestKindNames.size(); ++i)
-        if (kWsRequestKindNames[i] == name) return static_cast<WsRequestKind>(i);
+ErrorOr<const Operation*> kind_from_name(const json::Node& at, std::string_view name) {
+    if (const auto* operation = operation_named(name)) return operation;
     return make_error(json::error_at(at, unknown_kind_message(name)));
 }
 
 // A kind is a name, or an object with a single member named after the kind whose value
 // is null or an empty object.
-ErrorOr<WsRequestKind> read_kind(const json::Node& node) {
+ErrorOr<const Operation*> read_kind(const json::Node& node) {
     using K = json::Node::Kind;
     if (node.kind() == K::string) return kind_from_name(node, node.as_string());
     if (node.kind() == K::object) {
@@ -45,35 +47,18 @@ ErrorOr<WsRequestKind> read_kind(const json::Node& node) {
     return make_error(json::error_at(node, fmt::format("invalid type: {}, expected string or map", node.describe())));
 }
 
-template <class T>
-ErrorOr<WsRequest> payload_as(WsRequestKind kind, const json::Node& payload) {
-    auto record = TRY(json::decode<T>(payload));
-    return WsRequest{kind, std::move(record)};
-}
-
-ErrorOr<WsRequest> read_payload(WsRequestKind kind, const json::Node* payload, const json::Node& envelope) {
-    if (kind == WsRequestKind::ping) {
+// A kind without a payload reader is a unit variant: its payload is absent or null.
+ErrorOr<WsRequest> read_payload(const Operation& operation, const json::Node* payload, const json::Node& envelope) {
+    const WsRequestKind kind = *operation.kind;
+    if (operation.read == nullptr) {
         if (payload == nullptr || payload->kind() == json::Node::Kind::null) return WsRequest{kind, {}};
-        return make_error(json::error_at(
-            *payload, fmt::format("invalid type: {}, expected unit variant WsRequest::Ping", payload->describe())));
+        std::string variant(operation.name);
+        variant.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(variant.front())));
+        return make_error(json::error_at(*payload, fmt::format("invalid type: {}, expected unit variant WsRequest::{}",
+                                                               payload->describe(), variant)));
     }
     if (payload == nullptr) return make_error(json::error_at(envelope, "missing field `payload`"));
-    switch (kind) {
-        case WsRequestKind::cmd:
-        case WsRequestKind::ready: return payload_as<Info>(kind, *payload);
-        case WsRequestKind::file: return payload_as<FileQuery>(kind, *payload);
-        case WsRequestKind::ifs:
-        case WsRequestKind::ifsload:
-        case WsRequestKind::ifsbin:
-        case WsRequestKind::ifsopen: return payload_as<IfsPost>(kind, *payload);
-        case WsRequestKind::ifsdownload: return payload_as<IfsDownload>(kind, *payload);
-        case WsRequestKind::ifssave: return payload_as<IfsSave>(kind, *payload);
-        case WsRequestKind::ifsrawsave: return payload_as<IfsSaveRaw>(kind, *payload);
-        case WsRequestKind::ifsremove: return payload_as<IfsRemove>(kind, *payload);
-        case WsRequestKind::server: return payload_as<ServerPost>(kind, *payload);
-        case WsRequestKind::ping: break;
-    }
-    return WsRequest{kind, {}};
+    return WsRequest{kind, TRY(operation.read(*payload))};
 }
 
 }  // namespace
@@ -114,8 +99,8 @@ ErrorOr<WsEnvelope> deserialize_ws_envelope(std::string_view text) {
             payload = node;
         }
         if (type && payload) {
-            auto kind = TRY(read_kind(*type));
-            request = TRY(read_payload(kind, payload, root));
+            const auto* operation = TRY(read_kind(*type));
+            request = TRY(read_payload(*operation, payload, root));
         } else if (type && !payload) {
             // The kind is read as soon as it arrives, so an unknown kind fails first.
             TRY(read_kind(*type));
@@ -123,8 +108,8 @@ ErrorOr<WsEnvelope> deserialize_ws_envelope(std::string_view text) {
     }
     if (!type) return make_error(json::error_at(root, "missing field `type`"));
     if (!request) {
-        auto kind = TRY(read_kind(*type));
-        request = TRY(read_payload(kind, nullptr, root));
+        const auto* operation = TRY(read_kind(*type));
+        request = TRY(read_payload(*operation, nullptr, root));
     }
     return WsEnvelope{std::move(*id), std::move(*request)};
 }

@@ -1,7 +1,6 @@
 // The request frame of the "/ws" socket: an id and one of thirteen request kinds.
 #pragma once
 
-#include <array>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -11,18 +10,19 @@
 
 namespace vantrel::tov {
 
+// The kinds' names, their payload readers and what each does are in the operation table
+// (operations.h).
 enum class WsRequestKind {
     cmd, file, ifs, ifsload, ifsbin, ifsdownload, ifssave, ifsrawsave, ifsremove, ifsopen, ready, server, ping
 };
 
-inline constexpr std::array<std::string_view, 13> kWsRequestKindNames{
-    "cmd", "file", "ifs", "ifsload", "ifsbin", "ifsdownload", "ifssave",
-    "ifsrawsave", "ifsremove", "ifsopen", "ready", "server", "ping"};
+// A kind without a payload holds the monostate.
+using WsPayload =
+    std::variant<std::monostate, Info, FileQuery, IfsPost, IfsDownload, IfsSave, IfsSaveRaw, IfsRemove, ServerPost>;
 
 struct WsRequest {
     WsRequestKind kind = WsRequestKind::ping;
-    std::variant<std::monostate, Info, FileQuery, IfsPost, IfsDownload, IfsSave, IfsSaveRaw, IfsRemove, ServerPost>
-        payload;
+    WsPayload payload;
 };
 
 struct WsEnvelope {

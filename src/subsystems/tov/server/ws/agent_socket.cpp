@@ -7,32 +7,26 @@
 #include "subsystems/tov/server/http/request_input.h"
 #include "subsystems/tov/server/log_categories.h"
 #include "subsystems/tov/connection/cookies.h"
-#include "subsystems/tov/server/ws/client_socket.h"
+#include "subsystems/tov/server/tov_server.h"
 
 namespace vantrel::tov {
 
 namespace asio = boost::asio;
 
-ConnectionTables<Shutdown>& agent_connections() {
-    static ConnectionTables<Shutdown> tables({.name = "agent",
-                                              .connections = "agent websocket connection(s)",
-                                              .connection = "agent conn_id",
-                                              .shutdown = Shutdown{},
-                                              .order = CloseOrder::signal_first});
-    return tables;
-}
-
 namespace {
 
 SocketAdmission admit(const UpgradeRequest& upgrade) {
-    auto admitted = admit_agent_request(query_of(upgrade.request.target()), upgrade.request.base());
+    auto admitted = admit_agent_request(upgrade.server.clients, query_of(upgrade.request.target()),
+                                        upgrade.request.base());
     if (auto* refusal = std::get_if<AgentRefusal>(&admitted))
         return text_response(static_cast<boost::beast::http::status>(refusal->status), std::move(refusal->body));
-    return SocketRun([context = std::get<AgentRequestContext>(std::move(admitted)), state = upgrade.state](
-                         WsStreamPtr ws) mutable { return handle_agent_socket(std::move(ws), std::move(context), state); });
+    return SocketRun([&server = upgrade.server, context = std::get<AgentRequestContext>(std::move(admitted)),
+                      state = upgrade.state](WsStreamPtr ws) mutable {
+        return handle_agent_socket(server, std::move(ws), std::move(context), state);
+    });
 }
 
-EndpointTables& tables() { return agent_connections(); }
+EndpointTables& tables(TovServer& server) { return server.agents; }
 
 }  // namespace
 
@@ -60,7 +54,8 @@ std::optional<std::string> server_url_from_origin(std::string_view origin) {
     return fmt::format("{}://{}", text.substr(0, sep), host);
 }
 
-std::variant<AgentRefusal, AgentRequestContext> admit_agent_request(std::string_view query,
+std::variant<AgentRefusal, AgentRequestContext> admit_agent_request(const ConnectionTables<Shutdown>& clients,
+                                                                    std::string_view query,
                                                                     const boost::beast::http::fields& headers) {
     auto fields = read_query_fields(query, {"uuid"});
     if (!fields) return AgentRefusal{400, "Failed to deserialize query string: " + fields.error().message};
@@ -72,7 +67,7 @@ std::variant<AgentRefusal, AgentRequestContext> admit_agent_request(std::string_
         return AgentRefusal{400, "Failed to deserialize query string: UUID parsing failed: " + uuid.error().message};
 
     log::info(kSocketLog, "AGENT_HANDLER: upgrade requested");
-    if (!client_connections().senders.contains(*uuid)) {
+    if (!clients.senders.contains(*uuid)) {
         log::warn(kSocketLog, "AGENT_HANDLER: refused connection; uuid not found in registry",
                   {{"uuid", uuid->to_string()}});
         return AgentRefusal{401, "missing or unknown websocket uuid"};
@@ -84,8 +79,9 @@ std::variant<AgentRefusal, AgentRequestContext> admit_agent_request(std::string_
     return context;
 }
 
-asio::awaitable<void> handle_agent_socket(WsStreamPtr ws, AgentRequestContext context, AgentAppState state) {
-    auto& connections = agent_connections();
+asio::awaitable<void> handle_agent_socket(TovServer& server, WsStreamPtr ws, AgentRequestContext context,
+                                          AgentAppState state) {
+    auto& connections = server.agents;
     auto counted = connections.count_handler();
     const auto conn_id = Uuid::new_v4();
     const auto id_text = conn_id.to_string();
@@ -101,8 +97,9 @@ asio::awaitable<void> handle_agent_socket(WsStreamPtr ws, AgentRequestContext co
                {"agent_uuid", id_text},
                {"server_url", context.server_url.value_or("")}});
     auto client_uuid = context.client_uuid;
-    auto outcome = co_await start_agent_session(std::move(context), ws, std::move(state), std::move(shutdown_rx));
-    if (client_uuid) agent_session_dirs().remove(*client_uuid);
+    auto outcome = co_await start_agent_session(std::move(context), ws, std::move(state), server.agent,
+                                             std::move(shutdown_rx));
+    if (client_uuid) server.agent.session_dirs.remove(*client_uuid);
     if (!outcome) {
         log::error(kSocketLog, "agent websocket session failed",
                    {{"error", outcome.error().chain()}, {"conn_id", id_text}});

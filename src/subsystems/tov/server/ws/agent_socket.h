@@ -17,7 +17,7 @@
 
 namespace vantrel::tov {
 
-ConnectionTables<Shutdown>& agent_connections();
+class TovServer;
 
 // The first value of a header as text; absent when missing, when it holds a byte other than
 // visible ASCII or tab, or when it is blank.
@@ -32,9 +32,12 @@ struct AgentRefusal {
 };
 
 // Checks the query and the client id of GET "/agent" and builds the session's context.
-std::variant<AgentRefusal, AgentRequestContext> admit_agent_request(std::string_view query,
+// `clients` are the pages' connections, among which the client id must be.
+std::variant<AgentRefusal, AgentRequestContext> admit_agent_request(const ConnectionTables<Shutdown>& clients,
+                                                                    std::string_view query,
                                                                     const boost::beast::http::fields& headers);
 
-boost::asio::awaitable<void> handle_agent_socket(WsStreamPtr ws, AgentRequestContext context, AgentAppState state);
+boost::asio::awaitable<void> handle_agent_socket(TovServer& server, WsStreamPtr ws, AgentRequestContext context,
+                                                 AgentAppState state);
 
 }  // namespace vantrel::tov

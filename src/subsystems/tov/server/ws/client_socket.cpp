@@ -7,6 +7,7 @@
 #include "subsystems/tov/connection/connection_events.h"
 #include "subsystems/tov/server/ws/mcp_socket.h"
 #include "subsystems/tov/server/ws/ready_socket.h"
+#include "subsystems/tov/server/tov_server.h"
 #include "subsystems/tov/server/ws/request_operations.h"
 
 namespace vantrel::tov {
@@ -21,15 +22,6 @@ std::string ws_error_reply(std::string_view error, std::string_view id) {
     return ws_reply(json::Value{{"error", std::string(error)}}, id);
 }
 
-ConnectionTables<Shutdown>& client_connections() {
-    static ConnectionTables<Shutdown> tables({.name = "ws",
-                                              .connections = "websocket connection(s)",
-                                              .connection = "conn_id",
-                                              .shutdown = Shutdown{},
-                                              .order = CloseOrder::signal_first});
-    return tables;
-}
-
 namespace {
 
 constexpr std::string_view kInvalidPayloadReply = R"({"id":"","value":{"error":"Invalid websocket payload"}})";
@@ -38,11 +30,11 @@ std::string reply_text(const ErrorOr<json::Value>& outcome, std::string_view id)
     return outcome ? ws_reply(*outcome, id) : ws_error_reply(outcome.error().message, id);
 }
 
-void handle_text_frame(const std::string& text, const Uuid& conn_id, const std::string& id_text,
+void handle_text_frame(TovServer& server, const std::string& text, const Uuid& conn_id, const std::string& id_text,
                        OutgoingSender& sender, const rt::Strand& strand) {
     if (auto response = deserialize_client_bridge_response(text); response && response->type == "client/response") {
         log::info(kSocketLog, "WS_HANDLER: client bridge response received", {{"request_id", response->request_id}});
-        if (!complete_bridge_request(std::move(*response)))
+        if (!complete_bridge_request(server, std::move(*response)))
             log::warn(kSocketLog, "WS_HANDLER: bridge response had no pending request");
         return;
     }
@@ -57,35 +49,36 @@ void handle_text_frame(const std::string& text, const Uuid& conn_id, const std::
     log::debug(kSocketLog, fmt::format("ws text: conn_id={} id={}", id_text, envelope->id));
     // A request that needs no waiting is answered here, in frame order: it cannot outlive the
     // connection, and needs no task of its own.
-    if (auto outcome = ws_operation_at_once(envelope->request, conn_id)) {
+    if (auto outcome = ws_operation_at_once(server, envelope->request, conn_id)) {
         sender.send(WsMessage::text(reply_text(*outcome, envelope->id)));
         return;
     }
     // Without its entry the connection is being cleaned up: the request must not outlive it.
-    auto tasks = client_connections().request_tasks.get(conn_id);
+    auto tasks = server.clients.request_tasks.get(conn_id);
     if (!tasks) return;
-    (*tasks)->spawn(strand, dispatch_ws_request(std::move(envelope->id), std::move(envelope->request), sender,
+    (*tasks)->spawn(strand, dispatch_ws_request(server, std::move(envelope->id), std::move(envelope->request), sender,
                                                 conn_id));
 }
 
-SocketAdmission admit(const UpgradeRequest&) {
+SocketAdmission admit(const UpgradeRequest& upgrade) {
     log::info(kSocketLog, "WS_HANDLER: upgrade requested");
-    return SocketRun(&handle_ws_socket);
+    return SocketRun([&server = upgrade.server](WsStreamPtr ws) { return handle_ws_socket(server, std::move(ws)); });
 }
 
-EndpointTables& tables() { return client_connections(); }
+EndpointTables& tables(TovServer& server) { return server.clients; }
 
 }  // namespace
 
 const SocketEndpoint kClientSocket{&admit, &tables};
 
-asio::awaitable<void> dispatch_ws_request(std::string id, WsRequest request, OutgoingSender sender, Uuid conn_id) {
-    auto outcome = co_await run_ws_operation(std::move(request), conn_id);
+asio::awaitable<void> dispatch_ws_request(TovServer& server, std::string id, WsRequest request,
+                                          OutgoingSender sender, Uuid conn_id) {
+    auto outcome = co_await run_ws_operation(server, std::move(request), conn_id);
     sender.send(WsMessage::text(reply_text(outcome, id)));
 }
 
-asio::awaitable<void> handle_ws_socket(WsStreamPtr ws) {
-    auto& connections = client_connections();
+asio::awaitable<void> handle_ws_socket(TovServer& server, WsStreamPtr ws) {
+    auto& connections = server.clients;
     auto counted = connections.count_handler();
     const auto conn_id = Uuid::new_v4();
     const auto id_text = conn_id.to_string();
@@ -119,7 +112,7 @@ asio::awaitable<void> handle_ws_socket(WsStreamPtr ws) {
         auto& frame = std::get<IncomingFrame>(event);
         using K = IncomingFrame::Kind;
         if (frame.kind == K::text) {
-            handle_text_frame(frame.data, conn_id, id_text, sender, strand);
+            handle_text_frame(server, frame.data, conn_id, id_text, sender, strand);
             continue;
         }
         if (frame.kind == K::binary) {

@@ -15,17 +15,16 @@
 
 namespace vantrel::tov {
 
-// The tables of the pages' connections: other endpoints and routes reach a page through them.
-ConnectionTables<Shutdown>& client_connections();
+class TovServer;
 
 // Runs one upgraded "/ws" connection until it ends.
 // Request tasks run on the connection's strand, concurrently with each other and with the
 // connection (their blocking work goes to the blocking pool).
-boost::asio::awaitable<void> handle_ws_socket(WsStreamPtr ws);
+boost::asio::awaitable<void> handle_ws_socket(TovServer& server, WsStreamPtr ws);
 
 // Runs one request and queues exactly one reply on `sender` (none when aborted first).
-boost::asio::awaitable<void> dispatch_ws_request(std::string id, WsRequest request, OutgoingSender sender,
-                                                 Uuid conn_id);
+boost::asio::awaitable<void> dispatch_ws_request(TovServer& server, std::string id, WsRequest request,
+                                                 OutgoingSender sender, Uuid conn_id);
 
 // {"value":V,"id":I}
 std::string ws_reply(const json::Value& value, std::string_view id);

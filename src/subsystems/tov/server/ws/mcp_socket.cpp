@@ -4,25 +4,11 @@
 
 #include "subsystems/tov/server/log_categories.h"
 #include "subsystems/tov/connection/connection_events.h"
-#include "subsystems/tov/server/ws/client_socket.h"
+#include "subsystems/tov/server/tov_server.h"
 
 namespace vantrel::tov {
 
 namespace asio = boost::asio;
-
-ConnectionTables<Shutdown>& mcp_connections() {
-    static ConnectionTables<Shutdown> tables({.name = "mcp",
-                                              .connections = "mcp websocket connection(s)",
-                                              .connection = "mcp conn_id",
-                                              .shutdown = Shutdown{},
-                                              .order = CloseOrder::close_frame_first});
-    return tables;
-}
-
-ConcurrentMap<std::string, BridgeResponseSender>& pending_bridge_requests() {
-    static ConcurrentMap<std::string, BridgeResponseSender> table;
-    return table;
-}
 
 namespace {
 
@@ -42,7 +28,7 @@ std::string channel_closed_reply(std::string_view request_id) {
 enum class Handled { replied, shutdown };
 
 // Handles the connection's one request; returns `shutdown` when the connection must end.
-asio::awaitable<Handled> handle_request(const std::string& text, const Uuid& conn_id, OutgoingSender& sender,
+asio::awaitable<Handled> handle_request(TovServer& server, const std::string& text, const Uuid& conn_id, OutgoingSender& sender,
                                         rt::OneshotReceiver<Shutdown>& shutdown_rx, bool& shutdown_seen,
                                         std::optional<std::string>& pending_request_id) {
     const auto id_text = conn_id.to_string();
@@ -64,7 +50,7 @@ asio::awaitable<Handled> handle_request(const std::string& text, const Uuid& con
         sender.send(WsMessage::text(failure_reply("invalid client uuid", id_text)));
         co_return Handled::replied;
     }
-    auto page = client_connections().senders.get(*client);
+    auto page = server.clients.senders.get(*client);
     if (!page) {
         log::warn(kSocketLog, "MCP_HANDLER: client websocket not found",
                   {{"conn_id", id_text}, {"client_uuid", request->client_uuid}});
@@ -78,10 +64,10 @@ asio::awaitable<Handled> handle_request(const std::string& text, const Uuid& con
                {"client_uuid", request->client_uuid},
                {"request_action", request->payload.action}});
     auto [answer_tx, answer_rx] = rt::oneshot<ClientBridgeResponse>();
-    pending_bridge_requests().insert(request_id, std::move(answer_tx));
+    server.bridge_requests.insert(request_id, std::move(answer_tx));
     pending_request_id = request_id;
     if (!page->send(WsMessage::text(serialize_client_bridge_request(request_id, request->payload)))) {
-        pending_bridge_requests().remove(request_id);
+        server.bridge_requests.remove(request_id);
         sender.send(WsMessage::text(failure_reply("failed to forward to client", request_id)));
         co_return Handled::replied;
     }
@@ -93,7 +79,7 @@ asio::awaitable<Handled> handle_request(const std::string& text, const Uuid& con
         shutdown_seen = true;
         log::info(kSocketLog, "MCP_HANDLER: shutdown while waiting for client response",
                   {{"conn_id", id_text}, {"request_id", request_id}});
-        pending_bridge_requests().remove(request_id);
+        server.bridge_requests.remove(request_id);
         co_return Handled::shutdown;
     }
     auto& [ec, answer] = *result.template get<1>();
@@ -104,25 +90,25 @@ asio::awaitable<Handled> handle_request(const std::string& text, const Uuid& con
     co_return Handled::replied;
 }
 
-SocketAdmission admit(const UpgradeRequest&) {
+SocketAdmission admit(const UpgradeRequest& upgrade) {
     log::info(kSocketLog, "MCP_HANDLER: upgrade requested");
-    return SocketRun(&handle_mcp_socket);
+    return SocketRun([&server = upgrade.server](WsStreamPtr ws) { return handle_mcp_socket(server, std::move(ws)); });
 }
 
-EndpointTables& tables() { return mcp_connections(); }
+EndpointTables& tables(TovServer& server) { return server.mcps; }
 
 }  // namespace
 
 const SocketEndpoint kMcpSocket{&admit, &tables};
 
-bool complete_bridge_request(ClientBridgeResponse response) {
-    auto waiting = pending_bridge_requests().remove(response.request_id);
+bool complete_bridge_request(TovServer& server, ClientBridgeResponse response) {
+    auto waiting = server.bridge_requests.remove(response.request_id);
     if (!waiting) return false;
     return std::move(*waiting).send(std::move(response));
 }
 
-asio::awaitable<void> handle_mcp_socket(WsStreamPtr ws) {
-    auto& connections = mcp_connections();
+asio::awaitable<void> handle_mcp_socket(TovServer& server, WsStreamPtr ws) {
+    auto& connections = server.mcps;
     auto counted = connections.count_handler();
     const auto conn_id = Uuid::new_v4();
     const auto id_text = conn_id.to_string();
@@ -175,13 +161,13 @@ asio::awaitable<void> handle_mcp_socket(WsStreamPtr ws) {
             continue;
         }
         request_handled = true;
-        auto handled = co_await handle_request(frame.data, conn_id, sender, events.signal(), shutdown_seen,
+        auto handled = co_await handle_request(server, frame.data, conn_id, sender, events.signal(), shutdown_seen,
                                                pending_request_id);
         if (handled == Handled::shutdown) break;
     }
 
     connections.remove(conn_id);
-    if (pending_request_id) pending_bridge_requests().remove(*pending_request_id);
+    if (pending_request_id) server.bridge_requests.remove(*pending_request_id);
     reader.abort();
     log::info(kSocketLog, fmt::format("MCP_HANDLER: cleanup conn_id={} registry_size={}", id_text, connections.senders.size()));
 }

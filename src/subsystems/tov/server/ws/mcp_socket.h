@@ -18,15 +18,14 @@
 
 namespace vantrel::tov {
 
-ConnectionTables<Shutdown>& mcp_connections();
+class TovServer;
 
 // The "/mcp" requests that wait for their page's answer, by bridge request id.
 using BridgeResponseSender = rt::OneshotSender<ClientBridgeResponse>;
-ConcurrentMap<std::string, BridgeResponseSender>& pending_bridge_requests();
 
-boost::asio::awaitable<void> handle_mcp_socket(WsStreamPtr ws);
+boost::asio::awaitable<void> handle_mcp_socket(TovServer& server, WsStreamPtr ws);
 
 // Hands a page's answer to the "/mcp" connection waiting for it; false when none waits.
-bool complete_bridge_request(ClientBridgeResponse response);
+bool complete_bridge_request(TovServer& server, ClientBridgeResponse response);
 
 }  // namespace vantrel::tov

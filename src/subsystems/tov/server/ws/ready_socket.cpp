@@ -12,6 +12,7 @@
 #include "subsystems/tov/server/http/request_input.h"
 #include "subsystems/tov/server/log_categories.h"
 #include "subsystems/tov/connection/connection_events.h"
+#include "subsystems/tov/server/tov_server.h"
 
 namespace vantrel::tov {
 
@@ -35,27 +36,19 @@ SocketAdmission admit(const UpgradeRequest& upgrade) {
     // A local program (no Origin, no Referer) names the server page it will show.
     if (!upgrade.from_browser)
         if (auto fields = read_query_fields(query_of(upgrade.request.target()), {"origin"}))
-            if (auto o = fields->find("origin"); o != fields->end()) register_allowed_origin(o->second);
-    return SocketRun(&handle_ready_socket);
+            if (auto o = fields->find("origin"); o != fields->end()) upgrade.server.origins.add(o->second);
+    return SocketRun([&waiters = upgrade.server.ready_waiters](WsStreamPtr ws) {
+        return handle_ready_socket(waiters, std::move(ws));
+    });
 }
 
-EndpointTables& tables() { return ready_connections(); }
+EndpointTables& tables(TovServer& server) { return server.ready_waiters; }
 
 }  // namespace
 
 const SocketEndpoint kReadySocket{&admit, &tables};
 
-ConnectionTables<ReadySignal>& ready_connections() {
-    static ConnectionTables<ReadySignal> tables({.name = "ready",
-                                                 .connections = "ready waiter(s)",
-                                                 .connection = "ready waiter conn_id",
-                                                 .shutdown = ReadySignal::server_shutdown,
-                                                 .order = CloseOrder::signal_first});
-    return tables;
-}
-
-std::size_t notify_ready_waiters() {
-    auto& waiters = ready_connections();
+std::size_t notify_ready_waiters(ConnectionTables<ReadySignal>& waiters) {
     auto ids = waiters.senders.keys();
     log::info(kSocketLog, fmt::format("READY_WAITERS: notifying {} waiter(s)", ids.size()));
     for (const auto& id : ids) {
@@ -66,8 +59,7 @@ std::size_t notify_ready_waiters() {
     return ids.size();
 }
 
-asio::awaitable<void> handle_ready_socket(WsStreamPtr ws) {
-    auto& waiters = ready_connections();
+asio::awaitable<void> handle_ready_socket(ConnectionTables<ReadySignal>& waiters, WsStreamPtr ws) {
     auto counted = waiters.count_handler();
     const auto conn_id = Uuid::new_v4();
     const auto id_text = conn_id.to_string();

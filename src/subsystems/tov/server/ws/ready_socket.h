@@ -15,12 +15,12 @@ namespace vantrel::tov {
 // Why a "/ready" waiter is released.
 enum class ReadySignal { notified, server_shutdown };
 
-ConnectionTables<ReadySignal>& ready_connections();
+class TovServer;
 
-boost::asio::awaitable<void> handle_ready_socket(WsStreamPtr ws);
+boost::asio::awaitable<void> handle_ready_socket(ConnectionTables<ReadySignal>& waiters, WsStreamPtr ws);
 
 // Sends "on_ready" to every waiter registered when it starts, releases them, and returns
 // how many there were. Never fails.
-std::size_t notify_ready_waiters();
+std::size_t notify_ready_waiters(ConnectionTables<ReadySignal>& waiters);
 
 }  // namespace vantrel::tov

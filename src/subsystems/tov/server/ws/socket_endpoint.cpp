@@ -4,10 +4,10 @@
 
 namespace vantrel::tov {
 
-std::vector<EndpointTables*> socket_endpoint_tables() {
+std::vector<EndpointTables*> socket_endpoint_tables(TovServer& server) {
     std::vector<EndpointTables*> tables;
     for (const auto& route : kRoutes)
-        if (route.socket != nullptr) tables.push_back(&route.socket->tables());
+        if (route.socket != nullptr) tables.push_back(&route.socket->tables(server));
     return tables;
 }
 

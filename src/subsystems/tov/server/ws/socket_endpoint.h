@@ -19,7 +19,10 @@
 
 namespace vantrel::tov {
 
+class TovServer;
+
 struct UpgradeRequest {
+    TovServer& server;
     const HttpRequest& request;
     // The request came from a browser page (it has an Origin or a Referer).
     bool from_browser;
@@ -33,7 +36,7 @@ using SocketAdmission = std::variant<HttpResponse, SocketRun>;
 
 struct SocketEndpoint {
     SocketAdmission (*admit)(const UpgradeRequest& upgrade);
-    EndpointTables& (*tables)();
+    EndpointTables& (*tables)(TovServer& server);
 };
 
 extern const SocketEndpoint kClientSocket;  // "/ws"
@@ -42,6 +45,6 @@ extern const SocketEndpoint kMcpSocket;     // "/mcp"
 extern const SocketEndpoint kReadySocket;   // "/ready"
 
 // The tables of every socket route, in the order of the route table.
-std::vector<EndpointTables*> socket_endpoint_tables();
+std::vector<EndpointTables*> socket_endpoint_tables(TovServer& server);
 
 }  // namespace vantrel::tov

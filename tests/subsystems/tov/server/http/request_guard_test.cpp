@@ -40,7 +40,8 @@ class CheckRequest : public ::testing::TestWithParam<GuardCase> {};
 
 TEST_P(CheckRequest, AllowsOnlyLocalCallers) {
     const auto& c = GetParam();
-    const auto decision = check_request(headers_of(c));
+    const AllowedOrigins origins;
+    const auto decision = check_request(origins, headers_of(c));
     EXPECT_EQ(decision.allowed, c.allowed) << c.name;
     if (c.allowed) {
         EXPECT_EQ(decision.refusal, "") << c.name;
@@ -108,38 +109,39 @@ INSTANTIATE_TEST_SUITE_P(
                   "cross-site", true, "http://localhost:5173"}));
 
 TEST(BrowserRequests, AreToldFromPrograms) {
+    const AllowedOrigins origins;
     GuardCase program{"", kHost, std::nullopt, std::nullopt, std::nullopt, true};
-    EXPECT_FALSE(check_request(headers_of(program)).from_browser);
+    EXPECT_FALSE(check_request(origins, headers_of(program)).from_browser);
     GuardCase page{"", kHost, "http://localhost:5173", std::nullopt, std::nullopt, true};
-    EXPECT_TRUE(check_request(headers_of(page)).from_browser);
+    EXPECT_TRUE(check_request(origins, headers_of(page)).from_browser);
     GuardCase navigation{"", kHost, std::nullopt, std::nullopt, "none", true};
-    EXPECT_TRUE(check_request(headers_of(navigation)).from_browser);
+    EXPECT_TRUE(check_request(origins, headers_of(navigation)).from_browser);
 }
 
 TEST(RegisteredOrigins, AreAllowedOnceRegistered) {
-    // Registrations last for the process: a fresh host on each run (--gtest_repeat).
-    static int run = 0;
-    const std::string suffix = run++ == 0 ? "" : std::to_string(run);
+    // Registrations last for the life of the set: a fresh set for each run.
+    AllowedOrigins origins;
+    const std::string suffix;
     const std::string origin = "https://app" + suffix + ".example.com";
     GuardCase page{"", kHost, origin, std::nullopt, std::nullopt, true};
-    EXPECT_FALSE(check_request(headers_of(page)).allowed);
+    EXPECT_FALSE(check_request(origins, headers_of(page)).allowed);
 
-    EXPECT_TRUE(register_allowed_origin("https://App" + suffix + ".Example.com"));
-    const auto decision = check_request(headers_of(page));
+    EXPECT_TRUE(origins.add("https://App" + suffix + ".Example.com"));
+    const auto decision = check_request(origins, headers_of(page));
     EXPECT_TRUE(decision.allowed);
     EXPECT_EQ(decision.origin, origin);
     // The port is part of the origin.
     const std::string other = origin + ":8443";
     GuardCase other_port{"", kHost, other, std::nullopt, std::nullopt, false};
-    EXPECT_FALSE(check_request(headers_of(other_port)).allowed);
+    EXPECT_FALSE(check_request(origins, headers_of(other_port)).allowed);
 
-    EXPECT_FALSE(register_allowed_origin("ftp://x"));
-    EXPECT_FALSE(register_allowed_origin("vantrel-ui://x"));
-    EXPECT_FALSE(register_allowed_origin("vantrel-app://localhost"));
-    EXPECT_FALSE(register_allowed_origin("asset://localhost"));
-    EXPECT_FALSE(register_allowed_origin("not an origin"));
-    EXPECT_FALSE(register_allowed_origin(origin + "/path"));
-    EXPECT_FALSE(register_allowed_origin(""));
+    EXPECT_FALSE(origins.add("ftp://x"));
+    EXPECT_FALSE(origins.add("vantrel-ui://x"));
+    EXPECT_FALSE(origins.add("vantrel-app://localhost"));
+    EXPECT_FALSE(origins.add("asset://localhost"));
+    EXPECT_FALSE(origins.add("not an origin"));
+    EXPECT_FALSE(origins.add(origin + "/path"));
+    EXPECT_FALSE(origins.add(""));
 }
 
 TEST(NormalizeOrigin, KeepsSchemeHostAndPortInLowerCase) {
@@ -173,15 +175,16 @@ class HostileOrigins : public ::testing::TestWithParam<HostileOrigin> {};
 
 TEST_P(HostileOrigins, AreNeitherLoopbackNorRegistered) {
     const auto& c = GetParam();
+    AllowedOrigins origins;
     const std::string text(c.text);
     GuardCase as_origin{"", kHost, c.text, std::nullopt, std::nullopt, false};
-    EXPECT_FALSE(check_request(headers_of(as_origin)).allowed);
+    EXPECT_FALSE(check_request(origins, headers_of(as_origin)).allowed);
     const std::string url = text + "/page";
     GuardCase as_referer{"", kHost, std::nullopt, url, std::nullopt, false};
-    EXPECT_EQ(check_request(headers_of(as_referer)).allowed, c.loopback_url);
-    EXPECT_FALSE(origin_allowed(text));
+    EXPECT_EQ(check_request(origins, headers_of(as_referer)).allowed, c.loopback_url);
+    EXPECT_FALSE(origins.allows(text));
     EXPECT_EQ(normalize_origin(text).has_value(), c.is_origin);
-    if (!c.is_origin) EXPECT_FALSE(register_allowed_origin(text));
+    if (!c.is_origin) EXPECT_FALSE(origins.add(text));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -19,6 +19,7 @@
 
 #include "runtime/runtime.h"
 #include "runtime/task.h"
+#include "subsystems/tov/server/tov_server.h"
 
 namespace vantrel::tov {
 namespace {
@@ -33,17 +34,17 @@ constexpr auto kBound = std::chrono::seconds(20);
 
 // The server's side of one connection after the upgrade, as the HTTP session runs it: on the
 // strand of its socket.
-asio::awaitable<void> serve_page(tcp::socket socket) {
+asio::awaitable<void> serve_page(TovServer& server, tcp::socket socket) {
     auto ws = std::make_shared<WsStream>(beast::tcp_stream(std::move(socket)));
     auto [ec] = co_await ws->async_accept(asio::as_tuple(asio::use_awaitable));
-    if (!ec) co_await handle_ws_socket(ws);
+    if (!ec) co_await handle_ws_socket(server, ws);
 }
 
-asio::awaitable<void> accept_page(tcp::acceptor* acceptor, asio::any_io_executor executor) {
+asio::awaitable<void> accept_page(TovServer& server, tcp::acceptor* acceptor, asio::any_io_executor executor) {
     auto [ec, socket] = co_await acceptor->async_accept(asio::make_strand(executor), asio::as_tuple(asio::use_awaitable));
     if (ec) co_return;
     auto strand = rt::strand_of(socket.get_executor());
-    rt::spawn_on(std::move(strand), serve_page(std::move(socket)));
+    rt::spawn_on(std::move(strand), serve_page(server, std::move(socket)));
 }
 
 // A connected page and the id the server gave it.
@@ -99,28 +100,29 @@ bool wait_until(auto condition) {
     return condition();
 }
 
-std::size_t running_requests(const Uuid& id) {
-    auto tasks = client_connections().request_tasks.get(id);
+std::size_t running_requests(TovServer& server, const Uuid& id) {
+    auto tasks = server.clients.request_tasks.get(id);
     return tasks ? (*tasks)->size() : 0;
 }
 
 TEST(ClientSocket, FinishedRequestsLeaveTheConnectionsTableOfRunningRequests) {
     constexpr int kRequests = 3000;
+    TovServer server;  // outlives the runtime and the connection's tasks
     rt::Runtime runtime(2);
     tcp::acceptor acceptor(runtime.executor(), tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), 0));
-    rt::spawn(runtime.executor(), accept_page(&acceptor, runtime.executor()));
+    rt::spawn(runtime.executor(), accept_page(server, &acceptor, runtime.executor()));
     auto connected = runtime.block_on(connect_page(acceptor.local_endpoint()));
     ASSERT_TRUE(connected) << connected.error().message;
     Page page = std::move(*connected);
-    ASSERT_TRUE(client_connections().request_tasks.contains(page.id));
+    ASSERT_TRUE(server.clients.request_tasks.contains(page.id));
 
     EXPECT_EQ(runtime.block_on(ping_many(page.ws, kRequests, 100)), kRequests);
     // A request gives up its entry as it ends, just after its reply was queued.
-    EXPECT_TRUE(wait_until([&] { return running_requests(page.id) == 0; }))
-        << running_requests(page.id) << " entries left after " << kRequests << " finished requests";
+    EXPECT_TRUE(wait_until([&] { return running_requests(server, page.id) == 0; }))
+        << running_requests(server, page.id) << " entries left after " << kRequests << " finished requests";
 
     page.ws.reset();  // the connection ends: its table goes with it
-    EXPECT_TRUE(wait_until([&] { return !client_connections().request_tasks.contains(page.id); }));
+    EXPECT_TRUE(wait_until([&] { return !server.clients.request_tasks.contains(page.id); }));
 }
 
 }  // namespace

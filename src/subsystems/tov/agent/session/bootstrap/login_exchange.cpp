@@ -1,5 +1,6 @@
 #include "subsystems/tov/agent/session/bootstrap/login_exchange.h"
 
+#include "subsystems/tov/agent/agent_registry.h"
 #include "subsystems/tov/agent/server_messages.h"
 #include "subsystems/tov/agent/session/bootstrap/bootstrap_log.h"
 #include "subsystems/tov/agent/session/bootstrap/bootstrap_read.h"
@@ -40,7 +41,7 @@ asio::awaitable<ErrorOr<void>> open_login_page(AgentSession& session, const Logi
         if (!sent) co_return make_error(std::move(sent.error()));
         co_return make_error(std::string(kNoClientUuid));
     }
-    auto opened = co_await open_external_login(external.type, session.session_folder, external.login_url, *client);
+    auto opened = co_await open_external_login(session.registry->session_dirs, external.type, session.session_folder, external.login_url, *client);
     if (!opened) co_return make_error(std::move(opened.error()));
     if (auto cleared = write_login_selector(session.session_folder, ""); !cleared)
         log::warn(kLoginLog, "failed to clear temporary login selector file",

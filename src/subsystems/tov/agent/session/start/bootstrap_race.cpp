@@ -34,6 +34,9 @@ asio::awaitable<ErrorOr<std::optional<std::string>>> bootstrap_within(AgentSessi
 
     switch (watched.end) {
         case End::value:
+            // An exchange that failed because the page went away meanwhile (its close frame or its
+            // end can come a moment after the failed write) ends as the page's going away does.
+            if (!*watched.value && connection.send_failed()) break;
             if (!*watched.value) co_return make_error(std::move(*watched.value).error());
             co_return std::optional<std::string>(std::move(**watched.value));
         case End::closed:

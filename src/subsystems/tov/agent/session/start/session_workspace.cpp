@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "subsystems/tov/agent/agent_registry.h"
 #include "subsystems/tov/agent/session/agent_home.h"
 #include "subsystems/tov/agent/session/agent_home_folder.h"
 #include "subsystems/tov/agent/session/agent_home_texts.h"
@@ -27,7 +28,8 @@ ErrorOr<void> create_folder(std::string_view message, const stdfs::path& folder)
 
 }  // namespace
 
-ErrorOr<AgentSessionWorkspace> prepare_session_workspace(const AgentPaths& paths, const AgentRequestContext& context) {
+ErrorOr<AgentSessionWorkspace> prepare_session_workspace(const AgentPaths& paths, const AgentRequestContext& context,
+                                                         AgentSessionDirs& dirs) {
     const auto workspace = AgentSessionWorkspace::for_server_url(context.server_url);
     TRY(ensure_global_codex_config(paths.default_config_template));
     if (auto made = create_agent_home(workspace.session_folder); !made)
@@ -38,7 +40,7 @@ ErrorOr<AgentSessionWorkspace> prepare_session_workspace(const AgentPaths& paths
     TRY(create_folder(texts::create_artifacts, workspace.artifacts_folder));
     TRY(prepare_agent_home(paths, workspace.session_folder, context));
     log::info(texts::kSessionLog, "created session workspace", {{"session_dir", workspace.session_folder.string()}});
-    if (context.client_uuid) agent_session_dirs().set(*context.client_uuid, workspace.session_folder);
+    if (context.client_uuid) dirs.set(*context.client_uuid, workspace.session_folder);
     return workspace;
 }
 

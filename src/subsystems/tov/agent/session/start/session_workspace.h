@@ -13,6 +13,8 @@ namespace vantrel::tov {
 // the folder in agent_session_dirs() for the context's client page. Fails with the first failing
 // step's message ("failed to create session root directory <folder>" and the like, or the
 // error of the global configuration, the trust entry or the agent home), its cause below it.
-ErrorOr<AgentSessionWorkspace> prepare_session_workspace(const AgentPaths& paths, const AgentRequestContext& context);
+// The workspace's folder is entered in `dirs` under the page's client uuid.
+ErrorOr<AgentSessionWorkspace> prepare_session_workspace(const AgentPaths& paths, const AgentRequestContext& context,
+                                                         AgentSessionDirs& dirs);
 
 }  // namespace vantrel::tov

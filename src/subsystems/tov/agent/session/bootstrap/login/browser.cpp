@@ -12,6 +12,7 @@
 #include "base/text/utf8.h"
 #include "runtime/blocking.h"
 #include "runtime/spawn/opener.h"
+#include "subsystems/tov/agent/agent_registry.h"
 #include "subsystems/tov/agent/session/bootstrap/bootstrap_log.h"
 #include "subsystems/tov/agent/session_record.h"
 #include "subsystems/tov/agent/client_messages/mcp_authorization_url.h"
@@ -77,14 +78,16 @@ ErrorOr<std::string> external_login_address(std::string_view provider,
     return address;
 }
 
-std::optional<std::string> session_client_uuid(const std::filesystem::path& session_folder) {
-    return agent_session_dirs().client_of(session_folder);
+std::optional<std::string> session_client_uuid(const AgentSessionDirs& dirs,
+                                               const std::filesystem::path& session_folder) {
+    return dirs.client_of(session_folder);
 }
 
-boost::asio::awaitable<ErrorOr<void>> open_external_login(std::string provider, std::filesystem::path session_folder,
+boost::asio::awaitable<ErrorOr<void>> open_external_login(const AgentSessionDirs& dirs, std::string provider,
+                                                          std::filesystem::path session_folder,
                                                           std::optional<std::string> authorization_url,
                                                           std::optional<std::string> client_uuid) {
-    if (!client_uuid) client_uuid = session_client_uuid(session_folder);
+    if (!client_uuid) client_uuid = session_client_uuid(dirs, session_folder);
     if (!client_uuid) co_return make_error(std::string(kNoClientUuid));
     const std::string address = CO_TRY(external_login_address(provider, authorization_url, *client_uuid));
 

@@ -18,6 +18,8 @@
 
 namespace vantrel::tov {
 
+class AgentSessionDirs;
+
 inline constexpr std::string_view kNoClientUuid = "external login requested but no client_uuid was available";
 
 // "vantrel://auth/<provider>?client_uuid=<uuid>", both values percent-encoded, so that neither
@@ -37,12 +39,13 @@ ErrorOr<std::string> external_login_address(std::string_view provider,
                                             std::string_view client_uuid);
 
 // A client page whose session works in `session_folder`.
-std::optional<std::string> session_client_uuid(const std::filesystem::path& session_folder);
+std::optional<std::string> session_client_uuid(const AgentSessionDirs& dirs, const std::filesystem::path& session_folder);
 
 // Opens the login page with the desktop opener (on the blocking pool) and returns once the
 // opener has exited; it does not wait for the login. Without a client uuid, the one of the
 // session folder is used.
-boost::asio::awaitable<ErrorOr<void>> open_external_login(std::string provider, std::filesystem::path session_folder,
+boost::asio::awaitable<ErrorOr<void>> open_external_login(const AgentSessionDirs& dirs, std::string provider,
+                                                          std::filesystem::path session_folder,
                                                           std::optional<std::string> authorization_url,
                                                           std::optional<std::string> client_uuid);
 

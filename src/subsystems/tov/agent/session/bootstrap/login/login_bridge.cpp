@@ -5,7 +5,7 @@
 #include "subsystems/tov/agent/session/bootstrap/login/api_key.h"
 #include "subsystems/tov/agent/session/bootstrap/login/browser.h"
 #include "subsystems/tov/agent/session/bootstrap/login/login_state.h"
-#include "subsystems/tov/agent/session/bootstrap/login/pending_logins.h"
+#include "subsystems/tov/agent/agent_registry.h"
 
 namespace vantrel::tov {
 
@@ -50,13 +50,13 @@ std::optional<json::Value> bridge_message(std::string_view text) {
     return value;
 }
 
-ErrorOr<std::optional<json::Value>> handle_login_bridge_message(std::string_view text, const fs::path& session_folder) {
+ErrorOr<std::optional<json::Value>> handle_login_bridge_message(AgentRegistry& registry, std::string_view text, const fs::path& session_folder) {
     auto message = bridge_message(text);
     if (!message) return std::nullopt;
-    return handle_login_request(*message, session_folder);
+    return handle_login_request(registry, *message, session_folder);
 }
 
-ErrorOr<std::optional<json::Value>> handle_login_request(const json::Value& message,
+ErrorOr<std::optional<json::Value>> handle_login_request(AgentRegistry& registry, const json::Value& message,
                                                                 const fs::path& session_folder) {
     const std::string type = message.at("type").get<std::string>();
 
@@ -82,7 +82,7 @@ ErrorOr<std::optional<json::Value>> handle_login_request(const json::Value& mess
         TRY(write_login_selector(session_folder, ""));
         TRY(clear_chatgpt_auth_file(session_folder));
         TRY(write_chatgpt_login_file(session_folder, ""));
-        if (auto client = session_client_uuid(session_folder)) cancel_pending_login(*client);
+        if (auto client = session_client_uuid(registry.session_dirs, session_folder)) registry.logins.cancel(*client);
         return login_snapshot_frame(false, std::nullopt, nullptr);
     }
     return std::nullopt;

@@ -12,6 +12,8 @@
 
 namespace vantrel::tov {
 
+struct AgentRegistry;
+
 // {"payload": {"loggedIn", "login", "provider"}, "type": "bridge/login/snapshot"}
 json::Value login_snapshot_frame(bool logged_in, std::optional<std::string> provider, json::Value login);
 // The snapshot that "bridge/login/get" answers for a (trimmed) selector; blank is none.
@@ -24,10 +26,10 @@ std::optional<json::Value> bridge_message(std::string_view text);
 
 // The frame to answer, none when the text is no login request, or the error of a file
 // operation (writes done before it stay done).
-ErrorOr<std::optional<json::Value>> handle_login_bridge_message(std::string_view text,
+ErrorOr<std::optional<json::Value>> handle_login_bridge_message(AgentRegistry& registry, std::string_view text,
                                                                 const std::filesystem::path& session_folder);
 // The same for a message read already: an object with a string "type".
-ErrorOr<std::optional<json::Value>> handle_login_request(const json::Value& message,
+ErrorOr<std::optional<json::Value>> handle_login_request(AgentRegistry& registry, const json::Value& message,
                                                                 const std::filesystem::path& session_folder);
 
 }  // namespace vantrel::tov

@@ -4,6 +4,7 @@
 #include "base/text/utf8.h"
 #include "runtime/oneshot.h"
 #include "runtime/task.h"
+#include "subsystems/tov/agent/agent_registry.h"
 #include "subsystems/tov/agent/client_messages/client_frame.h"
 #include "subsystems/tov/agent/client_messages/mcp_authorization_url.h"
 #include "subsystems/tov/agent/protocol_log.h"
@@ -36,31 +37,35 @@ std::string described_state(const std::string& state) { return std::to_string(st
 // What a login start decides: wait on, or end the selection with an outcome.
 using Decided = std::optional<std::optional<std::string>>;
 
-asio::awaitable<void> open_and_report(std::string provider, fs::path session_folder,
-                                      std::optional<std::string> address, rt::OneshotSender<ErrorOr<void>> done) {
-    auto opened = co_await open_external_login(std::move(provider), std::move(session_folder), std::move(address),
-                                               std::nullopt);
+// The client uuid is looked up before the task starts, which may outlive the session.
+asio::awaitable<void> open_and_report(const AgentSessionDirs& dirs, std::string provider, fs::path session_folder,
+                                      std::optional<std::string> address, std::optional<std::string> client,
+                                      rt::OneshotSender<ErrorOr<void>> done) {
+    auto opened = co_await open_external_login(dirs, std::move(provider), std::move(session_folder),
+                                               std::move(address), std::move(client));
     done.send(std::move(opened));
 }
 
 // The browser is opened apart, so the shutdown and the page's end are seen while the opener runs
 // (an opener may take its time to return); an opener that outlives the wait ends by itself.
 // Nothing when the wait ended first.
-asio::awaitable<std::optional<ErrorOr<void>>> open_browser_watched(SessionConnection* connection, std::string provider,
+asio::awaitable<std::optional<ErrorOr<void>>> open_browser_watched(SessionConnection* connection,
+                                                                   const AgentSessionDirs& dirs, std::string provider,
                                                                    fs::path session_folder,
                                                                    std::optional<std::string> address,
                                                                    std::chrono::steady_clock::duration limit) {
     auto [done_tx, done_rx] = rt::oneshot<ErrorOr<void>>();
     // Its handle is dropped when the wait is over: the task then runs on by itself.
+    auto client = session_client_uuid(dirs, session_folder);
     auto opening = rt::spawn_on(rt::strand_of(connection->socket().get_executor()),
-                                open_and_report(std::move(provider), std::move(session_folder), std::move(address),
-                                                std::move(done_tx)));
+                                open_and_report(dirs, std::move(provider), std::move(session_folder), std::move(address),
+                                                std::move(client), std::move(done_tx)));
     auto watched = co_await connection->receive_watched(done_rx, limit);
     if (watched.end != SessionConnection::Watched<ErrorOr<void>>::End::value) co_return std::nullopt;
     co_return std::move(*watched.value);
 }
 
-asio::awaitable<ErrorOr<Decided>> start_login(SessionConnection* connection, fs::path session_folder,
+asio::awaitable<ErrorOr<Decided>> start_login(SessionConnection* connection, AgentRegistry& registry, fs::path session_folder,
                                               json::Value message, LoginSelectionOptions options) {
     const std::string provider = login_start_provider(message);
     if (provider == kApiKeySelector) {
@@ -80,15 +85,15 @@ asio::awaitable<ErrorOr<Decided>> start_login(SessionConnection* connection, fs:
         co_return Decided{std::optional<std::string>{}};
     }
 
-    auto opened = co_await open_browser_watched(connection, provider, session_folder,
+    auto opened = co_await open_browser_watched(connection, registry.session_dirs, provider, session_folder,
                                                 validate_mcp_authorization_url(message), options.external_login_limit);
     ErrorOr<std::string> state = make_error(std::string(kLoginCallbackNotReceived));
     std::optional<std::string> client;
     if (opened) {
         if (!*opened) co_return make_error(std::move(opened->error()));
-        client = session_client_uuid(session_folder);
+        client = session_client_uuid(registry.session_dirs, session_folder);
         if (!client) co_return make_error(std::string(kNoClientUuid));
-        state = co_await wait_for_external_login(connection, session_folder, *client, options.external_login_limit);
+        state = co_await wait_for_external_login(connection, registry.logins, session_folder, *client, options.external_login_limit);
     }
     if (!state) {
         json::Value frame{{"payload", {{"message", state.error().message}}}, {"type", "bridge/login/error"}};
@@ -109,15 +114,16 @@ struct Step {
 };
 
 // The frame is read once; the login requests and the key message look at that reading.
-asio::awaitable<ErrorOr<Step>> on_text(SessionConnection* connection, fs::path session_folder, const ClientFrame& frame,
+asio::awaitable<ErrorOr<Step>> on_text(SessionConnection* connection, AgentRegistry& registry, fs::path session_folder,
+                                       const ClientFrame& frame,
                                        LoginSelectionOptions options) {
     if (frame.type() == "bridge/login/start") {
-        auto decided = co_await start_login(connection, session_folder, *frame.object(), options);
+        auto decided = co_await start_login(connection, registry, session_folder, *frame.object(), options);
         if (!decided) co_return make_error(std::move(decided.error()));
         co_return Step{std::nullopt, std::move(*decided)};
     }
     if (!frame.type().empty())
-        if (auto answer = CO_TRY(handle_login_request(*frame.object(), session_folder)))
+        if (auto answer = CO_TRY(handle_login_request(registry, *frame.object(), session_folder)))
             co_return Step{std::move(*answer), {}};
     const auto key = frame.value_as_sent() ? api_key_from_message(*frame.node()) : std::nullopt;
     if (!key) co_return Step{selection_error(kExpectedApiKeyMessage), {}};
@@ -131,6 +137,7 @@ asio::awaitable<ErrorOr<Step>> on_text(SessionConnection* connection, fs::path s
 }  // namespace
 
 asio::awaitable<ErrorOr<std::optional<std::string>>> run_login_selection(SessionConnection* connection,
+                                                                          AgentRegistry& registry,
                                                                           fs::path session_folder,
                                                                           LoginSelectionOptions options) {
     const auto selector = CO_TRY(read_login_selector(session_folder));
@@ -164,7 +171,7 @@ asio::awaitable<ErrorOr<std::optional<std::string>>> run_login_selection(Session
             // The log names the message's type and id only, never its text (a key may be in it).
             const ClientFrame text{std::move(frame.data)};
             log_protocol_value(kReceived, kClientPeer, text.value_as_sent() ? &*text.value() : nullptr);
-            auto step = co_await on_text(connection, session_folder, text, options);
+            auto step = co_await on_text(connection, registry, session_folder, text, options);
             if (!step) co_return make_error(std::move(step.error()));
             if (step->decided) co_return std::move(*step->decided);
             reply = std::move(step->reply);

@@ -17,6 +17,7 @@
 namespace vantrel::tov {
 
 class SessionConnection;
+struct AgentRegistry;
 
 inline constexpr std::string_view kKeyMissing = "key missing";
 inline constexpr std::string_view kExpectedApiKeyMessage = "expected api-key message";
@@ -26,7 +27,9 @@ struct LoginSelectionOptions {
     std::chrono::steady_clock::duration external_login_limit = kExternalLoginTimeLimit;
 };
 
+// External logins are waited for in `registry`.
 boost::asio::awaitable<ErrorOr<std::optional<std::string>>> run_login_selection(
-    SessionConnection* connection, std::filesystem::path session_folder, LoginSelectionOptions options = {});
+    SessionConnection* connection, AgentRegistry& registry, std::filesystem::path session_folder,
+    LoginSelectionOptions options = {});
 
 }  // namespace vantrel::tov

@@ -73,13 +73,6 @@ bool PendingExternalLogins::contains(const std::string& client_uuid) const {
     return waiters_.contains(client_uuid);
 }
 
-PendingExternalLogins& pending_external_logins() {
-    static PendingExternalLogins table;
-    return table;
-}
-
-void cancel_pending_login(const std::string& client_uuid) { pending_external_logins().cancel(client_uuid); }
-
 std::optional<std::string> login_callback_client(std::string_view link) {
     auto url = boost::urls::parse_uri(link);
     if (!url || url->scheme() != "vantrel" || url->encoded_host() != "auth") return std::nullopt;
@@ -93,19 +86,20 @@ std::optional<std::string> login_callback_client(std::string_view link) {
 }
 
 boost::asio::awaitable<ErrorOr<std::string>> wait_for_external_login(SessionConnection* connection,
+                                                                     PendingExternalLogins& logins,
                                                                      fs::path session_folder, std::string client_uuid,
                                                                      std::chrono::steady_clock::duration limit) {
     if (auto state = CO_TRY(chatgpt_state_if_selected(session_folder))) co_return std::move(*state);
-    auto entered = pending_external_logins().enter(client_uuid);
+    auto entered = logins.enter(client_uuid);
     if (auto state = CO_TRY(chatgpt_state_if_selected(session_folder))) {
-        cancel_pending_login(client_uuid);
+        logins.cancel(client_uuid);
         co_return std::move(*state);
     }
     auto waited = co_await connection->receive_watched(entered.receiver, limit);
     using End = SessionConnection::Watched<std::string>::End;
     if (waited.end == End::value) co_return std::move(*waited.value);
     // Ended by itself (time limit, shutdown, socket end): its entry goes with it.
-    pending_external_logins().leave(client_uuid, entered.id);
+    logins.leave(client_uuid, entered.id);
     if (auto state = CO_TRY(chatgpt_state_if_selected(session_folder))) co_return std::move(*state);
     co_return make_error(std::string(kLoginCallbackNotReceived));
 }

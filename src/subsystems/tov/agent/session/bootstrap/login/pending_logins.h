@@ -55,10 +55,6 @@ private:
     std::uint64_t next_id_ = 0;
     std::map<std::string, Waiter> waiters_;
 };
-PendingExternalLogins& pending_external_logins();
-
-void cancel_pending_login(const std::string& client_uuid);
-
 // The client uuid of a callback link vantrel://auth/<provider>?client_uuid=<uuid>[&...]; none
 // for any other text.
 std::optional<std::string> login_callback_client(std::string_view link);
@@ -68,7 +64,8 @@ std::optional<std::string> login_callback_client(std::string_view link);
 // received" when the wait is replaced or cancelled, after `limit`, at the shutdown or when the
 // socket ends; errors of the file reads with their own message.
 boost::asio::awaitable<ErrorOr<std::string>> wait_for_external_login(
-    SessionConnection* connection, std::filesystem::path session_folder, std::string client_uuid,
+    SessionConnection* connection, PendingExternalLogins& logins, std::filesystem::path session_folder,
+    std::string client_uuid,
     std::chrono::steady_clock::duration limit = kExternalLoginTimeLimit);
 
 }  // namespace vantrel::tov

@@ -104,9 +104,11 @@ protected:
     void TearDown() override { rt::set_blocking_executor({}); }
 
     ErrorOr<void> open(std::string provider, std::optional<std::string> url, std::optional<std::string> client) {
-        return runtime_.block_on(open_external_login(std::move(provider), folder_, std::move(url), std::move(client)));
+        return runtime_.block_on(open_external_login(dirs_, std::move(provider), folder_, std::move(url), std::move(client)));
     }
 
+    // Outlives the runtime and its tasks.
+    AgentSessionDirs dirs_;
     rt::Runtime runtime_{2};
     vantrel::testing::TempDir temp_{"tov-login-open"};
     FakeOpener opener_{temp_ / "opened.log"};
@@ -116,9 +118,9 @@ protected:
 
 TEST_F(OpenExternalLogin, OpensTheAddressOfTheSessionsClient) {
     const std::string client = "11111111-2222-4333-8444-555555555555";
-    agent_session_dirs().set(client, folder_);
+    dirs_.set(client, folder_);
     const auto opened = open("okta", std::nullopt, std::nullopt);
-    agent_session_dirs().remove(client);
+    dirs_.remove(client);
     ASSERT_TRUE(opened) << opened.error().chain();
     EXPECT_THAT(opener_.targets(),
                 ::testing::ElementsAre("https://login.example/?cb=vantrel%3A%2F%2Fauth%2Fokta%3Fclient_uuid%3D" + client));

@@ -26,6 +26,7 @@
 #include "subsystems/tov/agent/session/bootstrap/login/pending_logins.h"
 #include "subsystems/tov/agent/session/connection.h"
 #include "subsystems/tov/agent/session_record.h"
+#include "subsystems/tov/agent/agent_registry.h"
 #include "subsystems/tov/server/local_files_support.h"
 #include "subsystems/tov/agent/agent_socket_pair.h"
 #include "support/event_wait.h"
@@ -79,7 +80,7 @@ protected:
         shutdown_.emplace(std::move(tx));
         connection_ = std::make_unique<SessionConnection>(server_, std::move(rx));
         selection_ = rt::spawn_on(rt::strand_of(server_->get_executor()),
-                                  run_login_selection(connection_.get(), folder_, options));
+                                  run_login_selection(connection_.get(), registry_, folder_, options));
     }
     std::optional<std::string> read() { return runtime_.block_on(read_frame(client_)); }
     void send(std::string text, bool binary = false) {
@@ -98,6 +99,8 @@ protected:
         temp_.write(fs::path("ai") / "host" / ".codex" / name, text);
     }
 
+    // What the server's sessions share; it outlives the runtime and its tasks.
+    AgentRegistry registry_;
     rt::Runtime runtime_{2};
     vantrel::testing::TempDir temp_{"tov-login-selection"};
     fs::path folder_ = temp_ / "ai" / "host";
@@ -175,16 +178,16 @@ protected:
     void SetUp() override {
         SKIP_WITHOUT_FAKE_OPENER();
         LoginSelection::SetUp();
-        agent_session_dirs().set(client_uuid_, folder_);
+        registry_.session_dirs.set(client_uuid_, folder_);
         put(kLoginFile, "okta");
     }
     void TearDown() override {
-        agent_session_dirs().remove(client_uuid_);
+        registry_.session_dirs.remove(client_uuid_);
         LoginSelection::TearDown();
     }
     bool wait_for_pending() {
         for (auto deadline = std::chrono::steady_clock::now() + kBound; std::chrono::steady_clock::now() < deadline;) {
-            if (pending_external_logins().contains(client_uuid_)) return true;
+            if (registry_.logins.contains(client_uuid_)) return true;
             std::this_thread::sleep_for(5ms);
         }
         return false;
@@ -201,9 +204,9 @@ TEST_F(ExternalLogin, TheCallbackLinkCompletesTheLoginAndTheWaitGoesOn) {
     EXPECT_EQ(opener_.targets().size(), 1u);
 
     const std::string link = "vantrel://auth/okta?client_uuid=" + client_uuid_ + "&code=abc";
-    EXPECT_FALSE(pending_external_logins().complete("00000000-0000-4000-8000-000000000000", link))
+    EXPECT_FALSE(registry_.logins.complete("00000000-0000-4000-8000-000000000000", link))
         << "a client without a pending login";
-    EXPECT_TRUE(pending_external_logins().complete(*login_callback_client(link), link));
+    EXPECT_TRUE(registry_.logins.complete(*login_callback_client(link), link));
 
     // The selection waits on: the page still chooses.
     send(R"({"type":"bridge/login/start","provider":"chatgpt"})");
@@ -218,7 +221,7 @@ TEST_F(ExternalLogin, AWaitWithoutCallbackEndsAfterItsTimeLimit) {
     const auto ended = outcome();
     ASSERT_FALSE(ended);
     EXPECT_EQ(ended.error().message, kLoginCallbackNotReceived);
-    EXPECT_FALSE(pending_external_logins().contains(client_uuid_));
+    EXPECT_FALSE(registry_.logins.contains(client_uuid_));
 }
 
 TEST_F(ExternalLogin, TheShutdownAndTheSocketEndTheWait) {
@@ -228,7 +231,7 @@ TEST_F(ExternalLogin, TheShutdownAndTheSocketEndTheWait) {
     shutdown_->send(Shutdown{});
     EXPECT_EQ(read(), R"({"payload":{"message":"login callback was not received"},"type":"bridge/login/error"})");
     EXPECT_EQ(outcome().error().message, kLoginCallbackNotReceived);
-    EXPECT_FALSE(pending_external_logins().contains(client_uuid_));
+    EXPECT_FALSE(registry_.logins.contains(client_uuid_));
 }
 
 TEST_F(ExternalLogin, ClosingTheSocketEndsTheWait) {
@@ -240,7 +243,7 @@ TEST_F(ExternalLogin, ClosingTheSocketEndsTheWait) {
     }(client_));
     const auto ended = outcome();
     ASSERT_FALSE(ended);
-    EXPECT_FALSE(pending_external_logins().contains(client_uuid_));
+    EXPECT_FALSE(registry_.logins.contains(client_uuid_));
 }
 
 TEST_F(ExternalLogin, ACloseFrameEndsTheWaitWhileThePageKeepsItsConnection) {
@@ -248,7 +251,7 @@ TEST_F(ExternalLogin, ACloseFrameEndsTheWaitWhileThePageKeepsItsConnection) {
     send(R"({"type":"bridge/login/start","provider":"okta"})");
     ASSERT_TRUE(wait_for_pending());
     EXPECT_FALSE(outcome_of_close_keeping_tcp());
-    EXPECT_FALSE(pending_external_logins().contains(client_uuid_));
+    EXPECT_FALSE(registry_.logins.contains(client_uuid_));
 }
 
 TEST_F(ExternalLogin, TheShutdownEndsTheSelectionWhileTheOpenerHasNotReturned) {
@@ -272,7 +275,7 @@ TEST_F(ExternalLogin, ALogoutCancelsThePendingLogin) {
     start();
     send(R"({"type":"bridge/login/start","provider":"okta"})");
     ASSERT_TRUE(wait_for_pending());
-    cancel_pending_login(client_uuid_);
+    registry_.logins.cancel(client_uuid_);
     EXPECT_EQ(read(), R"({"payload":{"message":"login callback was not received"},"type":"bridge/login/error"})");
     EXPECT_EQ(outcome().error().message, kLoginCallbackNotReceived);
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "subsystems/tov/agent/agent_registry.h"
 #include "subsystems/tov/agent/session/bootstrap/login/api_key.h"
 #include "subsystems/tov/agent/session/bootstrap/login/login_bridge.h"
 #include "support/file_contents.h"
@@ -37,6 +38,7 @@ protected:
         return test_support::read_file(login_state_path(session(), name));
     }
     vantrel::testing::TempDir temp_{"tov-login"};
+    AgentRegistry registry_;
 };
 
 struct StateCase {
@@ -155,7 +157,7 @@ TEST_P(LoginSnapshot, DescribesTheSelectedLogin) {
     put(kLoginFile, c.selector);
     if (c.chatgpt_file) put(kChatgptFile, *c.chatgpt_file);
     if (c.key_file) put(kApiKeyFile, *c.key_file);
-    const auto answer = handle_login_bridge_message(R"( {"type":"bridge/login/get"} )", session());
+    const auto answer = handle_login_bridge_message(registry_, R"( {"type":"bridge/login/get"} )", session());
     ASSERT_TRUE(answer) << answer.error().chain();
     ASSERT_TRUE(answer->has_value());
     EXPECT_EQ(json::write(**answer), c.frame);
@@ -180,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LoginState, TextsThatAreNoLoginRequestAreLeftAlone) {
     for (const char* text : {"", "hello", "[1]", "{}", R"({"type":5})", R"({"type":"bridge/other"})", "{broken"}) {
-        const auto answer = handle_login_bridge_message(text, session());
+        const auto answer = handle_login_bridge_message(registry_, text, session());
         ASSERT_TRUE(answer) << text;
         EXPECT_FALSE(answer->has_value()) << text;
     }
@@ -189,17 +191,17 @@ TEST_F(LoginState, TextsThatAreNoLoginRequestAreLeftAlone) {
 
 TEST_F(LoginState, StartsWriteTheSelectorExceptForOtherProviders) {
     put(kApiKeyFile, "sk");
-    auto answer = handle_login_bridge_message(R"({"type":"bridge/login/start","payload":{"provider":"apiKey"}})", session());
+    auto answer = handle_login_bridge_message(registry_, R"({"type":"bridge/login/start","payload":{"provider":"apiKey"}})", session());
     ASSERT_TRUE(answer && *answer);
     EXPECT_EQ((**answer)["payload"]["loggedIn"], true);
     EXPECT_EQ(text_of(kLoginFile), "apiKey");
 
-    answer = handle_login_bridge_message(R"({"type":"bridge/login/start","provider":"okta"})", session());
+    answer = handle_login_bridge_message(registry_, R"({"type":"bridge/login/start","provider":"okta"})", session());
     ASSERT_TRUE(answer && *answer);
     EXPECT_EQ((**answer)["payload"]["provider"], "okta");
     EXPECT_EQ(text_of(kLoginFile), "apiKey");
 
-    answer = handle_login_bridge_message(R"({"type":"bridge/login/start","payload":{"provider":7}})", session());
+    answer = handle_login_bridge_message(registry_, R"({"type":"bridge/login/start","payload":{"provider":7}})", session());
     ASSERT_TRUE(answer && *answer);
     EXPECT_EQ((**answer)["payload"]["provider"], "chatgpt");
     EXPECT_EQ(text_of(kLoginFile), "chatgpt");
@@ -210,7 +212,7 @@ TEST_F(LoginState, LogoutClearsEverythingButTheKey) {
     put(kChatgptFile, "{}");
     put(kAuthFile, R"({"auth_mode":"chatgpt"})");
     put(kApiKeyFile, "sk-kept");
-    const auto answer = handle_login_bridge_message(R"({"type":"bridge/login/logout"})", session());
+    const auto answer = handle_login_bridge_message(registry_, R"({"type":"bridge/login/logout"})", session());
     ASSERT_TRUE(answer && *answer);
     EXPECT_EQ(json::write(**answer),
               R"({"payload":{"loggedIn":false,"login":null,"provider":null},"type":"bridge/login/snapshot"})");
