@@ -9,6 +9,7 @@
 #include "bin/vantrel/boot/exit_handling.h"
 #include "bin/vantrel/boot/system_start_task.h"
 #include "bin/vantrel/boot/fake_host_application.h"
+#include "runtime/oneshot.h"
 #include "runtime/runtime.h"
 #include "system/subsystem_events.h"
 #include "system/supervision_test_support.h"
@@ -152,17 +153,21 @@ TEST_F(BootCommandsTest, TheFirstExitRequestIsHeldBackUntilEverythingStopped) {
         co_return (co_await system::start_system_sequence(system.get())).has_value();
     }()));
     std::atomic<int> service_stops{0};
+    // The shutdown's service stop waits until the test has made its second request, so the
+    // shutdown cannot have finished (when a request passes again) before it.
+    auto gate = rt::oneshot<void>();
     auto plan = [&] {
         ShutdownPlan p{coordinator.get(), {}};
         p.service_stops.push_back([&]() -> asio::awaitable<void> {
             ++service_stops;
-            co_return;
+            (void)co_await gate.second.receive();
         });
         return p;
     };
 
     EXPECT_TRUE(handle_exit_request(app, plan(), 5));
     EXPECT_TRUE(handle_exit_request(app, plan(), 7));  // held again, starts nothing
+    gate.first.send();
     ASSERT_TRUE(app.wait_for_exit());
     EXPECT_EQ(app.exits(), (std::vector<int>{5}));
     EXPECT_EQ(service_stops, 1);
