@@ -20,7 +20,7 @@
 #include <string>
 #include <thread>
 
-#include "lib/dispatch/dispatcher.h"
+#include "shell/dispatch/dispatcher.h"
 #include "packages/application/local_asset_scope.h"
 #include "packages/registry/application_package_registry.h"
 #include "runtime/blocking.h"

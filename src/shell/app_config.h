@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/command_access.h"
+#include "shell/dispatch/command_access.h"
 #include "shell/uri_scheme.h"
 #include "shell/window_event.h"
 

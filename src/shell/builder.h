@@ -17,7 +17,7 @@
 #include "base/error.h"
 #include "shell/app_config.h"
 #include "shell/app_handle.h"
-#include "shell/command_access.h"
+#include "shell/dispatch/command_access.h"
 #include "shell/invocation.h"
 #include "shell/plugin.h"
 #include "shell/run_event.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/error.h"
-#include "shell/command_access.h"
+#include "shell/dispatch/command_access.h"
 #include "shell/invocation.h"
 
 namespace vantrel::shell {

@@ -19,7 +19,7 @@
 #include "shell/events/events.h"
 #include "shell/exit/exit_control.h"
 #include "shell/main_thread.h"
-#include "shell/managed_services.h"
+#include "shell/dispatch/managed_services.h"
 #include "shell/menus/page_menus.h"
 #include "shell/schemes/uri_schemes.h"
 #include "shell/windows/windows.h"

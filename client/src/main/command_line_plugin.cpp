@@ -1,6 +1,6 @@
 #include "main/command_line_plugin.h"
 
-#include "lib/dispatch/command_row.h"
+#include "shell/dispatch/command_row.h"
 #include "lib/shell_dispatch/table_plugin.h"
 #include "main/client_arguments.h"
 #include "main/client_capability.h"

@@ -11,7 +11,7 @@
 
 #include "base/error.h"
 #include "base/json/value.h"
-#include "lib/dispatch/command_row.h"
+#include "shell/dispatch/command_row.h"
 #include "shell/plugin.h"
 
 namespace vantrel::client {

@@ -7,7 +7,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "base/json/call_arguments.h"
-#include "lib/dispatch/command_row.h"
+#include "shell/dispatch/command_row.h"
 #include "lib/shell_dispatch/table_plugin.h"
 #include "main/client_capability.h"
 #include "runtime/spawn/opener.h"

@@ -10,7 +10,7 @@
 #include <span>
 
 #include "base/error.h"
-#include "lib/dispatch/command_row.h"
+#include "shell/dispatch/command_row.h"
 #include "shell/plugin.h"
 
 namespace vantrel::client {

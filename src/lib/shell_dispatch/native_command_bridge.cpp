@@ -1,6 +1,6 @@
 #include "lib/shell_dispatch/native_command_bridge.h"
 
-#include "lib/dispatch/dispatcher.h"
+#include "shell/dispatch/dispatcher.h"
 #include "runtime/runtime.h"
 
 namespace vantrel::dispatch {

@@ -2,7 +2,7 @@
 // command table and the services registered at start-up and in the set-up step.
 #pragma once
 
-#include "lib/dispatch/command_table.h"
+#include "shell/dispatch/command_table.h"
 #include "shell/invocation.h"
 
 namespace vantrel::dispatch {

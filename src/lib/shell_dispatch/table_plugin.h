@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/dispatch/command_table.h"
+#include "shell/dispatch/command_table.h"
 #include "shell/plugin.h"
 
 namespace vantrel::dispatch {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "lib/dispatch/page_events.h"
+#include "shell/dispatch/page_events.h"
 #include "sdk/notification/notification_sender.h"
 #include "shell/app_handle.h"
 #include "shell/desktop/notifications.h"

@@ -1,7 +1,7 @@
 // The handlers of the SDK's operating-system commands.
 #pragma once
 
-#include "lib/dispatch/command_row.h"
+#include "shell/dispatch/command_row.h"
 
 namespace vantrel::sdk::os::handlers {
 

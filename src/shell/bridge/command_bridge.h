@@ -11,7 +11,7 @@
 #include <webkit2/webkit2.h>
 
 #include "shell/app_handle.h"
-#include "shell/command_access.h"
+#include "shell/dispatch/command_access.h"
 #include "shell/invocation.h"
 #include "shell/main_thread.h"
 #include "shell/plugin.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "shell/app_config.h"
-#include "shell/command_access.h"
+#include "shell/dispatch/command_access.h"
 #include "shell/events/events.h"
 #include "shell/invocation.h"
 #include "shell/main_thread.h"

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "lib/dispatch/command_table.h"
+#include "shell/dispatch/command_table.h"
 #include "lib/shell_dispatch/native_command_bridge.h"
-#include "packages/registry/permission_check.h"
+#include "shell/dispatch/permission_check.h"
 #include "sdk/dialog/commands.h"
 #include "sdk/dialog/shell_file_dialogs.h"
 #include "shell/app_scheme.h"

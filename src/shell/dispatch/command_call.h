@@ -9,7 +9,7 @@
 #include <boost/asio/any_io_executor.hpp>
 
 #include "base/error.h"
-#include "shell/managed_services.h"
+#include "shell/dispatch/managed_services.h"
 
 namespace vantrel::dispatch {
 

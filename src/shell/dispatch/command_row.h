@@ -31,8 +31,8 @@
 #include "base/error.h"
 #include "base/json/call_arguments.h"
 #include "base/json/value.h"
-#include "lib/dispatch/command_call.h"
-#include "lib/dispatch/native_call.h"
+#include "shell/dispatch/command_call.h"
+#include "shell/dispatch/native_call.h"
 
 namespace vantrel::dispatch {
 

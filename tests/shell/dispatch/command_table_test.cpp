@@ -14,9 +14,9 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "lib/dispatch/dispatcher.h"
+#include "shell/dispatch/dispatcher.h"
 #include "packages/application/package_manager.h"
-#include "packages/registry/permission_check.h"
+#include "shell/dispatch/permission_check.h"
 #include "runtime/runtime.h"
 
 namespace vantrel::dispatch {

@@ -1,4 +1,4 @@
-#include "lib/dispatch/command_table.h"
+#include "shell/dispatch/command_table.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "lib/dispatch/page_events.h"
+#include "shell/dispatch/page_events.h"
 
 namespace vantrel::dispatch {
 

@@ -1,9 +1,9 @@
-#include "lib/dispatch/dispatcher.h"
+#include "shell/dispatch/dispatcher.h"
 
 #include <algorithm>
 
-#include "lib/dispatch/command_texts.h"
-#include "packages/registry/permission_check.h"
+#include "shell/dispatch/command_texts.h"
+#include "shell/dispatch/permission_check.h"
 #include "runtime/task.h"
 
 namespace vantrel::dispatch {

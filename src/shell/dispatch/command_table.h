@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/error.h"
-#include "lib/dispatch/command_row.h"
+#include "shell/dispatch/command_row.h"
 
 namespace vantrel::dispatch {
 

@@ -2,9 +2,9 @@
 // the caller, then let the row read the arguments, check the permission and run the handler.
 #pragma once
 
-#include "lib/dispatch/command_call.h"
-#include "lib/dispatch/command_table.h"
-#include "lib/dispatch/native_call.h"
+#include "shell/dispatch/command_call.h"
+#include "shell/dispatch/command_table.h"
+#include "shell/dispatch/native_call.h"
 
 namespace vantrel::dispatch {
 
