@@ -16,19 +16,19 @@ TEST(Responder, FirstAnswerWinsAcrossThreads) {
     std::atomic<int> winners{0};
     ErrorOr<nlohmann::ordered_json> delivered;
     {
-        Responder responder("cmd", [&](ErrorOr<nlohmann::ordered_json> answer) {
+        auto responder = std::make_shared<Responder>("cmd", [&](ErrorOr<nlohmann::ordered_json> answer) {
             ++deliveries;
             delivered = std::move(answer);
         });
         std::vector<std::thread> threads;
         for (int i = 0; i < 8; ++i) {
             threads.emplace_back([responder, i, &winners] {
-                const bool won = i % 2 == 0 ? responder.resolve(i) : responder.reject("no");
+                const bool won = i % 2 == 0 ? responder->answer(i) : responder->answer(make_error("no"));
                 if (won) ++winners;
             });
         }
         for (auto& t : threads) t.join();
-        EXPECT_TRUE(responder.answered());
+        EXPECT_TRUE(responder->answered());
     }
     EXPECT_EQ(deliveries.load(), 1);
     EXPECT_EQ(winners.load(), 1);
@@ -37,8 +37,9 @@ TEST(Responder, FirstAnswerWinsAcrossThreads) {
 TEST(Responder, DroppedUnansweredRejectsWithTheCommandName) {
     std::optional<ErrorOr<nlohmann::ordered_json>> delivered;
     {
-        Responder responder("application_fs_read_text", [&](ErrorOr<nlohmann::ordered_json> a) { delivered = std::move(a); });
-        Responder copy = responder;  // copies share the one answer
+        auto responder = std::make_shared<Responder>(
+            "application_fs_read_text", [&](ErrorOr<nlohmann::ordered_json> a) { delivered = std::move(a); });
+        auto copy = responder;  // owners share the one answer
     }
     ASSERT_TRUE(delivered.has_value());
     ASSERT_FALSE(delivered->has_value());

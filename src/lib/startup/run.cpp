@@ -11,7 +11,6 @@
 #include "boot/exit_handling.h"
 #include "lib/capabilities/capability_access.h"
 #include "lib/capabilities/capability_tables.h"
-#include "lib/shell_dispatch/native_command_bridge.h"
 #include "lib/startup/application_schemes.h"
 #include "lib/startup/built_in_configuration.h"
 #include "lib/startup/command_services.h"
@@ -104,8 +103,7 @@ int run(int argc, const char* const* argv) {
     });
     auto commands = boot::vantrel_commands();
     if (!commands) stop_start_up("building the command table failed: " + commands.error().message);
-    auto table = std::make_shared<const dispatch::CommandTable>(std::move(*commands));
-    builder->invoke_handler([table](shell::Invocation& call) { return dispatch::dispatch_invocation(*table, call); });
+    builder->commands(std::move(*commands));
     builder->on_window_event(hide_main_window_on_close);
     builder->on_window_event(keep_splash_while_main_is_hidden);
     auto tables = capabilities::built_in_capability_tables();

@@ -1,5 +1,6 @@
 // What a command's handler is given besides its arguments: the command's name, the calling
-// window, the services the program manages, and the executor its tasks run on.
+// webview and window, the one responder of the call, the services the program manages, and the
+// executor its tasks run on.
 #pragma once
 
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "base/error.h"
 #include "shell/dispatch/managed_services.h"
+#include "shell/dispatch/native_call.h"
 
 namespace vantrel::dispatch {
 
@@ -21,13 +23,19 @@ struct CommandEnvironment {
 
 class CommandCall {
 public:
-    CommandCall(std::string command, std::string window, CommandEnvironment environment)
-        : command_(std::move(command)), window_(std::move(window)), environment_(std::move(environment)) {}
+    // `call`'s arguments have been taken out of it: the row reads them.
+    CommandCall(NativeCall call, CommandEnvironment environment)
+        : call_(std::move(call)), environment_(std::move(environment)) {}
 
-    [[nodiscard]] const std::string& command() const { return command_; }
+    [[nodiscard]] const std::string& command() const { return call_.command; }
     // The label of the calling window. For a command that takes the window, the caller is
     // that window's only webview.
-    [[nodiscard]] const std::string& window() const { return window_; }
+    [[nodiscard]] const std::string& window() const { return call_.window_label; }
+    [[nodiscard]] const std::string& webview() const { return call_.webview_label; }
+    [[nodiscard]] const std::string& url() const { return call_.url; }
+    [[nodiscard]] const std::vector<shell::CommandScope>& scopes() const { return call_.scopes; }
+    // Where the call's one answer goes; a handler that answers later keeps it.
+    [[nodiscard]] const std::shared_ptr<CallResponder>& responder() const { return call_.responder; }
     [[nodiscard]] const boost::asio::any_io_executor& executor() const { return environment_.executor; }
 
     // A service the handler cannot do without: when none of that type is managed, the call
@@ -47,8 +55,7 @@ public:
 private:
     [[nodiscard]] Error missing_service(std::string_view name) const;
 
-    std::string command_;
-    std::string window_;
+    NativeCall call_;
     CommandEnvironment environment_;
 };
 

@@ -6,6 +6,7 @@
 //
 //   Reply show_notification(const CommandCall& call, ShowNotification args);
 //   boost::asio::awaitable<Reply> main_ready(CommandCall call);
+//   void popup(const CommandCall& call, Popup args);  // answers through call.responder()
 //
 //   constexpr CommandRow rows[] = {
 //       command<&show_notification>("application_notification_show", sdk::callers,
@@ -46,6 +47,9 @@ struct CallerRule {
     // ("Application management is only available in the shell"); empty: the dispatcher's
     // "command <c> is not available to this page".
     std::string_view refusal = {};
+    // Any webview may call it: the shell's command access admitted the call before it came
+    // here (the shell's own "<area>|<name>" commands).
+    bool any_webview = false;
 };
 
 // A permission that the application named by the call's "applicationId" must hold.
@@ -67,8 +71,7 @@ enum class Runs : std::uint8_t {
 struct CommandRow;
 
 // Reads the arguments, checks the permission, and runs the handler, which answers the call.
-using StartCommand = void (*)(const CommandRow& row, CommandCall call, json::CallBody arguments,
-                              std::shared_ptr<CallResponder> responder);
+using StartCommand = void (*)(const CommandRow& row, CommandCall call, json::CallBody arguments);
 
 struct CommandRow {
     std::string_view name;
@@ -95,6 +98,19 @@ template <class A>
 struct HandlerShape<Reply (*)(const CommandCall&, A)> {
     using Args = std::remove_cvref_t<A>;
     static constexpr bool takes_arguments = true;
+    static constexpr Runs runs = Runs::inline_on_call;
+};
+// A handler that answers through the call's responder, now or later.
+template <class A>
+struct HandlerShape<void (*)(const CommandCall&, A)> {
+    using Args = std::remove_cvref_t<A>;
+    static constexpr bool takes_arguments = true;
+    static constexpr Runs runs = Runs::inline_on_call;
+};
+template <>
+struct HandlerShape<void (*)(const CommandCall&)> {
+    using Args = json::NoArguments;
+    static constexpr bool takes_arguments = false;
     static constexpr Runs runs = Runs::inline_on_call;
 };
 template <>
@@ -140,15 +156,16 @@ auto invoke(CommandCall& call, ArgsOf<handler>& args) {
 }
 
 template <auto handler>
-boost::asio::awaitable<void> run_task(CommandCall call, ArgsOf<handler> args, std::shared_ptr<CallResponder> responder) {
+boost::asio::awaitable<void> run_task(CommandCall call, ArgsOf<handler> args) {
+    const auto responder = call.responder();
     Reply reply = co_await invoke<handler>(call, args);
     answer(*responder, std::move(reply));
 }
 
 template <auto handler>
-void start(const CommandRow& row, CommandCall call, json::CallBody arguments,
-           std::shared_ptr<CallResponder> responder) {
+void start(const CommandRow& row, CommandCall call, json::CallBody arguments) {
     using Args = ArgsOf<handler>;
+    const auto& responder = call.responder();
     auto args = json::read_arguments<Args>(call.command(), std::move(arguments));
     if (!args) return responder->reject(std::move(args.error().message));
     if constexpr (NamesApplication<Args>) {
@@ -157,11 +174,13 @@ void start(const CommandRow& row, CommandCall call, json::CallBody arguments,
             if (!granted) return responder->reject(std::move(granted.error().message));
         }
     }
-    if constexpr (Shape<handler>::runs == Runs::inline_on_call) {
-        answer(*responder, invoke<handler>(call, *args));
-    } else {
+    if constexpr (Shape<handler>::runs == Runs::as_task) {
         const auto executor = call.executor();
-        start_task(executor, run_task<handler>(std::move(call), std::move(*args), std::move(responder)));
+        start_task(executor, run_task<handler>(std::move(call), std::move(*args)));
+    } else if constexpr (std::is_void_v<decltype(invoke<handler>(call, *args))>) {
+        invoke<handler>(call, *args);
+    } else {
+        answer(*responder, invoke<handler>(call, *args));
     }
 }
 

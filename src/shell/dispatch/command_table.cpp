@@ -16,14 +16,18 @@ bool before(std::string_view a, std::string_view b) { return a.size() != b.size(
 ErrorOr<CommandTable> CommandTable::create(std::initializer_list<std::span<const CommandRow>> areas,
                                            std::vector<CommandNamespace> namespaces) {
     CommandTable table;
-    for (const auto& area : areas) table.rows_.insert(table.rows_.end(), area.begin(), area.end());
-    std::sort(table.rows_.begin(), table.rows_.end(),
-              [](const CommandRow& a, const CommandRow& b) { return before(a.name, b.name); });
-    const auto twice = std::adjacent_find(table.rows_.begin(), table.rows_.end(),
-                                          [](const CommandRow& a, const CommandRow& b) { return a.name == b.name; });
-    if (twice != table.rows_.end()) return make_error(fmt::format("the command {} is registered twice", twice->name));
+    for (const auto& area : areas) TRY(table.add(area));
     table.namespaces_ = std::move(namespaces);
     return table;
+}
+
+ErrorOr<void> CommandTable::add(std::span<const CommandRow> area) {
+    rows_.insert(rows_.end(), area.begin(), area.end());
+    std::sort(rows_.begin(), rows_.end(), [](const CommandRow& a, const CommandRow& b) { return before(a.name, b.name); });
+    const auto twice = std::adjacent_find(rows_.begin(), rows_.end(),
+                                          [](const CommandRow& a, const CommandRow& b) { return a.name == b.name; });
+    if (twice != rows_.end()) return make_error(fmt::format("the command {} is registered twice", twice->name));
+    return {};
 }
 
 const CommandRow* CommandTable::find(std::string_view name) const {

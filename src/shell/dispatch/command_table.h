@@ -29,6 +29,9 @@ public:
     static ErrorOr<CommandTable> create(std::initializer_list<std::span<const CommandRow>> areas,
                                         std::vector<CommandNamespace> namespaces);
 
+    // Adds an area's rows; fails when one shares a name with a row already there.
+    ErrorOr<void> add(std::span<const CommandRow> area);
+
     // The row of exactly that name (case-sensitive), or null.
     [[nodiscard]] const CommandRow* find(std::string_view name) const;
     // Who may call a name that has no row: its namespace's callers; null when no namespace

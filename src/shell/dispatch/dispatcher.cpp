@@ -35,14 +35,15 @@ void start_task(const boost::asio::any_io_executor& executor, boost::asio::await
 }  // namespace detail
 
 Error CommandCall::missing_service(std::string_view name) const {
-    return Error(texts::service_unavailable(command_, name));
+    return Error(texts::service_unavailable(call_.command, name));
 }
 
 bool dispatch_native_command(const CommandTable& table, NativeCall call, const CommandEnvironment& environment) {
     const CommandRow* row = table.find(call.command);
     const CallerRule* callers = row ? &row->callers : table.namespace_callers(call.command);
     if (!callers) return false;
-    if (std::ranges::find(callers->webviews, call.webview_label) == callers->webviews.end()) {
+    if (!callers->any_webview &&
+        std::ranges::find(callers->webviews, call.webview_label) == callers->webviews.end()) {
         call.responder->reject(callers->refusal.empty() ? texts::not_available_to_page(call.command)
                                                          : std::string(callers->refusal));
         return true;
@@ -52,8 +53,8 @@ bool dispatch_native_command(const CommandTable& table, NativeCall call, const C
         call.responder->reject(texts::needs_sole_webview(call.command));
         return true;
     }
-    row->start(*row, CommandCall(std::move(call.command), std::move(call.window_label), environment),
-               std::move(call.arguments), std::move(call.responder));
+    json::CallBody arguments = std::move(call.arguments);
+    row->start(*row, CommandCall(std::move(call), environment), std::move(arguments));
     return true;
 }
 

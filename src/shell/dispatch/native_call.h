@@ -1,11 +1,14 @@
-// One page-to-native call of a command of the program's own, as the shell hands it over.
+// One page-to-native call, as the shell's bridge hands it over: the shell's own commands and the
+// program's alike.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/json/call_arguments.h"
 #include "base/json/value.h"
+#include "shell/dispatch/command_access.h"
 
 namespace vantrel::dispatch {
 
@@ -27,6 +30,9 @@ struct NativeCall {
     // False when the calling window holds other webviews besides the caller.
     bool sole_webview_of_window = true;
     std::shared_ptr<CallResponder> responder;
+    std::string url;  // the calling page's URL
+    // The scopes of the command-access entries that admitted a shell command ("<area>|<name>").
+    std::vector<shell::CommandScope> scopes;
 };
 
 }  // namespace vantrel::dispatch

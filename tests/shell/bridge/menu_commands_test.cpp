@@ -1,6 +1,8 @@
-// The pages' pop-up menu commands: their arguments, the menus of each page kept apart, and
+// The pages' pop-up menu rows: their arguments, the menus of each page kept apart, and
 // answers that come when a shown menu closes, however it closes.
-#include "shell/bridge/menu_commands.h"
+#include "shell/bridge/command_bridge.h"
+#include "shell/bridge/commands.h"
+#include "shell/menus/page_menus.h"
 
 #include <gtest/gtest.h>
 
@@ -33,22 +35,13 @@ protected:
     // Runs a command from the page in `webview`; the answer lands in the returned slot.
     std::shared_ptr<Answer> call(const std::string& webview, const std::string& command, const std::string& args) {
         auto answer = std::make_shared<Answer>();
-        Invocation invocation;
-        invocation.command = command;
         auto node = json::parse(args);
         EXPECT_TRUE(node) << args;
-        invocation.args = std::move(*node);
-        invocation.webview_label = webview;
-        invocation.window_label = webview;
-        invocation.responder = Responder(command, [answer](ErrorOr<nlohmann::ordered_json> reply) { *answer = reply; });
-        const auto bar = command.find('|');
-        const std::string_view area = std::string_view(command).substr(0, bar);
-        const std::string_view name = std::string_view(command).substr(bar + 1);
-        if (area == "resources") {
-            run_resources_command(*menus_, invocation, name);
-        } else {
-            run_menu_command(menus_, show_, invocation, name);
-        }
+        dispatch::NativeCall call{command, std::move(*node), webview, webview, true,
+                                  std::make_shared<Responder>(command, [answer](ErrorOr<nlohmann::ordered_json> reply) {
+                                      *answer = reply;
+                                  })};
+        dispatch_page_call(table_, std::move(call), environment_);
         return answer;
     }
 
@@ -66,6 +59,10 @@ protected:
         return (**answer)->get<std::uint64_t>();
     }
 
+    // The rows run inline: no executor is needed.
+    dispatch::CommandTable table_ = *dispatch::CommandTable::create({menu_commands()}, {});
+    std::shared_ptr<shell::ManagedServices> services_ = std::make_shared<shell::ManagedServices>();
+    dispatch::CommandEnvironment environment_{services_, {}};
     std::shared_ptr<PageMenus> menus_ = std::make_shared<PageMenus>();
     std::vector<Shown> shown_;
     std::optional<Error> show_failure_;
@@ -78,6 +75,11 @@ protected:
         if (close_at_once_) on_closed(std::nullopt);
         return std::function<void()>([this, at] { shown_[at].dismissed = true; });
     };
+
+    void SetUp() override {
+        services_->manage(menus_);
+        services_->manage(std::make_shared<PopupMenus>(PopupMenus{show_}));
+    }
 };
 
 TEST_F(MenuCommandsTest, RefusesBadArgumentsUnknownMenusAndItems) {
