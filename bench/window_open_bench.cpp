@@ -30,7 +30,7 @@
 #include "sdk/window/shell_window_host.h"
 #include "shell/builder.h"
 #include "shell/shell_core.h"
-#include "shell/window.h"
+#include "shell/windows/window.h"
 #include "summary.h"
 
 namespace {

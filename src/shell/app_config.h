@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "shell/dispatch/command_access.h"
-#include "shell/uri_scheme.h"
-#include "shell/window_event.h"
+#include "shell/schemes/uri_scheme.h"
+#include "shell/windows/window_event.h"
 
 namespace vantrel::shell {
 

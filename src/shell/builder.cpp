@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "base/log/log.h"
-#include "shell/app_scheme.h"
-#include "shell/app_url.h"
+#include "shell/schemes/app_scheme.h"
+#include "shell/schemes/app_url.h"
 #include "shell/bridge/commands.h"
-#include "shell/page_call_key.h"
+#include "shell/bridge/page_call_key.h"
 #include "shell/shell_core.h"
 #include "shell/shell_texts.h"
 #include "shell/windows/window_icon.h"

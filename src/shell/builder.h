@@ -22,8 +22,8 @@
 #include "shell/dispatch/command_table.h"
 #include "shell/dispatch/managed_services.h"
 #include "shell/run_event.h"
-#include "shell/uri_scheme.h"
-#include "shell/window_event.h"
+#include "shell/schemes/uri_scheme.h"
+#include "shell/windows/window_event.h"
 
 namespace vantrel::shell {
 

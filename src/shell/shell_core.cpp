@@ -4,7 +4,7 @@
 
 #include "shell/bridge/commands.h"
 #include "shell/shell_texts.h"
-#include "shell/window.h"
+#include "shell/windows/window.h"
 #include "shell/windows/page_notifications.h"
 
 namespace vantrel::shell::detail {

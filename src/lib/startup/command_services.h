@@ -7,7 +7,7 @@
 #include "shell/dispatch/page_events.h"
 #include "sdk/notification/notification_sender.h"
 #include "shell/app_handle.h"
-#include "shell/desktop/notifications.h"
+#include "shell/desktop/notifications/notifications.h"
 
 namespace vantrel::startup {
 

@@ -26,9 +26,9 @@
 #include "sdk/terminal/application_terminal_service.h"
 #include "shell/builder.h"
 #include "shell/config_thread.h"
-#include "shell/desktop/deep_links.h"
-#include "shell/desktop/single_instance.h"
-#include "shell/window.h"
+#include "shell/desktop/instance/deep_links.h"
+#include "shell/desktop/instance/single_instance.h"
+#include "shell/windows/window.h"
 
 namespace vantrel::startup {
 

@@ -1,9 +1,9 @@
 #include "shell/bridge/command_bridge.h"
 
 #include "base/log/log.h"
-#include "shell/app_url.h"
+#include "shell/schemes/app_url.h"
 #include "shell/dispatch/dispatcher.h"
-#include "shell/bridge_message.h"
+#include "shell/bridge/bridge_message.h"
 #include "shell/script_json.h"
 #include "shell/shell_texts.h"
 

@@ -14,7 +14,7 @@
 #include "shell/dispatch/command_call.h"
 #include "shell/dispatch/command_table.h"
 #include "shell/main_thread.h"
-#include "shell/responder.h"
+#include "shell/bridge/responder.h"
 #include "shell/windows/windows.h"
 
 namespace vantrel::shell::detail {

@@ -3,7 +3,7 @@
 #include "base/json/value.h"
 #include "shell/bridge/commands.h"
 #include "shell/shell_texts.h"
-#include "shell/window.h"
+#include "shell/windows/window.h"
 
 namespace vantrel::shell::detail {
 namespace {

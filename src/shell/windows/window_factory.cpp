@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "base/log/log.h"
-#include "shell/app_url.h"
+#include "shell/schemes/app_url.h"
 #include "shell/link_click_script.h"
 #include "shell/page_interface_script.h"
 #include "shell/shell_texts.h"

@@ -16,7 +16,7 @@
 
 #include "base/error.h"
 #include "shell/app_config.h"
-#include "shell/window_event.h"
+#include "shell/windows/window_event.h"
 
 namespace vantrel::shell::detail {
 

@@ -13,7 +13,7 @@
 #include "api/config.h"
 #include "shell/dispatch/dispatcher.h"
 #include "runtime/runtime.h"
-#include "shell/bridge_message.h"
+#include "shell/bridge/bridge_message.h"
 #include "shell/dispatch/managed_services.h"
 
 namespace vantrel::client {

@@ -16,7 +16,7 @@
 #include "shell/dispatch/permission_check.h"
 #include "sdk/dialog/commands.h"
 #include "sdk/dialog/shell_file_dialogs.h"
-#include "shell/app_scheme.h"
+#include "shell/schemes/app_scheme.h"
 #include "shell/bridge/commands.h"
 #include "shell/builder.h"
 #include "shell/e2e/test_assets.h"
