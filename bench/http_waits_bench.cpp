@@ -19,8 +19,8 @@
 
 #include "base/json/node.h"
 #include "fakes/fake_remote_server_process.h"
-#include "lib/dispatch/command_table.h"
-#include "lib/dispatch/dispatcher.h"
+#include "shell/dispatch/command_table.h"
+#include "shell/dispatch/dispatcher.h"
 #include "net/transfer_loop.h"
 #include "packages/registry/application_package_registry.h"
 #include "runtime/blocking.h"

@@ -17,7 +17,7 @@
 
 #include "base/fs/atomic_write.h"
 #include "base/json/node.h"
-#include "lib/dispatch/dispatcher.h"
+#include "shell/dispatch/dispatcher.h"
 #include "packages/registry/application_package_registry.h"
 #include "runtime/blocking.h"
 #include "runtime/runtime.h"

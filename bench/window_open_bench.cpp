@@ -20,7 +20,7 @@
 #include <string>
 #include <thread>
 
-#include "lib/dispatch/dispatcher.h"
+#include "shell/dispatch/dispatcher.h"
 #include "packages/application/local_asset_scope.h"
 #include "packages/registry/application_package_registry.h"
 #include "runtime/blocking.h"
@@ -30,7 +30,7 @@
 #include "sdk/window/shell_window_host.h"
 #include "shell/builder.h"
 #include "shell/shell_core.h"
-#include "shell/window.h"
+#include "shell/windows/window.h"
 #include "summary.h"
 
 namespace {

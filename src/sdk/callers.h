@@ -7,7 +7,7 @@
 #include <array>
 #include <string_view>
 
-#include "lib/dispatch/command_row.h"
+#include "shell/dispatch/command_row.h"
 #include "sdk/texts.h"
 
 namespace vantrel::sdk {

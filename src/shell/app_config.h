@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/command_access.h"
-#include "shell/uri_scheme.h"
-#include "shell/window_event.h"
+#include "shell/dispatch/command_access.h"
+#include "shell/schemes/uri_scheme.h"
+#include "shell/windows/window_event.h"
 
 namespace vantrel::shell {
 

@@ -6,7 +6,7 @@
 
 #include "shell/shell_core.h"
 #include "shell/shell_texts.h"
-#include "shell/window.h"
+#include "shell/windows/window.h"
 
 namespace vantrel::shell {
 

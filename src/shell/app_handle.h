@@ -15,7 +15,7 @@
 
 #include "base/error.h"
 #include "shell/app_config.h"
-#include "shell/managed_services.h"
+#include "shell/dispatch/managed_services.h"
 
 namespace vantrel::rt {
 class Runtime;

@@ -7,9 +7,10 @@
 #include <string_view>
 
 #include "base/log/log.h"
-#include "shell/app_scheme.h"
-#include "shell/app_url.h"
-#include "shell/page_call_key.h"
+#include "shell/schemes/app_scheme.h"
+#include "shell/schemes/app_url.h"
+#include "shell/bridge/commands.h"
+#include "shell/bridge/page_call_key.h"
 #include "shell/shell_core.h"
 #include "shell/shell_texts.h"
 #include "shell/windows/window_icon.h"
@@ -27,8 +28,8 @@ Builder& Builder::setup(SetupStep step) {
     return *this;
 }
 
-Builder& Builder::invoke_handler(InvokeHandler handler) {
-    invoke_handler_ = std::move(handler);
+Builder& Builder::commands(dispatch::CommandTable table) {
+    commands_ = std::move(table);
     return *this;
 }
 
@@ -47,8 +48,8 @@ Builder& Builder::register_asynchronous_uri_scheme(std::string scheme, SchemeHan
     return *this;
 }
 
-Builder& Builder::plugin(std::shared_ptr<Plugin> plugin) {
-    plugins_.push_back(std::move(plugin));
+Builder& Builder::page_script(std::string script) {
+    page_scripts_.push_back(std::move(script));
     return *this;
 }
 
@@ -83,16 +84,19 @@ ErrorOr<App> Builder::build(AppConfig config) && {
     if (!gtk_init_check(nullptr, nullptr)) return make_error("could not initialise GTK: no display");
     if (config.default_window_icon) detail::set_default_window_icon(*config.default_window_icon);
 
+    auto commands = commands_ ? std::move(*commands_) : TRY(dispatch::CommandTable::create({}, {}));
+    for (const auto area : shell_command_areas()) TRY(commands.add(area));
+
     detail::CoreSetup setup;
     setup.access = access_ ? std::move(access_) : config.command_access;
     setup.key = std::move(key_);
     setup.config = std::move(config);
     setup.services = std::move(services_);
     setup.setup = std::move(setup_);
-    setup.invoke_handler = std::move(invoke_handler_);
+    setup.commands = std::make_shared<const dispatch::CommandTable>(std::move(commands));
+    setup.page_scripts = std::move(page_scripts_);
     setup.window_event_handlers = std::move(window_event_handlers_);
     setup.menu_event_handlers = std::move(menu_event_handlers_);
-    setup.plugins = std::move(plugins_);
     setup.page_notifications = std::move(page_notifications_);
     setup.automation = automation_;
     setup.worker_threads = worker_threads_;
@@ -105,13 +109,7 @@ ErrorOr<App> Builder::build(AppConfig config) && {
     core->register_scheme(std::string(app_scheme), std::move(serve));
     for (auto& [scheme, handler] : schemes_) core->register_scheme(scheme, std::move(handler));
 
-    App app(core);
-    for (const auto& plugin : core->plugins) {
-        if (auto built = plugin->on_build(core->handle()); !built) {
-            return make_error(Error("could not build the plugin " + std::string(plugin->name()), built.error()));
-        }
-    }
-    return app;
+    return App(core);
 }
 
 namespace {
@@ -134,7 +132,6 @@ void start(const std::shared_ptr<detail::Core>& core) {
             return;
         }
     }
-    for (const auto& plugin : core->plugins) plugin->on_ready(core->handle());
     RunEvent ready(RunEvent::Kind::ready, std::nullopt);
     core->exit->deliver_run_event(ready);
 }

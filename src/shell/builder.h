@@ -1,9 +1,9 @@
-// Building the application: managed services, the set-up step, the invoke handler, window-
-// event handlers, URI schemes and plugins are registered on the builder; build() makes the
-// application from its configuration, and App::run enters the loop.
+// Building the application: managed services, the set-up step, the program's command table,
+// window-event handlers, URI schemes and page scripts are registered on the builder; build()
+// makes the application from its configuration, and App::run enters the loop.
 //
 //   auto builder = TRY(Builder::create());     // draws the page-call key
-//   builder.manage(std::make_shared<Registry>()).setup(setup_application).invoke_handler(dispatch);
+//   builder.manage(std::make_shared<Registry>()).setup(setup_application).commands(std::move(table));
 //   auto app = TRY(std::move(builder).build(config));
 //   int code = TRY(app.run([](const AppHandle& h, RunEvent& e) { ... }));
 #pragma once
@@ -11,18 +11,19 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/error.h"
 #include "shell/app_config.h"
 #include "shell/app_handle.h"
-#include "shell/command_access.h"
-#include "shell/invocation.h"
-#include "shell/plugin.h"
+#include "shell/dispatch/command_access.h"
+#include "shell/dispatch/command_table.h"
+#include "shell/dispatch/managed_services.h"
 #include "shell/run_event.h"
-#include "shell/uri_scheme.h"
-#include "shell/window_event.h"
+#include "shell/schemes/uri_scheme.h"
+#include "shell/windows/window_event.h"
 
 namespace vantrel::shell {
 
@@ -50,11 +51,14 @@ public:
         return *this;
     }
     Builder& setup(SetupStep step);
-    Builder& invoke_handler(InvokeHandler handler);
+    // The program's commands. The shell adds its own ("<area>|<name>") to the table; the build
+    // fails when the program's share a name with them. Without it, only the shell's are known.
+    Builder& commands(dispatch::CommandTable table);
     Builder& on_window_event(WindowEventHandler handler);
     Builder& on_menu_event(MenuEventHandler handler);
     Builder& register_asynchronous_uri_scheme(std::string scheme, SchemeHandler handler);
-    Builder& plugin(std::shared_ptr<Plugin> plugin);
+    // Added to the top frame of every page of the app, after the page interface.
+    Builder& page_script(std::string script);
     // Asked before every shell command; without it, the configuration's table is asked
     // (AppConfig::command_access), and without either every shell command is refused.
     Builder& command_access(std::shared_ptr<const CommandAccess> access);
@@ -77,11 +81,11 @@ private:
     std::string key_;
     std::shared_ptr<ManagedServices> services_ = std::make_shared<ManagedServices>();
     SetupStep setup_;
-    InvokeHandler invoke_handler_;
+    std::optional<dispatch::CommandTable> commands_;
     std::vector<WindowEventHandler> window_event_handlers_;
     std::vector<MenuEventHandler> menu_event_handlers_;
     std::vector<std::pair<std::string, SchemeHandler>> schemes_;
-    std::vector<std::shared_ptr<Plugin>> plugins_;
+    std::vector<std::string> page_scripts_;
     std::shared_ptr<const CommandAccess> access_;
     PageNotificationHandler page_notifications_;
     bool automation_ = false;

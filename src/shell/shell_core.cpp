@@ -2,9 +2,9 @@
 // the hooks given here, never through their state.
 #include "shell/shell_core.h"
 
-#include "shell/bridge/shell_commands.h"
+#include "shell/bridge/commands.h"
 #include "shell/shell_texts.h"
-#include "shell/window.h"
+#include "shell/windows/window.h"
 #include "shell/windows/page_notifications.h"
 
 namespace vantrel::shell::detail {
@@ -23,7 +23,6 @@ void Core::wire(CoreSetup& made) {
     setup = std::move(made.setup);
     window_event_handlers = std::move(made.window_event_handlers);
     menu_event_handlers = std::move(made.menu_event_handlers);
-    plugins = std::move(made.plugins);
     runtime = std::make_unique<rt::Runtime>(made.worker_threads);
     context = webkit_web_context_new();
 
@@ -60,8 +59,8 @@ void Core::wire(CoreSetup& made) {
         window_hooks.page_notification = std::move(made.page_notifications);
         grant_app_notifications(context);
     }
-    windows = std::make_unique<Windows>(context, made.key, plugins, made.automation, std::move(window_hooks),
-                                        config.menu);
+    windows = std::make_unique<Windows>(context, made.key, std::move(made.page_scripts), made.automation,
+                                        std::move(window_hooks), config.menu);
     events = std::make_unique<Events>(*windows);
 
     ExitHooks exit_hooks;
@@ -71,11 +70,14 @@ void Core::wire(CoreSetup& made) {
     exit_hooks.close_windows = [this] { windows->destroy_all_windows(); };
     exit = std::make_unique<ExitControl>(std::move(exit_hooks));
 
-    auto shell_commands = [this](Invocation& call, const Admission& admission) {
-        run_shell_command(ShellCommandServices{*windows, *events, config, *runtime, *main, menus}, call, admission);
-    };
-    BridgeSetup bridge_setup{made.key, std::move(made.access), plugins, std::move(made.invoke_handler)};
-    bridge = std::make_unique<CommandBridge>(std::move(bridge_setup), main, *windows, app, std::move(shell_commands));
+    // The shell's own commands find what they work on among the managed services.
+    services->manage(std::make_shared<ShellCommandServices>(
+        ShellCommandServices{app, *windows, *events, config, *runtime, *main}));
+    services->manage(menus);
+    services->manage(std::make_shared<PopupMenus>(PopupMenus{popup_over_webview(*windows)}));
+    BridgeSetup bridge_setup{made.key, std::move(made.access), std::move(made.commands),
+                             dispatch::CommandEnvironment{services, runtime->executor()}};
+    bridge = std::make_unique<CommandBridge>(std::move(bridge_setup), main, *windows);
     schemes = std::make_unique<UriSchemes>(main, *windows, app);
     automation = std::make_unique<Automation>(config, *windows);
     if (made.automation) automation->enable(context);

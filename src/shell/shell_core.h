@@ -16,10 +16,11 @@
 #include "shell/automation/automation.h"
 #include "shell/bridge/command_bridge.h"
 #include "shell/builder.h"
+#include "shell/dispatch/command_table.h"
 #include "shell/events/events.h"
 #include "shell/exit/exit_control.h"
 #include "shell/main_thread.h"
-#include "shell/managed_services.h"
+#include "shell/dispatch/managed_services.h"
 #include "shell/menus/page_menus.h"
 #include "shell/schemes/uri_schemes.h"
 #include "shell/windows/windows.h"
@@ -32,10 +33,11 @@ struct CoreSetup {
     AppConfig config;
     std::shared_ptr<ManagedServices> services;
     SetupStep setup;
-    InvokeHandler invoke_handler;
+    // The program's commands and the shell's own, in one table.
+    std::shared_ptr<const dispatch::CommandTable> commands;
+    std::vector<std::string> page_scripts;
     std::vector<WindowEventHandler> window_event_handlers;
     std::vector<MenuEventHandler> menu_event_handlers;
-    std::vector<std::shared_ptr<Plugin>> plugins;
     std::shared_ptr<const CommandAccess> access;
     PageNotificationHandler page_notifications;
     bool automation = false;
@@ -53,7 +55,6 @@ struct Core : std::enable_shared_from_this<Core> {
     SetupStep setup;
     std::vector<WindowEventHandler> window_event_handlers;
     std::vector<MenuEventHandler> menu_event_handlers;
-    std::vector<std::shared_ptr<Plugin>> plugins;
     std::unique_ptr<rt::Runtime> runtime;
     std::shared_ptr<MainThread> main = std::make_shared<MainThread>();
 

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "base/json/node.h"
-#include "lib/dispatch/dispatcher.h"
+#include "shell/dispatch/dispatcher.h"
 #include "support/event_wait.h"
 
 namespace vantrel::test_support {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/dispatch/page_events.h"
+#include "shell/dispatch/page_events.h"
 #include "support/event_wait.h"
 
 namespace vantrel::sdk::test {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/error.h"
-#include "lib/dispatch/command_table.h"
+#include "shell/dispatch/command_table.h"
 
 namespace vantrel::client {
 

@@ -1,6 +1,6 @@
 #include "api/zoom_task.h"
 
-#include "shell/webview.h"
+#include "shell/windows/webview.h"
 
 namespace vantrel::client {
 

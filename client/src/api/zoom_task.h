@@ -7,8 +7,8 @@
 
 #include "api/zoom.h"
 #include "runtime/channel.h"
-#include "shell/window.h"
-#include "shell/window_event.h"
+#include "shell/windows/window.h"
+#include "shell/windows/window_event.h"
 
 namespace vantrel::client {
 

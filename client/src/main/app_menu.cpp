@@ -1,6 +1,6 @@
 #include "main/app_menu.h"
 
-#include "shell/webview.h"
+#include "shell/windows/webview.h"
 
 namespace vantrel::client {
 

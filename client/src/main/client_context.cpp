@@ -7,7 +7,7 @@
 #include "main/client_capability.h"
 #include "main/client_pages.h"
 #include "main/client_window_icon.h"
-#include "shell/app_scheme.h"
+#include "shell/schemes/app_scheme.h"
 #include "vantrel_client_ui_asset_table.h"
 
 namespace vantrel::client {

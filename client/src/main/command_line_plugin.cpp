@@ -1,7 +1,6 @@
 #include "main/command_line_plugin.h"
 
-#include "lib/dispatch/command_row.h"
-#include "lib/shell_dispatch/table_plugin.h"
+#include "shell/dispatch/command_row.h"
 #include "main/client_arguments.h"
 #include "main/client_capability.h"
 
@@ -34,10 +33,6 @@ std::span<const dispatch::CommandRow> command_line_commands() { return rows; }
 
 ErrorOr<json::OrderedValue> CommandLine::matches() const { return command_line_matches(args_); }
 
-ErrorOr<std::shared_ptr<shell::Plugin>> command_line_plugin() {
-    auto table = TRY(dispatch::CommandTable::create({command_line_commands()}, {}));
-    return std::make_shared<dispatch::TablePlugin>("cli", std::move(table),
-                                                   std::vector<std::string>{std::string(page_interface)});
-}
+std::string_view command_line_page_script() { return page_interface; }
 
 }  // namespace vantrel::client

@@ -7,12 +7,12 @@
 #include <memory>
 #include <string>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "base/error.h"
 #include "base/json/value.h"
-#include "lib/dispatch/command_row.h"
-#include "shell/plugin.h"
+#include "shell/dispatch/command_row.h"
 
 namespace vantrel::client {
 
@@ -27,9 +27,10 @@ private:
     std::vector<std::string> args_;
 };
 
-// Its rows, for the plugin's table.
+// Its rows, for the program's table.
 std::span<const dispatch::CommandRow> command_line_commands();
 
-ErrorOr<std::shared_ptr<shell::Plugin>> command_line_plugin();
+// Its page interface, for every page of the app.
+std::string_view command_line_page_script();
 
 }  // namespace vantrel::client

@@ -10,7 +10,6 @@
 #include "api/page_commands.h"
 #include "api/zoom_task.h"
 #include "base/log/log.h"
-#include "lib/shell_dispatch/native_command_bridge.h"
 #include "main/app_menu.h"
 #include "main/client_context.h"
 #include "main/client_setup.h"
@@ -38,12 +37,10 @@ int main(int argc, char** argv) {
 
     auto builder = shell::Builder::create();
     if (!builder) stop("running the application failed: " + builder.error().message);
-    // The command-line plugin, then the shell plugin; the command line they read is managed.
-    auto command_line_plugin = client::command_line_plugin();
-    if (!command_line_plugin) stop("running the application failed: " + command_line_plugin.error().message);
-    auto shell_plugin = client::shell_plugin();
-    if (!shell_plugin) stop("running the application failed: " + shell_plugin.error().message);
-    builder->plugin(std::move(*command_line_plugin)).plugin(std::move(*shell_plugin));
+    // The command-line plugin's page interface, then the shell plugin's; the command line they
+    // read is managed.
+    builder->page_script(std::string(client::command_line_page_script()))
+        .page_script(std::string(client::shell_page_script()));
     builder->manage(std::make_shared<client::CommandLine>(
         std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc)));
     builder->manage(std::make_shared<client::SharedConfig>());
@@ -57,10 +54,16 @@ int main(int argc, char** argv) {
     inputs->sizes = std::make_shared<rt::Receiver<client::SizeConfig>>(std::move(sized));
     builder->setup([inputs](shell::AppHandle app) { return client::setup_client_window(std::move(app), *inputs); });
 
+    // The pages' commands and the two plugins' in one table.
     auto table = client::client_command_table();
+    if (table) {
+        for (const auto area : {client::command_line_commands(), client::shell_plugin_commands()}) {
+            if (auto added = table->add(area); !added) table = std::unexpected(std::move(added.error()));
+            if (!table) break;
+        }
+    }
     if (!table) stop("running the application failed: " + table.error().message);
-    auto commands = std::make_shared<const dispatch::CommandTable>(std::move(*table));
-    builder->invoke_handler([commands](shell::Invocation& call) { return dispatch::dispatch_invocation(*commands, call); });
+    builder->commands(std::move(*table));
     // The shell's and the plugins' commands are checked against the page command table that the
     // generated context carries.
 

@@ -7,8 +7,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "base/json/call_arguments.h"
-#include "lib/dispatch/command_row.h"
-#include "lib/shell_dispatch/table_plugin.h"
+#include "shell/dispatch/command_row.h"
 #include "main/client_capability.h"
 #include "runtime/spawn/opener.h"
 
@@ -73,10 +72,6 @@ constexpr std::string_view page_interface = R"js((function () {
 
 std::span<const dispatch::CommandRow> shell_plugin_commands() { return rows; }
 
-ErrorOr<std::shared_ptr<shell::Plugin>> shell_plugin() {
-    auto table = TRY(dispatch::CommandTable::create({shell_plugin_commands()}, {}));
-    return std::make_shared<dispatch::TablePlugin>("shell", std::move(table),
-                                                   std::vector<std::string>{std::string(page_interface)});
-}
+std::string_view shell_page_script() { return page_interface; }
 
 }  // namespace vantrel::client

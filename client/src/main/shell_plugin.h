@@ -8,16 +8,17 @@
 
 #include <memory>
 #include <span>
+#include <string_view>
 
 #include "base/error.h"
-#include "lib/dispatch/command_row.h"
-#include "shell/plugin.h"
+#include "shell/dispatch/command_row.h"
 
 namespace vantrel::client {
 
-// Its rows, for the plugin's table.
+// Its rows, for the program's table.
 std::span<const dispatch::CommandRow> shell_plugin_commands();
 
-ErrorOr<std::shared_ptr<shell::Plugin>> shell_plugin();
+// Its page interface, for every page of the app.
+std::string_view shell_page_script();
 
 }  // namespace vantrel::client

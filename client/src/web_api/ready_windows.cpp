@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "shell/window.h"
+#include "shell/windows/window.h"
 
 namespace vantrel::client {
 

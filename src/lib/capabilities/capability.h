@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/command_access.h"
+#include "shell/dispatch/command_access.h"
 
 namespace vantrel::capabilities {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "lib/capabilities/capability_tables.h"
-#include "shell/command_access.h"
+#include "shell/dispatch/command_access.h"
 
 namespace vantrel::capabilities {
 

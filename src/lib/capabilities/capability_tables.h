@@ -13,7 +13,7 @@
 #include "base/error.h"
 #include "lib/capabilities/capability.h"
 #include "lib/capabilities/remote_url_pattern.h"
-#include "shell/command_access.h"
+#include "shell/dispatch/command_access.h"
 
 namespace vantrel::capabilities {
 

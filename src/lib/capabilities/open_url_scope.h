@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "base/error.h"
-#include "shell/command_access.h"
+#include "shell/dispatch/command_access.h"
 
 namespace vantrel::capabilities {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "base/error.h"
-#include "packages/registry/permission_check.h"
+#include "shell/dispatch/permission_check.h"
 #include "packages/registry/registered_application.h"
 
 namespace vantrel::packages {

@@ -9,7 +9,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "base/error.h"
-#include "lib/dispatch/command_call.h"
+#include "shell/dispatch/command_call.h"
 
 namespace vantrel::sdk::application_manager {
 

@@ -1,4 +1,4 @@
-#include "lib/dispatch/page_events.h"
+#include "shell/dispatch/page_events.h"
 #include "packages/application/package_manager.h"
 #include "sdk/application_manager/handlers.h"
 #include "sdk/texts.h"

@@ -3,7 +3,7 @@
 
 #include "base/log/log.h"
 #include "packages/paths/application_roots.h"
-#include "lib/dispatch/page_events.h"
+#include "shell/dispatch/page_events.h"
 #include "packages/application/package_manager.h"
 #include "packages/registry/application_package_registry.h"
 #include "sdk/application_manager/application_folder.h"

@@ -8,7 +8,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "base/error.h"
-#include "lib/dispatch/page_events.h"
+#include "shell/dispatch/page_events.h"
 #include "packages/application/package_manager.h"
 
 namespace vantrel::sdk::application_manager {

@@ -1,6 +1,6 @@
 #include "sdk/application_manager/window_destroyer.h"
 
-#include "shell/window.h"
+#include "shell/windows/window.h"
 
 namespace vantrel::sdk::application_manager {
 

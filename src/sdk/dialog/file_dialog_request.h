@@ -13,7 +13,7 @@
 #include "base/error.h"
 #include "base/json/record.h"
 #include "base/json/variants.h"
-#include "shell/desktop/file_chooser_request.h"
+#include "shell/desktop/dialogs/file_chooser_request.h"
 
 namespace vantrel::sdk::dialog {
 

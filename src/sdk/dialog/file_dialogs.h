@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shell/desktop/file_chooser_request.h"
+#include "shell/desktop/dialogs/file_chooser_request.h"
 
 namespace vantrel::sdk::dialog {
 

@@ -1,6 +1,6 @@
 #include "sdk/dialog/shell_file_dialogs.h"
 
-#include "shell/desktop/window_file_chooser.h"
+#include "shell/desktop/dialogs/window_file_chooser.h"
 
 namespace vantrel::sdk::dialog {
 

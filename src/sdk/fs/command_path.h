@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "base/error.h"
-#include "lib/dispatch/command_call.h"
+#include "shell/dispatch/command_call.h"
 #include "sdk/fs/handlers.h"
 
 namespace vantrel::sdk::fs {

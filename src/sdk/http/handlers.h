@@ -9,7 +9,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "base/json/call_arguments.h"
-#include "lib/dispatch/command_row.h"
+#include "shell/dispatch/command_row.h"
 #include "sdk/http/request_records.h"
 
 namespace vantrel::sdk::http::handlers {

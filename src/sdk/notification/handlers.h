@@ -7,7 +7,7 @@
 
 #include "base/json/call_arguments.h"
 #include "base/json/record.h"
-#include "lib/dispatch/command_row.h"
+#include "shell/dispatch/command_row.h"
 
 namespace vantrel::sdk::notification::handlers {
 

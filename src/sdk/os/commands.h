@@ -3,7 +3,7 @@
 
 #include <span>
 
-#include "lib/dispatch/command_row.h"
+#include "shell/dispatch/command_row.h"
 
 namespace vantrel::sdk::os {
 

@@ -22,7 +22,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "base/error.h"
-#include "lib/dispatch/page_events.h"
+#include "shell/dispatch/page_events.h"
 #include "runtime/mutex.h"
 #include "system/supervision/process_description.h"
 #include "system/supervision/process_manager.h"

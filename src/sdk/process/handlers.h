@@ -9,7 +9,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "base/json/call_arguments.h"
-#include "lib/dispatch/command_row.h"
+#include "shell/dispatch/command_row.h"
 #include "sdk/process/process_request.h"
 
 namespace vantrel::sdk::process::handlers {

@@ -1,7 +1,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/json/node.h"
-#include "lib/dispatch/page_events.h"
+#include "shell/dispatch/page_events.h"
 #include "packages/registry/application_executable.h"
 #include "packages/registry/application_package_registry.h"
 #include "sdk/blocking_task.h"

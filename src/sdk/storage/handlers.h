@@ -11,7 +11,7 @@
 #include "base/json/call_arguments.h"
 #include "base/json/node.h"
 #include "base/json/value.h"
-#include "lib/dispatch/command_row.h"
+#include "shell/dispatch/command_row.h"
 
 namespace vantrel::sdk::storage::handlers {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "base/error.h"
-#include "lib/dispatch/page_events.h"
+#include "shell/dispatch/page_events.h"
 
 namespace vantrel::sdk::terminal {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "sdk/tray/tray_items.h"
-#include "shell/desktop/menu_editor.h"
+#include "shell/desktop/menus/menu_editor.h"
 
 namespace vantrel::sdk::tray {
 

@@ -23,7 +23,7 @@
 
 #include "base/error.h"
 #include "sdk/tray/tray_items.h"
-#include "shell/desktop/menu_editor.h"
+#include "shell/desktop/menus/menu_editor.h"
 
 namespace vantrel::sdk::tray {
 

@@ -9,7 +9,7 @@
 
 #include "base/json/call_arguments.h"
 #include "base/json/value.h"
-#include "lib/dispatch/command_row.h"
+#include "shell/dispatch/command_row.h"
 #include "sdk/window/open_request.h"
 
 namespace vantrel::sdk::window::handlers {

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "lib/dispatch/command_texts.h"
+#include "shell/dispatch/command_texts.h"
 #include "packages/paths/file_checks.h"
 #include "sdk/window/entry_url.h"
 #include "sdk/window/window_texts.h"

@@ -6,7 +6,7 @@
 
 #include "sdk/window/window_events.h"
 #include "sdk/window/window_texts.h"
-#include "shell/window.h"
+#include "shell/windows/window.h"
 
 namespace vantrel::sdk::window {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "lib/dispatch/command_call.h"
+#include "shell/dispatch/command_call.h"
 #include "sdk/window/application_window_service.h"
 #include "sdk/window/window_shell.h"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/command_access.h"
+#include "shell/dispatch/command_access.h"
 
 namespace vantrel::shell {
 

@@ -1,8 +1,9 @@
 #include "shell/bridge/command_bridge.h"
 
 #include "base/log/log.h"
-#include "shell/app_url.h"
-#include "shell/bridge_message.h"
+#include "shell/schemes/app_url.h"
+#include "shell/dispatch/dispatcher.h"
+#include "shell/bridge/bridge_message.h"
 #include "shell/script_json.h"
 #include "shell/shell_texts.h"
 
@@ -54,15 +55,16 @@ std::shared_ptr<PendingReply> CommandBridge::pending_reply(JSCValue* value, WebK
     return std::shared_ptr<PendingReply>(new PendingReply(reply, jsc_value_get_context(value)), release);
 }
 
-Responder CommandBridge::replying(std::string command, std::shared_ptr<PendingReply> pending) const {
+std::shared_ptr<Responder> CommandBridge::replying(std::string command, std::shared_ptr<PendingReply> pending) const {
     std::weak_ptr<MainThread> weak = main_;
     // The reply may come from any thread; it is sent from the main loop.
-    return Responder(std::move(command), [weak, pending](ErrorOr<nlohmann::ordered_json> answer) mutable {
+    auto deliver = [weak, pending](ErrorOr<nlohmann::ordered_json> answer) mutable {
         auto main = weak.lock();
         if (!main) return;
         auto send = [pending, answer = std::move(answer)] { pending->send(answer); };
         main->invoke(std::move(send));
-    });
+    };
+    return std::make_shared<Responder>(std::move(command), std::move(deliver));
 }
 
 void CommandBridge::on_script_message(const std::string& webview_label, JSCValue* value,
@@ -91,16 +93,15 @@ void CommandBridge::on_script_message(const std::string& webview_label, JSCValue
         return;
     }
 
-    Responder responder = replying(message->command, pending);
-    Invocation call;
-    call.command = std::move(message->command);
-    call.args = std::move(message->args);
-    call.window_label = std::move(window_label);
-    call.webview_label = webview_label;
-    call.url = std::move(caller.current_url);
-    call.responder = std::move(responder);
-    call.app = app_();
-    route(std::move(call));
+    auto responder = replying(message->command, pending);
+    const bool sole_webview = webview_label == window_label;
+    route(dispatch::NativeCall{.command = std::move(message->command),
+                               .arguments = std::move(message->args),
+                               .webview_label = webview_label,
+                               .window_label = std::move(window_label),
+                               .sole_webview_of_window = sole_webview,
+                               .responder = std::move(responder),
+                               .url = std::move(caller.current_url)});
 }
 
 void CommandBridge::on_link_message(const std::string& webview_label, JSCValue* value,
@@ -113,39 +114,34 @@ void CommandBridge::on_link_message(const std::string& webview_label, JSCValue* 
         return;
     }
     const char* uri = webkit_web_view_get_uri(webview->view);
-    Invocation call;
-    call.command = std::string(link_open_command);
-    call.args = std::move(*args);
-    call.window_label = webview->window_label;
-    call.webview_label = webview_label;
-    call.url = uri ? uri : "";
-    call.responder = replying(call.command, pending);
-    call.app = app_();
-    route(std::move(call));
+    route(dispatch::NativeCall{.command = std::string(link_open_command),
+                               .arguments = std::move(*args),
+                               .webview_label = webview_label,
+                               .window_label = webview->window_label,
+                               .sole_webview_of_window = webview_label == webview->window_label,
+                               .responder = replying(std::string(link_open_command), pending),
+                               .url = uri ? uri : ""});
 }
 
-void CommandBridge::route(Invocation call) {
-    const auto bar = call.command.find('|');
-    if (bar == std::string::npos) {
-        if (!setup_.invoke_handler || !setup_.invoke_handler(call)) call.responder.reject(texts::command_not_found(call.command));
-        return;
+void CommandBridge::route(dispatch::NativeCall call) {
+    if (call.command.find('|') != std::string::npos) {
+        // The shell's own commands: from the program's own pages on the bridge, from any page
+        // for a link click, as the command access admits them.
+        const CommandCaller caller{call.window_label, call.webview_label, call.url, is_app_url(call.url)};
+        std::optional<Admission> admission = setup_.access ? setup_.access->admit(call.command, caller) : std::nullopt;
+        if (!admission) return call.responder->reject(texts::not_allowed_by_acl(call.command));
+        if (!setup_.commands->find(call.command)) return call.responder->reject(texts::command_not_found(call.command));
+        call.scopes = std::move(admission->scopes);
     }
+    dispatch_page_call(*setup_.commands, std::move(call), setup_.environment);
+}
 
-    // Calls on the bridge come from the program's own pages only; link clicks from any page.
-    CommandCaller caller{call.window_label, call.webview_label, call.url, is_app_url(call.url)};
-    std::optional<Admission> admission = setup_.access ? setup_.access->admit(call.command, caller) : std::nullopt;
-    if (!admission) {
-        call.responder.reject(texts::not_allowed_by_acl(call.command));
-        return;
-    }
-
-    const std::string_view area = std::string_view(call.command).substr(0, bar);
-    for (const auto& plugin : setup_.plugins) {
-        if (plugin->name() != area) continue;
-        if (!plugin->invoke(call, *admission)) call.responder.reject(texts::command_not_found(call.command));
-        return;
-    }
-    shell_commands_(call, *admission);
+void dispatch_page_call(const dispatch::CommandTable& table, dispatch::NativeCall call,
+                        const dispatch::CommandEnvironment& environment) {
+    const auto responder = call.responder;
+    std::string command = call.command;  // the not-found reply names it
+    if (!dispatch::dispatch_native_command(table, std::move(call), environment))
+        responder->reject(texts::command_not_found(command));
 }
 
 }  // namespace vantrel::shell::detail

@@ -1,6 +1,6 @@
 // The command bridge: page calls arrive here as script messages, pass the key, webview and
-// page checks, and go to the shell's own commands (after the capability check), to a
-// plugin's, or to the program's invoke handler. Replies go back on the main thread.
+// page checks, and go to their row of the program's one command table; the shell's own
+// commands ("<area>|<name>") pass the capability check first. Replies go back on the main thread.
 #pragma once
 
 #include <functional>
@@ -10,11 +10,11 @@
 
 #include <webkit2/webkit2.h>
 
-#include "shell/app_handle.h"
-#include "shell/command_access.h"
-#include "shell/invocation.h"
+#include "shell/dispatch/command_access.h"
+#include "shell/dispatch/command_call.h"
+#include "shell/dispatch/command_table.h"
 #include "shell/main_thread.h"
-#include "shell/plugin.h"
+#include "shell/bridge/responder.h"
 #include "shell/windows/windows.h"
 
 namespace vantrel::shell::detail {
@@ -22,23 +22,22 @@ namespace vantrel::shell::detail {
 // The reply that a page waits for on one call.
 struct PendingReply;
 
-// Runs a shell command ("<area>|<name>") that the capability check admitted; main thread.
-using ShellCommandRunner = std::function<void(Invocation& call, const Admission& admission)>;
-
 struct BridgeSetup {
     std::string key;  // the page-call key every call must carry
     std::shared_ptr<const CommandAccess> access;
-    std::vector<std::shared_ptr<Plugin>> plugins;
-    InvokeHandler invoke_handler;
+    std::shared_ptr<const dispatch::CommandTable> commands;
+    dispatch::CommandEnvironment environment;
 };
+
+// Hands a call to its row, or refuses it as not found when the table has none. Every call is
+// answered, or kept by its handler.
+void dispatch_page_call(const dispatch::CommandTable& table, dispatch::NativeCall call,
+                        const dispatch::CommandEnvironment& environment);
 
 class CommandBridge {
 public:
-    // `app` gives the handle that calls carry; `shell_commands` runs the shell's own commands.
-    CommandBridge(BridgeSetup setup, std::shared_ptr<MainThread> main, Windows& windows,
-                  std::function<AppHandle()> app, ShellCommandRunner shell_commands)
-        : setup_(std::move(setup)), main_(std::move(main)), windows_(windows), app_(std::move(app)),
-          shell_commands_(std::move(shell_commands)) {}
+    CommandBridge(BridgeSetup setup, std::shared_ptr<MainThread> main, Windows& windows)
+        : setup_(std::move(setup)), main_(std::move(main)), windows_(windows) {}
     CommandBridge(const CommandBridge&) = delete;
     CommandBridge& operator=(const CommandBridge&) = delete;
 
@@ -48,17 +47,15 @@ public:
     // as a call of "opener|open_url" by the page's window and its own URL.
     void on_link_message(const std::string& webview_label, JSCValue* value, WebKitScriptMessageReply* reply);
     // Main thread: a call that passed the page checks.
-    void route(Invocation call);
+    void route(dispatch::NativeCall call);
 
 private:
     std::shared_ptr<PendingReply> pending_reply(JSCValue* value, WebKitScriptMessageReply* reply) const;
-    Responder replying(std::string command, std::shared_ptr<PendingReply> pending) const;
+    std::shared_ptr<Responder> replying(std::string command, std::shared_ptr<PendingReply> pending) const;
 
     BridgeSetup setup_;
     std::shared_ptr<MainThread> main_;
     Windows& windows_;
-    std::function<AppHandle()> app_;
-    ShellCommandRunner shell_commands_;
 };
 
 }  // namespace vantrel::shell::detail

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/error.h"
-#include "shell/desktop/menu_items.h"
+#include "shell/desktop/menus/menu_items.h"
 
 namespace vantrel::shell::detail {
 

@@ -14,7 +14,7 @@
 
 #include "shell/schemes/asset_protocol_scope.h"
 #include "shell/schemes/served_file_response.h"
-#include "shell/uri_scheme.h"
+#include "shell/schemes/uri_scheme.h"
 
 namespace vantrel::shell {
 

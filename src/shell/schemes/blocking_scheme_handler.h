@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "shell/uri_scheme.h"
+#include "shell/schemes/uri_scheme.h"
 
 namespace vantrel::shell {
 

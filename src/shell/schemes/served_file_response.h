@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "shell/uri_scheme.h"
+#include "shell/schemes/uri_scheme.h"
 
 namespace vantrel::shell {
 

@@ -10,7 +10,7 @@
 
 #include "shell/app_handle.h"
 #include "shell/main_thread.h"
-#include "shell/uri_scheme.h"
+#include "shell/schemes/uri_scheme.h"
 #include "shell/windows/windows.h"
 
 namespace vantrel::shell::detail {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shell/app_url.h"
+#include "shell/schemes/app_url.h"
 
 namespace vantrel::shell::detail {
 namespace {

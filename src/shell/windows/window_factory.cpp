@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "base/log/log.h"
-#include "shell/app_url.h"
+#include "shell/schemes/app_url.h"
 #include "shell/link_click_script.h"
 #include "shell/page_interface_script.h"
 #include "shell/shell_texts.h"
@@ -128,9 +128,9 @@ void add_user_scripts(WebKitUserContentManager* content, const std::string& sour
 
 }  // namespace
 
-Windows::Windows(WebKitWebContext* context, std::string key, std::vector<std::shared_ptr<Plugin>> plugins,
+Windows::Windows(WebKitWebContext* context, std::string key, std::vector<std::string> page_scripts,
                  bool automation, WindowHooks hooks, std::vector<AppSubmenu> menu)
-    : context(context), key(std::move(key)), plugins(std::move(plugins)), automation(automation),
+    : context(context), key(std::move(key)), page_scripts(std::move(page_scripts)), automation(automation),
       hooks_(std::move(hooks)), menu_(std::move(menu)) {}
 
 WindowEntry* Windows::find_window(const std::string& label) {
@@ -288,9 +288,7 @@ ErrorOr<void> Windows::add_webview(const std::string& window_label, const Webvie
         content, std::string(link_handler_name).c_str(), nullptr);
     connect(content, "script-message-with-reply-received::vantrelLinks", on_link_message, this, config.label);
     add_top_frame_script(content, std::string(link_click_script()), nullptr);
-    for (const auto& plugin : plugins) {
-        for (const auto& script : plugin->page_scripts()) add_user_scripts(content, script);
-    }
+    for (const auto& script : page_scripts) add_user_scripts(content, script);
 
     // A related view runs in the web process of the view it names, and takes its web context
     // and automation from it; the user content manager given here stays its own.

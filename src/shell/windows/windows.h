@@ -16,8 +16,7 @@
 
 #include "base/error.h"
 #include "shell/app_config.h"
-#include "shell/plugin.h"
-#include "shell/window_event.h"
+#include "shell/windows/window_event.h"
 
 namespace vantrel::shell::detail {
 
@@ -68,9 +67,9 @@ struct WindowHooks {
 
 class Windows {
 public:
-    // What every webview is made with: the shared web context, the page-call key and the plugins'
-    // page scripts; under automation, webviews say they are controlled by it.
-    Windows(WebKitWebContext* context, std::string key, std::vector<std::shared_ptr<Plugin>> plugins,
+    // What every webview is made with: the shared web context, the page-call key and the
+    // program's page scripts; under automation, webviews say they are controlled by it.
+    Windows(WebKitWebContext* context, std::string key, std::vector<std::string> page_scripts,
             bool automation, WindowHooks hooks, std::vector<AppSubmenu> menu = {});
     Windows(const Windows&) = delete;
     Windows& operator=(const Windows&) = delete;
@@ -112,7 +111,7 @@ public:
 private:
     WebKitWebContext* context;
     std::string key;
-    std::vector<std::shared_ptr<Plugin>> plugins;
+    std::vector<std::string> page_scripts;
     bool automation;
     WindowHooks hooks_;
     std::vector<AppSubmenu> menu_;

@@ -11,10 +11,10 @@
 #include <variant>
 
 #include "api/config.h"
-#include "lib/dispatch/dispatcher.h"
+#include "shell/dispatch/dispatcher.h"
 #include "runtime/runtime.h"
-#include "shell/bridge_message.h"
-#include "shell/managed_services.h"
+#include "shell/bridge/bridge_message.h"
+#include "shell/dispatch/managed_services.h"
 
 namespace vantrel::client {
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/app_scheme.h"
+#include "shell/schemes/app_scheme.h"
 
 namespace vantrel::client {
 namespace {

@@ -12,11 +12,11 @@
 #include <variant>
 
 #include "base/json/node.h"
-#include "lib/dispatch/dispatcher.h"
+#include "shell/dispatch/dispatcher.h"
 #include "main/command_line_plugin.h"
 #include "main/shell_plugin.h"
 #include "runtime/runtime.h"
-#include "shell/managed_services.h"
+#include "shell/dispatch/managed_services.h"
 #include "support/event_wait.h"
 
 namespace vantrel::client {

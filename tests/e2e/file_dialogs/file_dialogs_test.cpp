@@ -12,16 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "lib/dispatch/command_table.h"
-#include "lib/shell_dispatch/native_command_bridge.h"
-#include "packages/registry/permission_check.h"
+#include "shell/dispatch/command_table.h"
+#include "shell/dispatch/permission_check.h"
 #include "sdk/dialog/commands.h"
 #include "sdk/dialog/shell_file_dialogs.h"
-#include "shell/app_scheme.h"
+#include "shell/schemes/app_scheme.h"
+#include "shell/bridge/commands.h"
 #include "shell/builder.h"
 #include "shell/e2e/test_assets.h"
 #include "support/event_wait.h"
 #include "support/temp_dir.h"
+#include "support/test_commands.h"
 
 namespace vantrel {
 namespace {
@@ -151,22 +152,22 @@ TEST(FileDialogs, PanelsShowOverTheCallingWindowAndAnswerNullOrTheChosenPaths) {
 
     auto builder = shell::Builder::create();
     ASSERT_TRUE(builder);
-    const auto table = dispatch::CommandTable::create({sdk::dialog::commands()}, {});
+    static constexpr dispatch::CommandRow report_rows[] = {test_support::test_command("report")};
+    auto table = dispatch::CommandTable::create({sdk::dialog::commands(), report_rows}, {});
     ASSERT_TRUE(table);
+    builder->commands(std::move(*table));
     std::map<std::string, json> reports;
     builder->manage<packages::PermissionCheck>(std::make_shared<GrantsDialogs>());
     builder->setup([](shell::AppHandle app) -> ErrorOr<void> {
         app.manage<sdk::dialog::FileDialogs>(std::make_shared<sdk::dialog::ShellFileDialogs>(app));
         return {};
     });
-    builder->invoke_handler([&](shell::Invocation& call) {
-        if (call.command != "report") return dispatch::dispatch_invocation(*table, call);
-        const json args = call.args.to_value();
+    auto report = [&](const dispatch::CommandCall& call, json args) {
         reports[args.value("name", "")] = args.value("value", json());
-        call.responder.resolve(nullptr);
-        if (args.value("name", "") == "done") call.app.exit(0);
-        return true;
-    });
+        call.responder()->resolve(nullptr);
+        if (args.value("name", "") == "done") call.find_service<shell::detail::ShellCommandServices>()->app().exit(0);
+    };
+    builder->manage(std::make_shared<test_support::TestCommands>(test_support::TestCommands{report}));
     shell::AppConfig config;
     config.product_name = "Dialogs";
     config.identifier = "dev.vantrel.Dialogs";

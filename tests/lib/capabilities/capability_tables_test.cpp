@@ -3,11 +3,13 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
 #include "lib/capabilities/capability_tables.h"
 #include "lib/capabilities/shell_commands.h"
+#include "shell/bridge/commands.h"
 
 namespace vantrel::capabilities {
 namespace {
@@ -38,6 +40,17 @@ TEST(CapabilityTables, HoldNinetyEightCommandsByArea) {
                                                     {"resources", 1}}));
     EXPECT_TRUE(tables.denied.empty());
     EXPECT_TRUE(tables.global_scopes.empty());
+}
+
+// A granted command that nothing answers is a typing error in a table: every one is a row of the
+// shell's own commands or one of the shell's listed default set.
+TEST(CapabilityTables, EveryGrantedCommandNamesARowOrAListedCommand) {
+    std::set<std::string_view> known;
+    for (const auto area : shell::shell_command_areas()) {
+        for (const auto& row : area) known.insert(row.name);
+    }
+    for (const auto& area : default_permission_areas()) known.insert(area.default_set.begin(), area.default_set.end());
+    for (const auto& [command, entries] : built_in().allowed) EXPECT_TRUE(known.contains(command)) << command;
 }
 
 TEST(CapabilityTables, DefaultSetIsNinetyTwoDistinctCommandsOfNineAreas) {

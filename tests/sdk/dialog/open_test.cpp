@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/dispatch/dispatcher.h"
+#include "shell/dispatch/dispatcher.h"
 #include "packages/registry/application_package_registry.h"
 #include "runtime/blocking.h"
 #include "runtime/runtime.h"

@@ -20,7 +20,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "lib/dispatch/command_table.h"
+#include "shell/dispatch/command_table.h"
 #include "runtime/blocking.h"
 #include "runtime/runtime.h"
 #include "sdk/page_call.h"

@@ -12,7 +12,7 @@
 
 #include <fmt/format.h>
 
-#include "shell/desktop/menu_editor.h"
+#include "shell/desktop/menus/menu_editor.h"
 
 namespace vantrel::sdk::tray::test {
 

@@ -18,17 +18,19 @@
 
 #include "base/text/percent_encoding.h"
 #include "runtime/runtime.h"
-#include "shell/app_scheme.h"
+#include "shell/schemes/app_scheme.h"
+#include "shell/bridge/commands.h"
 #include "shell/builder.h"
-#include "shell/desktop/popup_menu.h"
+#include "shell/desktop/menus/popup_menu.h"
 #include "shell/e2e/test_assets.h"
 #include "shell/schemes/asset_protocol.h"
 #include "shell/shell_core.h"
-#include "shell/webview.h"
-#include "shell/window.h"
+#include "shell/windows/webview.h"
+#include "shell/windows/window.h"
 #include "support/child_processes.h"
 #include "support/event_wait.h"
 #include "support/temp_dir.h"
+#include "support/test_commands.h"
 
 namespace vantrel::shell {
 namespace {
@@ -92,23 +94,27 @@ Promise.all([post(JSON.stringify(message('0000'))), post(JSON.stringify(message(
 </script></body></html>)";
 }
 
-// A facility with a page script and a command of its own area.
-class ProbePlugin : public Plugin {
-public:
-    std::vector<std::string> stages;
-    std::string_view name() const override { return "probe"; }
-    ErrorOr<void> on_build(AppHandle) override {
-        stages.push_back("build");
-        return {};
-    }
-    void on_ready(AppHandle) override { stages.push_back("ready"); }
-    std::vector<std::string> page_scripts() const override { return {"window.__probePluginScript = true;"}; }
-    bool invoke(Invocation& call, const Admission&) override {
-        if (call.command != "probe|hello") return false;
-        call.responder.resolve(json{{"hello", call.args.to_value().value("who", "")}, {"webview", call.webview_label}});
-        return true;
-    }
+// The pages' own commands, and one of an area of its own, that the program adds to the shell's.
+constexpr dispatch::CommandRow probe_rows[] = {
+    test_support::test_command("echo"),
+    test_support::test_command("report"),
+    test_support::test_command("probe|hello"),
 };
+
+using ProbeHandler = std::function<void(const dispatch::CommandCall&, json)>;
+
+// The probe rows, answered by `handle`.
+void add_probe_commands(Builder& builder, ProbeHandler handle) {
+    builder.commands(*dispatch::CommandTable::create({probe_rows}, {}));
+    builder.manage(std::make_shared<test_support::TestCommands>(test_support::TestCommands{std::move(handle)}));
+}
+
+// The application a call was made in.
+AppHandle app_of(const dispatch::CommandCall& call) {
+    return call.find_service<detail::ShellCommandServices>()->app();
+}
+
+constexpr const char* probe_page_script = "window.__probePluginScript = true;";
 
 // Admits what the probe page needs and nothing else.
 class ProbeAccess : public CommandAccess {
@@ -209,30 +215,30 @@ TEST(ShellApp, PageInvokesListensAndIsCheckedAndTheOtherSchemeGetsNoBridge) {
         app.exit(3);
     };
 
-    auto plugin = std::make_shared<ProbePlugin>();
-    builder->command_access(std::make_shared<ProbeAccess>()).plugin(plugin);
-    builder->invoke_handler([&](Invocation& call) {
-        if (call.command == "echo") {
-            // Answered from a worker thread.
-            auto answer = [responder = call.responder, args = call.args] { responder.resolve(args.to_value()); };
-            boost::asio::post(call.app.runtime().executor(), std::move(answer));
-            return true;
+    builder->command_access(std::make_shared<ProbeAccess>()).page_script(probe_page_script);
+    add_probe_commands(*builder, [&](const dispatch::CommandCall& call, json args) {
+        if (call.command() == "probe|hello") {
+            call.responder()->resolve(json{{"hello", args.value("who", "")}, {"webview", call.webview()}});
+            return;
         }
-        if (call.command != "report") return false;
-        const json args = call.args.to_value();
+        if (call.command() == "echo") {
+            // Answered from a worker thread.
+            auto answer = [responder = call.responder(), args = std::move(args)] { responder->resolve(args); };
+            boost::asio::post(call.executor(), std::move(answer));
+            return;
+        }
         const std::string name = args.value("name", "");
         {
             std::lock_guard lock(mutex);
             reports[name] = args.value("value", json());
         }
-        call.responder.resolve(nullptr);
+        call.responder()->resolve(nullptr);
         if (name == "listening") {
-            std::thread([app = call.app] {
+            std::thread([app = app_of(call)] {
                 (void)app.emit("ping", json{{"n", 1}, {"text", "</script>\u2028'"}});
             }).join();
         }
-        if (name == "ping") finish_if_done(call.app);
-        return true;
+        if (name == "ping") finish_if_done(app_of(call));
     });
     builder->register_asynchronous_uri_scheme(
         "probe-other", [&](AppHandle app, SchemeRequest request, SchemeResponder responder) {
@@ -272,7 +278,6 @@ TEST(ShellApp, PageInvokesListensAndIsCheckedAndTheOtherSchemeGetsNoBridge) {
     EXPECT_EQ(reports["version"], "1.0.4");
     EXPECT_EQ(reports["plugin"], json::parse(R"({"script":true,"reply":{"hello":"page","webview":"main"},)"
                                              R"("unknown":"command probe|nothing not found"})"));
-    EXPECT_EQ(plugin->stages, (std::vector<std::string>{"build", "ready"}));
     EXPECT_EQ(reports["title"], "Probe main");
     EXPECT_EQ(reports["ping"],
               json::parse(R"({"event":"ping","payload":{"n":1,"text":"</script>\u2028'"},"hasId":true})"));
@@ -320,20 +325,18 @@ api.core.invoke('report', { window: api.window.getCurrentWindow().label,
     // Those of the applications of earlier tests may still be on their way out.
     const auto earlier = test_support::children_named(::getpid(), "WebKitWebProces");
     std::optional<std::size_t> web_processes;
-    builder->plugin(std::make_shared<ProbePlugin>());
-    builder->invoke_handler([&](Invocation& call) {
-        if (call.command != "report") return false;
-        reports[call.webview_label] = call.args.to_value();
-        call.responder.resolve(nullptr);
+    builder->page_script(probe_page_script);
+    add_probe_commands(*builder, [&](const dispatch::CommandCall& call, json args) {
+        reports[call.webview()] = std::move(args);
+        call.responder()->resolve(nullptr);
         if (reports.size() == rows.size()) {
             // Every page has run, so every web process has started.
             const auto now = test_support::children_named(::getpid(), "WebKitWebProces");
             web_processes = std::count_if(now.begin(), now.end(), [&](int pid) {
                 return std::find(earlier.begin(), earlier.end(), pid) == earlier.end();
             });
-            call.app.exit(0);
+            app_of(call).exit(0);
         }
-        return true;
     });
     auto app = std::move(*builder).build(config_with(windows, &assets.table()));
     ASSERT_TRUE(app) << app.error().chain();
@@ -549,12 +552,10 @@ const answer = async (url) => { const r = await fetch(url); return { status: r.s
     ASSERT_TRUE(scope->allow_directory(temp / "views"));
     builder->register_asynchronous_uri_scheme(std::string(asset_protocol_scheme), asset_protocol_handler(scope));
     json report;
-    builder->invoke_handler([&](Invocation& call) {
-        if (call.command != "report") return false;
-        report = call.args.to_value();
-        call.responder.resolve(nullptr);
-        call.app.exit(0);
-        return true;
+    add_probe_commands(*builder, [&](const dispatch::CommandCall& call, json args) {
+        report = std::move(args);
+        call.responder()->resolve(nullptr);
+        app_of(call).exit(0);
     });
     auto app = std::move(*builder).build(config_with({window_config("main", "index.html", false)}, &assets.table()));
     ASSERT_TRUE(app) << app.error().chain();
@@ -728,15 +729,13 @@ TEST(ShellApp, APagesPopupMenuAnswersWithTheChosenItemOrNull) {
     std::map<std::string, json> reports;
     std::vector<std::string> shown_items;
     std::optional<std::pair<int, int>> offset;
-    builder->invoke_handler([&](Invocation& call) {
-        if (call.command != "report") return false;
-        const json args = call.args.to_value();
+    add_probe_commands(*builder, [&](const dispatch::CommandCall& call, json args) {
         const std::string name = args.value("name", "");
         const json value = args.value("value", json());
         reports[name] = value;
-        call.responder.resolve(nullptr);
+        call.responder()->resolve(nullptr);
         if (name == "asked" && value == "choose") {
-            when_a_menu_is_shown([&, app = call.app](GtkMenu* menu) {
+            when_a_menu_is_shown([&, app = app_of(call)](GtkMenu* menu) {
                 for (const auto& item : desktop::describe_gtk_menu(menu)) shown_items.push_back(item.text);
                 offset = menu_offset(menu, GTK_WIDGET(app.core()->windows->find_webview("main")->view));
                 gtk_menu_shell_activate_item(GTK_MENU_SHELL(menu), menu_item_labelled(menu, "Close Other Tabs"), TRUE);
@@ -744,9 +743,8 @@ TEST(ShellApp, APagesPopupMenuAnswersWithTheChosenItemOrNull) {
         } else if (name == "asked") {
             when_a_menu_is_shown([](GtkMenu* menu) { gtk_menu_shell_cancel(GTK_MENU_SHELL(menu)); });
         } else {
-            call.app.exit(0);
+            app_of(call).exit(0);
         }
-        return true;
     });
     auto app = std::move(*builder).build(config_with({window_config("main", "index.html", true)}, &assets.table()));
     ASSERT_TRUE(app) << app.error().chain();

@@ -2,7 +2,7 @@
 
 #include "bin/vantrel/startup/default_window_icon.h"
 #include "base/program_version.h"
-#include "shell/app_scheme.h"
+#include "shell/schemes/app_scheme.h"
 #include "vantrel_ui_asset_table.h"
 
 namespace vantrel::startup {

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "lib/dispatch/page_events.h"
+#include "shell/dispatch/page_events.h"
 #include "sdk/notification/notification_sender.h"
 #include "shell/app_handle.h"
-#include "shell/desktop/notifications.h"
+#include "shell/desktop/notifications/notifications.h"
 
 namespace vantrel::startup {
 

@@ -5,5 +5,5 @@
 #include "lib/login_items/login_items.h"
 #include "lib/settings/settings_manager.h"
 #include "packages/application/package_manager.h"
-#include "shell/desktop/notifications.h"
-#include "shell/desktop/tray.h"
+#include "shell/desktop/notifications/notifications.h"
+#include "shell/desktop/tray/tray.h"

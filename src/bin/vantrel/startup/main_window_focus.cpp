@@ -1,7 +1,7 @@
 #include "bin/vantrel/startup/main_window_focus.h"
 
 #include "deep_link/main_window.h"
-#include "shell/window.h"
+#include "shell/windows/window.h"
 
 namespace vantrel::startup {
 

@@ -11,7 +11,6 @@
 #include "bin/vantrel/boot/exit_handling.h"
 #include "lib/capabilities/capability_access.h"
 #include "lib/capabilities/capability_tables.h"
-#include "lib/shell_dispatch/native_command_bridge.h"
 #include "bin/vantrel/startup/application_schemes.h"
 #include "bin/vantrel/startup/built_in_configuration.h"
 #include "bin/vantrel/startup/command_services.h"
@@ -27,9 +26,9 @@
 #include "sdk/terminal/application_terminal_service.h"
 #include "shell/builder.h"
 #include "shell/config_thread.h"
-#include "shell/desktop/deep_links.h"
-#include "shell/desktop/single_instance.h"
-#include "shell/window.h"
+#include "shell/desktop/instance/deep_links.h"
+#include "shell/desktop/instance/single_instance.h"
+#include "shell/windows/window.h"
 
 namespace vantrel::startup {
 
@@ -104,8 +103,7 @@ int run(int argc, const char* const* argv) {
     });
     auto commands = boot::vantrel_commands();
     if (!commands) stop_start_up("building the command table failed: " + commands.error().message);
-    auto table = std::make_shared<const dispatch::CommandTable>(std::move(*commands));
-    builder->invoke_handler([table](shell::Invocation& call) { return dispatch::dispatch_invocation(*table, call); });
+    builder->commands(std::move(*commands));
     builder->on_window_event(hide_main_window_on_close);
     builder->on_window_event(keep_splash_while_main_is_hidden);
     auto tables = capabilities::built_in_capability_tables();

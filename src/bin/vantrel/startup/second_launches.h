@@ -8,8 +8,8 @@
 #include <mutex>
 
 #include "shell/app_handle.h"
-#include "shell/desktop/deep_links.h"
-#include "shell/desktop/launch_message.h"
+#include "shell/desktop/instance/deep_links.h"
+#include "shell/desktop/instance/launch_message.h"
 
 namespace vantrel::startup {
 

@@ -16,7 +16,7 @@
 #include "lib/settings/settings_file_text.h"
 #include "lib/settings/settings_manager.h"
 #include "lib/settings/settings_paths.h"
-#include "shell/desktop/deep_links.h"
+#include "shell/desktop/instance/deep_links.h"
 #include "bin/vantrel/startup/built_in_configuration.h"
 #include "bin/vantrel/startup/desktop_services.h"
 #include "bin/vantrel/startup/main_window_focus.h"
@@ -31,7 +31,7 @@
 #include "sdk/tray/tray_manager.h"
 #include "sdk/window/application_window_service.h"
 #include "sdk/window/shell_window_host.h"
-#include "shell/window.h"
+#include "shell/windows/window.h"
 #include "system/subsystem/subsystem_manager.h"
 #include "vantrel_icon_table.h"
 

@@ -3,7 +3,7 @@
 #include "lib/settings/settings_at_start.h"
 #include "lib/settings/settings_manager.h"
 #include "runtime/runtime.h"
-#include "shell/window.h"
+#include "shell/windows/window.h"
 
 namespace vantrel::startup {
 

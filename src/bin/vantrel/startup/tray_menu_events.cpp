@@ -2,7 +2,7 @@
 
 #include "sdk/tray/tray_manager.h"
 #include "sdk/tray/tray_texts.h"
-#include "shell/window.h"
+#include "shell/windows/window.h"
 
 namespace vantrel::startup {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "packages/registry/application_package_registry.h"
-#include "shell/uri_scheme.h"
+#include "shell/schemes/uri_scheme.h"
 
 namespace vantrel::packages {
 

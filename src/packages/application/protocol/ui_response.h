@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "shell/schemes/served_file_response.h"
-#include "shell/uri_scheme.h"
+#include "shell/schemes/uri_scheme.h"
 
 namespace vantrel::packages {
 

@@ -9,7 +9,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
-#include "shell/desktop/single_instance.h"
+#include "shell/desktop/instance/single_instance.h"
 #include "support/temp_dir.h"
 
 namespace vantrel::startup {

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "desktop_fixture.h"
-#include "shell/desktop/file_chooser.h"
-#include "shell/desktop/message_dialog.h"
+#include "shell/desktop/dialogs/file_chooser.h"
+#include "shell/desktop/dialogs/message_dialog.h"
 #include "support/temp_dir.h"
 
 namespace vantrel::shell::desktop {

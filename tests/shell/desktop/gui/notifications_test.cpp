@@ -1,4 +1,4 @@
-#include "shell/desktop/notifications.h"
+#include "shell/desktop/notifications/notifications.h"
 
 #include <atomic>
 #include <mutex>

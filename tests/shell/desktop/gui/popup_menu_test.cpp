@@ -1,4 +1,4 @@
-#include "shell/desktop/popup_menu.h"
+#include "shell/desktop/menus/popup_menu.h"
 
 #include <optional>
 #include <string>
@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop_fixture.h"
-#include "shell/desktop/gtk_menu.h"
+#include "shell/desktop/menus/gtk_menu.h"
 
 namespace vantrel::shell::desktop {
 namespace {

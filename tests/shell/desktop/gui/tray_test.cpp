@@ -1,4 +1,4 @@
-#include "shell/desktop/tray.h"
+#include "shell/desktop/tray/tray.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,8 +12,8 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
-#include "shell/desktop/gtk_menu.h"
-#include "shell/desktop/private_folder.h"
+#include "shell/desktop/menus/gtk_menu.h"
+#include "shell/desktop/instance/private_folder.h"
 #include "support/file_contents.h"
 #include "desktop_fixture.h"
 #include "fake_peer.h"

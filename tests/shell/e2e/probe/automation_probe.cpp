@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "shell/app_scheme.h"
+#include "shell/schemes/app_scheme.h"
 #include "shell/builder.h"
 #include "shell/e2e/test_assets.h"
 

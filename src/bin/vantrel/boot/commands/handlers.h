@@ -6,7 +6,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "base/json/call_arguments.h"
-#include "lib/dispatch/command_row.h"
+#include "shell/dispatch/command_row.h"
 #include "lib/settings/settings_records.h"
 
 namespace vantrel::boot::handlers {

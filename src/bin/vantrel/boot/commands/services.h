@@ -6,7 +6,7 @@
 
 #include "bin/vantrel/boot/boot_coordinator.h"
 #include "bin/vantrel/boot/host_application.h"
-#include "lib/dispatch/command_row.h"
+#include "shell/dispatch/command_row.h"
 
 namespace vantrel::boot {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "base/error.h"
-#include "lib/dispatch/command_table.h"
+#include "shell/dispatch/command_table.h"
 
 namespace vantrel::boot {
 
