@@ -24,8 +24,8 @@ namespace {
 using Handled = asio::awaitable<ErrorOr<void>>;
 
 Handled send_answer(AgentSession& session, ErrorOr<json::Value> answer) {
-    if (!answer) co_return make_error(std::move(answer.error()));
-    co_return co_await forward_server_message_to_client(session, std::move(*answer));
+    auto value = CO_TRY(std::move(answer));
+    co_return co_await forward_server_message_to_client(session, std::move(value));
 }
 
 Handled on_mcp_oauth_open(AgentSession& session, const ClientFrame& frame) {
@@ -58,9 +58,9 @@ Handled interrupt_turn(AgentSession& session) {
 
 // A frame no route takes: then the stored answers are given to what the agent program asks.
 Handled on_turn_text(AgentSession& session, const ClientFrame& frame) {
-    auto answered = co_await answer_pending_approval(session, frame);
-    if (!answered) co_return make_error(std::move(answered.error()));
-    if (!*answered) {
+    auto answered_or = co_await answer_pending_approval(session, frame);
+    auto answered = CO_TRY(std::move(answered_or));
+    if (!answered) {
         auto turn_text = classify_turn_text(frame);
         ErrorOr<void> handled;
         switch (turn_text.kind) {
@@ -80,10 +80,9 @@ Handled on_turn_text(AgentSession& session, const ClientFrame& frame) {
 }
 
 Handled on_login(AgentSession& session, const ClientFrame& frame) {
-    auto answer = handle_login_request(*frame.object(), session.session_folder);
-    if (!answer) co_return make_error(std::move(answer.error()));
-    if (!*answer) co_return co_await on_turn_text(session, frame);
-    co_return co_await forward_server_message_to_client(session, std::move(**answer));
+    auto answer = CO_TRY(handle_login_request(*frame.object(), session.session_folder));
+    if (!answer) co_return co_await on_turn_text(session, frame);
+    co_return co_await forward_server_message_to_client(session, std::move(*answer));
 }
 
 Handled on_config_get(AgentSession& session, const ClientFrame&) {

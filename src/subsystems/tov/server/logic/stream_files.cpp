@@ -78,16 +78,14 @@ boost::asio::awaitable<ServerResponse> upload(const std::string& host, const std
 }  // namespace
 
 boost::asio::awaitable<ErrorOr<void>> download_stream_file(IfsDownload request) {
-    auto decoded = decode_request_path(request.path);
-    if (!decoded) co_return make_error(std::move(decoded.error()));
-    fs::path target = std::move(*decoded);
+    fs::path target = CO_TRY(decode_request_path(request.path));
     net::Request get{.url = stream_file_read_url(request.host, request.file), .headers = {{"Cookie", request.cookie}}};
     const net::HttpClient client = new_client();
     auto done = completed(co_await client.download(std::move(get), target));
-    if (!done) co_return make_error(std::move(done.error()));
-    if (!*done) co_return make_error(std::move(done->error().error));
-    if (!is_success((*done)->status))
-        co_return make_error("Download failed: " + net::status_with_reason((*done)->status));
+    auto response = CO_TRY(std::move(done));
+    if (!response) co_return make_error(std::move(response.error().error));
+    if (!is_success(response->status))
+        co_return make_error("Download failed: " + net::status_with_reason(response->status));
     co_return ErrorOr<void>{};
 }
 

@@ -34,8 +34,7 @@ asio::awaitable<ErrorOr<std::optional<std::string>>> bootstrap_within(AgentSessi
 
     switch (watched.end) {
         case End::value:
-            if (!*watched.value) co_return make_error(std::move(*watched.value).error());
-            co_return std::optional<std::string>(std::move(**watched.value));
+            co_return std::optional<std::string>(CO_TRY(std::move(*watched.value)));
         case End::closed:
             co_return make_error(ended ? std::string("the start-up exchange ended without a result")
                                        : ended.error().description);

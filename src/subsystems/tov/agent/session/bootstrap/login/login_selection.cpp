@@ -68,7 +68,7 @@ asio::awaitable<ErrorOr<Decided>> start_login(SessionConnection* connection, fs:
         const auto key = CO_TRY(load_openai_api_key(session_folder));
         auto snapshot = login_snapshot_frame(key.has_value(), provider, nullptr);
         auto sent = co_await send(connection, std::move(snapshot));
-        if (!sent) co_return make_error(std::move(sent.error()));
+        CO_TRY(std::move(sent));
         co_return Decided{};
     }
     if (provider == kChatgptSelector) {
@@ -76,7 +76,7 @@ asio::awaitable<ErrorOr<Decided>> start_login(SessionConnection* connection, fs:
         const bool active = CO_TRY(chatgpt_login_active(session_folder));
         auto snapshot = login_snapshot_frame(active, provider, chatgpt_login_value(session_folder));
         auto sent = co_await send(connection, std::move(snapshot));
-        if (!sent) co_return make_error(std::move(sent.error()));
+        CO_TRY(std::move(sent));
         co_return Decided{std::optional<std::string>{}};
     }
 
@@ -85,7 +85,7 @@ asio::awaitable<ErrorOr<Decided>> start_login(SessionConnection* connection, fs:
     ErrorOr<std::string> state = make_error(std::string(kLoginCallbackNotReceived));
     std::optional<std::string> client;
     if (opened) {
-        if (!*opened) co_return make_error(std::move(opened->error()));
+        CO_TRY(std::move(*opened));
         client = session_client_uuid(session_folder);
         if (!client) co_return make_error(std::string(kNoClientUuid));
         state = co_await wait_for_external_login(connection, session_folder, *client, options.external_login_limit);
@@ -93,7 +93,7 @@ asio::awaitable<ErrorOr<Decided>> start_login(SessionConnection* connection, fs:
     if (!state) {
         json::Value frame{{"payload", {{"message", state.error().message}}}, {"type", "bridge/login/error"}};
         auto sent = co_await send(connection, std::move(frame));
-        if (!sent) co_return make_error(std::move(sent.error()));
+        CO_TRY(std::move(sent));
         co_return make_error(std::move(state.error()));
     }
     log::info(kLoginLog, "external login completed",
@@ -112,9 +112,9 @@ struct Step {
 asio::awaitable<ErrorOr<Step>> on_text(SessionConnection* connection, fs::path session_folder, const ClientFrame& frame,
                                        LoginSelectionOptions options) {
     if (frame.type() == "bridge/login/start") {
-        auto decided = co_await start_login(connection, session_folder, *frame.object(), options);
-        if (!decided) co_return make_error(std::move(decided.error()));
-        co_return Step{std::nullopt, std::move(*decided)};
+        auto decided_or = co_await start_login(connection, session_folder, *frame.object(), options);
+        auto decided = CO_TRY(std::move(decided_or));
+        co_return Step{std::nullopt, std::move(decided)};
     }
     if (!frame.type().empty())
         if (auto answer = CO_TRY(handle_login_request(*frame.object(), session_folder)))
@@ -144,7 +144,7 @@ asio::awaitable<ErrorOr<std::optional<std::string>>> run_login_selection(Session
         log::info(kLoginLog, "no login selector selected; waiting for user choice",
                   {{"session_dir", session_folder.string()}});
         auto sent = co_await send(connection, selection_error(kKeyMissing));
-        if (!sent) co_return make_error(std::move(sent.error()));
+        CO_TRY(std::move(sent));
     }
 
     for (;;) {
@@ -164,14 +164,14 @@ asio::awaitable<ErrorOr<std::optional<std::string>>> run_login_selection(Session
             // The log names the message's type and id only, never its text (a key may be in it).
             const ClientFrame text{std::move(frame.data)};
             log_protocol_value(kReceived, kClientPeer, text.value_as_sent() ? &*text.value() : nullptr);
-            auto step = co_await on_text(connection, session_folder, text, options);
-            if (!step) co_return make_error(std::move(step.error()));
-            if (step->decided) co_return std::move(*step->decided);
-            reply = std::move(step->reply);
+            auto step_or = co_await on_text(connection, session_folder, text, options);
+            auto step = CO_TRY(std::move(step_or));
+            if (step.decided) co_return std::move(*step.decided);
+            reply = std::move(step.reply);
         }
         if (reply) {
             auto sent = co_await send(connection, std::move(*reply));
-            if (!sent) co_return make_error(std::move(sent.error()));
+            CO_TRY(std::move(sent));
         }
     }
 }
