@@ -163,7 +163,7 @@ asio::awaitable<ErrorOr<void>> render(Loop* loop) {
     if (!loop->app->copy_requested) co_return draw_frame(*loop->app, *loop->terminal);
     // Copying runs the desktop's clipboard tool: off the runtime's workers.
     auto draw = [loop] { return draw_frame(*loop->app, *loop->terminal); };
-    co_return co_await vantrel::rt::spawn_blocking(loop->blocking, std::move(draw));
+    co_return co_await vantrel::rt::run_blocking(std::move(draw), loop->blocking);
 }
 
 // The end of the session: exit_app; true once it has run to its end.
@@ -199,7 +199,7 @@ asio::awaitable<ErrorOr<bool>> handle(Loop* loop, AppMessage message) {
     if (auto* input = std::get_if<message::Input>(&message)) {
         if (handle_key(app, input->key) == KeyFollowUp::read_clipboard) {
             auto read = [loop] { read_clipboard(*loop->app); };
-            co_await vantrel::rt::spawn_blocking(loop->blocking, std::move(read));
+            (void)co_await vantrel::rt::run_blocking(std::move(read), loop->blocking);
         }
     } else if (auto* move = std::get_if<message::MoveCursor>(&message)) {
         (void)move_cursor(app, move->dx, move->dy, move->key);  // a screen without a size: no move

@@ -60,7 +60,7 @@ asio::awaitable<ErrorOr<AgentSessionWorkspace>> prepare_workspace_apart(const Ag
     std::function<ErrorOr<AgentSessionWorkspace>()> prepare = [paths = session.paths, context = session.context] {
         return prepare_session_workspace(*paths, context);
     };
-    co_return co_await rt::join_blocking(std::move(prepare));
+    co_return co_await rt::run_blocking(std::move(prepare));
 }
 
 }  // namespace

@@ -131,11 +131,11 @@ boost::asio::awaitable<ErrorOr<ServerResponse>> open_remote_file(FileQuery query
     std::function<ErrorOr<std::optional<FileFingerprint>>()> before_job = [path = copy.path] {
         return ErrorOr<std::optional<FileFingerprint>>(fingerprint_file(path));
     };
-    auto before = co_await rt::join_blocking(std::move(before_job));
+    auto before = co_await rt::run_blocking(std::move(before_job));
     std::function<ErrorOr<process::ExitStatus>()> open_job = [local_path] {
         return process::run_opener_and_wait(local_path);
     };
-    auto ended = co_await rt::join_blocking(std::move(open_job));
+    auto ended = co_await rt::run_blocking(std::move(open_job));
     if (!ended) {
         log::warn(kServerLog, "STREAM_FILE: opener did not run", {{"error", ended.error().message}});
         co_return fail();
@@ -144,7 +144,7 @@ boost::asio::awaitable<ErrorOr<ServerResponse>> open_remote_file(FileQuery query
     std::function<ErrorOr<std::optional<FileFingerprint>>()> after_job = [path = copy.path] {
         return ErrorOr<std::optional<FileFingerprint>>(fingerprint_file(path));
     };
-    auto after = co_await rt::join_blocking(std::move(after_job));
+    auto after = co_await rt::run_blocking(std::move(after_job));
     if (before && after && *before && *after && **before == **after) {
         log::info(kServerLog, "STREAM_FILE: unchanged after editing; nothing uploaded", {{"file", copy.name}});
         co_return ServerResponse{true, ""};
