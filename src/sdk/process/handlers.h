@@ -36,7 +36,6 @@ boost::asio::awaitable<dispatch::Reply> stop(dispatch::CommandCall call, StopArg
 
 }  // namespace vantrel::sdk::process::handlers
 
-
 template <>
 struct vantrel::json::Arguments<vantrel::sdk::process::handlers::WriteArgs> {
     using Args = sdk::process::handlers::WriteArgs;

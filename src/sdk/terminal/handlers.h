@@ -57,7 +57,6 @@ struct vantrel::json::Record<vantrel::sdk::terminal::TerminalStartRequest> {
                         required("rows", &Request::rows));
 };
 
-
 template <>
 struct vantrel::json::Arguments<vantrel::sdk::terminal::handlers::WriteCommand> {
     using Args = sdk::terminal::handlers::WriteCommand;

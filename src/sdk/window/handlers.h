@@ -48,7 +48,6 @@ dispatch::Reply set_theme(const dispatch::CommandCall& call, PublishTheme args);
 
 }  // namespace vantrel::sdk::window::handlers
 
-
 template <>
 struct vantrel::json::Arguments<vantrel::sdk::window::handlers::OwnWindow> {
     using Args = sdk::window::handlers::OwnWindow;
