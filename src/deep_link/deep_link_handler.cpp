@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/json/node.h"
-#include "deep_link/absolute_url.h"
+#include "base/url/absolute_url.h"
 #include "deep_link/deep_link_parse.h"
 #include "deep_link/launch_admission.h"
 
@@ -19,7 +19,7 @@ std::optional<std::vector<std::string>> notification_urls(std::string_view paylo
     std::vector<std::string> urls;
     for (const json::Node& element : node->elements()) {
         if (element.kind() != json::Node::Kind::string) return std::nullopt;
-        auto url = serialize_absolute_url(element.as_string());
+        auto url = url::serialize_absolute_url(element.as_string());
         if (!url) return std::nullopt;
         urls.push_back(std::move(*url));
     }

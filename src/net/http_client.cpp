@@ -247,7 +247,7 @@ asio::awaitable<std::optional<TransferResult<Response>>> HttpClient::download(Re
     // Flushing waits on the disk: not on a worker of the runtime.
     std::shared_ptr<ReplacementFile> written = std::move(outcome->file);
     std::function<ErrorOr<void>()> commit = [written] { return written->commit(); };
-    auto committed = co_await rt::join_blocking(std::move(commit));
+    auto committed = co_await rt::run_blocking(std::move(commit));
     if (!committed) co_return TransferResult<Response>(std::unexpected(write_failure(std::move(committed.error()))));
     co_return std::move(outcome->result);
 }

@@ -1,17 +1,13 @@
-// Blocking work off the workers:
+// Blocking work off the workers, the one way onto the blocking pool:
 //
 //   auto work = [path] { return read_whole_file(path); };  // named: see runtime.h about g++ 12
-//   auto bytes = co_await rt::spawn_blocking(runtime, std::move(work));
+//   auto bytes = co_await rt::run_blocking(std::move(work));
 //
-// `f` runs on the blocking pool; the awaiting coroutine resumes on its own executor
-// with f's result. `f` must not throw (return ErrorOr instead): an exception escaping
-// it terminates the process, as it would escape a pool thread. Cancelling the
-// awaiting coroutine completes the wait with operation_aborted at once; `f` cannot
-// be interrupted, runs to its end, and its result is discarded.
-//
-// Code that is not handed a Runtime uses the process's blocking pool, which start-up sets:
-//
-//   auto bytes = co_await rt::on_blocking_pool<std::string>(std::move(work));
+// `f` runs on the blocking pool (the process's, or the one given); the awaiting coroutine
+// resumes on its own executor with f's result. `f` must not throw (return ErrorOr instead): an
+// exception escaping it terminates the process, as it would escape a pool thread. Cancelling
+// the awaiting coroutine completes the wait at once with the join error; `f` cannot be
+// interrupted, runs to its end, and its result is discarded.
 #pragma once
 
 #include <concepts>
@@ -124,30 +120,26 @@ struct BlockingInitiation {
     }
 };
 
-}  // namespace detail
-
 // Runs `f` on `pool` (the blocking pool's executor); the completion handler gets
 // f's result, or operation_aborted when cancelled or when the pool dropped the job.
 template <class F, class CompletionToken>
     requires std::invocable<F&>
 auto async_run_blocking(asio::any_io_executor pool, F f, CompletionToken&& token) {
-    using Payload = detail::BlockingPayload<F>;
+    using Payload = BlockingPayload<F>;
     return asio::async_initiate<CompletionToken, void(boost::system::error_code, std::optional<Payload>)>(
-        detail::BlockingInitiation<F>{}, token, std::move(pool), std::move(f));
+        BlockingInitiation<F>{}, token, std::move(pool), std::move(f));
 }
 
-template <class F>
-    requires std::invocable<F&>
-asio::awaitable<detail::BlockingResult<F>> spawn_blocking(asio::any_io_executor pool, F f) {
-    auto result = co_await async_run_blocking(std::move(pool), std::move(f), asio::use_awaitable);
-    if constexpr (!std::is_void_v<detail::BlockingResult<F>>) co_return std::move(*result);
-}
+template <class R>
+struct Joined {
+    using type = ErrorOr<R>;
+};
+template <class T>
+struct Joined<ErrorOr<T>> {
+    using type = ErrorOr<T>;
+};
 
-template <class F>
-    requires std::invocable<F&>
-asio::awaitable<detail::BlockingResult<F>> spawn_blocking(Runtime& runtime, F f) {
-    return spawn_blocking(asio::any_io_executor(runtime.blocking_executor()), std::move(f));
-}
+}  // namespace detail
 
 // The process's blocking pool, for code that is not handed a Runtime: set once at start-up to
 // the runtime's blocking executor (a test may set a pool of its own).
@@ -161,30 +153,22 @@ namespace detail {
 Error blocking_join_error(boost::system::error_code ec);
 }  // namespace detail
 
-// Runs a job that returns ErrorOr on the process's blocking pool and awaits it; a job that did
-// not complete (dropped by the pool, or its wait cancelled) gives the join error.
-template <class T>
-asio::awaitable<ErrorOr<T>> join_blocking(std::function<ErrorOr<T>()> job) {
-    auto [ec, result] = co_await async_run_blocking(blocking_executor(), std::move(job),
-                                                    asio::as_tuple(asio::use_awaitable));
-    if (ec || !result) co_return make_error(detail::blocking_join_error(ec));
-    co_return std::move(*result);
-}
+// What run_blocking gives for `f`: f's result as ErrorOr (an ErrorOr result as it is), whose
+// error is the join error ("Join error: ...") when the job did not complete: the pool dropped it
+// or the wait was cancelled.
+template <class F>
+using BlockingOutcome = typename detail::Joined<detail::BlockingResult<F>>::type;
 
-// Runs a job that cannot fail (a file-system look, a read) on the process's blocking pool,
-// keeping the workers free; a job that did not complete gives the empty T, or the join error
-// when T is ErrorOr<void>.
-template <class T, class F>
-asio::awaitable<T> on_blocking_pool(F job) {
-    auto [ec, result] = co_await async_run_blocking(blocking_executor(), std::move(job),
-                                                    asio::as_tuple(asio::use_awaitable));
-    if (ec || !result) {
-        if constexpr (std::is_same_v<T, ErrorOr<void>>)
-            co_return make_error(detail::blocking_join_error(ec));
-        else
-            co_return T{};
-    }
-    co_return std::move(*result);
+template <class F>
+    requires std::invocable<F&>
+asio::awaitable<BlockingOutcome<F>> run_blocking(F f, asio::any_io_executor pool = blocking_executor()) {
+    auto [ec, result] = co_await detail::async_run_blocking(std::move(pool), std::move(f),
+                                                            asio::as_tuple(asio::use_awaitable));
+    if (ec || !result) co_return make_error(detail::blocking_join_error(ec));
+    if constexpr (std::is_void_v<detail::BlockingResult<F>>)
+        co_return BlockingOutcome<F>{};
+    else
+        co_return std::move(*result);
 }
 
 }  // namespace vantrel::rt

@@ -15,11 +15,11 @@
 //
 // g++ 12 destroys twice an aggregate or a lambda object that is created as a
 // temporary inside a co_await expression (`co_await f(Event{...})`,
-// `co_await spawn_blocking(rt, [s = std::string()] { ... })`). Name such objects
+// `co_await run_blocking([s = std::string()] { ... })`). Name such objects
 // first and move them in:
 //
 //   auto work = [path] { return read_whole_file(path); };
-//   auto bytes = co_await spawn_blocking(runtime, std::move(work));
+//   auto bytes = co_await run_blocking(std::move(work));
 #pragma once
 
 #include <atomic>

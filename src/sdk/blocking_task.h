@@ -16,9 +16,7 @@
 #include <string_view>
 #include <utility>
 
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/awaitable.hpp>
-#include <boost/asio/use_awaitable.hpp>
 #include <fmt/format.h>
 
 #include "base/error.h"
@@ -39,10 +37,9 @@ boost::asio::awaitable<ErrorOr<T>> run_blocking_task(std::string_view failed_tex
             return std::unexpected(rt::TaskFailure::of_exception(id, std::current_exception()));
         }
     };
-    auto [ec, outcome] = co_await rt::async_run_blocking(rt::blocking_executor(), std::move(guarded),
-                                                         boost::asio::as_tuple(boost::asio::use_awaitable));
+    auto outcome = co_await rt::run_blocking(std::move(guarded));
     rt::TaskFailure failure = rt::TaskFailure::cancelled(id);
-    if (!ec && outcome) {
+    if (outcome) {
         if (*outcome) co_return std::move(**outcome);
         failure = std::move(outcome->error());
     }

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "deep_link/absolute_url.h"
+#include "base/url/absolute_url.h"
 #include "deep_link/deep_link_handler.h"
 #include "deep_link/launch_admission.h"
 #include "deep_link/main_window.h"
@@ -125,7 +125,7 @@ void PrintTo(const UrlCase& c, std::ostream* os) { *os << c.text; }
 class AbsoluteUrl : public ::testing::TestWithParam<UrlCase> {};
 
 TEST_P(AbsoluteUrl, IsSerialisedAsTheUrlStandardWritesIt) {
-    EXPECT_EQ(serialize_absolute_url(GetParam().text), GetParam().serialised);
+    EXPECT_EQ(url::serialize_absolute_url(GetParam().text), GetParam().serialised);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -95,7 +95,7 @@ asio::awaitable<Placement> blocking_round_trip(Runtime* runtime) {
         p.on_workers_inside = runtime->executor().running_in_this_thread();
         return 42;
     };
-    p.value = co_await spawn_blocking(*runtime, std::move(work));
+    p.value = (co_await run_blocking(std::move(work), runtime->blocking_executor())).value_or(0);
     p.back_on_strand = strand != nullptr && strand->running_in_this_thread();
     co_return p;
 }
@@ -116,7 +116,7 @@ asio::awaitable<void> wait_on_blocked_function(Runtime* runtime, std::shared_ptr
         started.send();
         while (!release->load()) std::this_thread::yield();
     };
-    co_await spawn_blocking(*runtime, std::move(work));
+    (void)co_await run_blocking(std::move(work), runtime->blocking_executor());
 }
 
 asio::awaitable<TaskResult<void>> abort_while_blocking(Runtime* runtime, std::shared_ptr<std::atomic<bool>> release) {

@@ -10,6 +10,7 @@
 
 #include "shell/dispatch/page_events.h"
 #include "support/event_wait.h"
+#include "support/held_takes.h"
 
 namespace vantrel::sdk::test {
 
@@ -32,32 +33,13 @@ public:
     ErrorOr<void> emit_json_to(std::string_view label, std::string_view event, std::string payload_json,
                                dispatch::EventTaken taken) override {
         auto recorded = record(label, event, std::move(payload_json));
-        if (!taken) return recorded;
-        {
-            std::lock_guard lock(mutex_);
-            if (holding_) {
-                held_.push_back(std::move(taken));
-                return recorded;
-            }
-        }
-        taken();
+        if (taken) takes_.take(std::move(taken));
         return recorded;
     }
     // A page that has fallen behind: from now on nothing is taken until `release`.
-    void hold() {
-        std::lock_guard lock(mutex_);
-        holding_ = true;
-    }
+    void hold() { takes_.hold(); }
     // Takes what was held, and everything from now on.
-    void release() {
-        std::vector<dispatch::EventTaken> held;
-        {
-            std::lock_guard lock(mutex_);
-            holding_ = false;
-            held.swap(held_);
-        }
-        for (auto& taken : held) taken();
-    }
+    void release() { takes_.release(); }
 
     std::vector<EmittedEvent> events() const {
         std::lock_guard lock(mutex_);
@@ -85,8 +67,7 @@ private:
 
     mutable std::mutex mutex_;
     std::vector<EmittedEvent> events_;
-    bool holding_ = false;
-    std::vector<dispatch::EventTaken> held_;
+    test_support::HeldTakes takes_;
     std::string failing_name_;
     std::optional<std::string> failing_text_;
 };

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "base/text/utf8.h"
+#include "runtime/spawn/line_splitter.h"
 
 namespace vantrel::tov {
 
@@ -19,20 +20,18 @@ struct StdinLines::State {
     std::condition_variable wake;
     int demanded = 0;
     bool quit = false;
-    std::string pending;  // bytes read past the last line
+    process::LineSplitter lines;  // bytes read past the last line
     bool ended = false;
 
     StdinEvent read_line() {
         char buffer[8192];
         for (;;) {
-            if (auto lf = pending.find('\n'); lf != std::string::npos) {
-                std::string line = pending.substr(0, lf);
-                pending.erase(0, lf + 1);
-                return finish(std::move(line));
-            }
+            if (auto line = lines.next_line()) return checked(std::move(*line));
             if (ended) {
-                if (pending.empty()) return StdinEvent{StdinEvent::Kind::end, {}, {}};
-                return finish(std::exchange(pending, {}));
+                auto last = lines.finish();
+                if (!last) return StdinEvent{StdinEvent::Kind::end, {}, {}};
+                if (last->ends_with('\r')) last->pop_back();
+                return checked(std::move(*last));
             }
             ssize_t n = ::read(fd, buffer, sizeof buffer);
             if (n < 0) {
@@ -42,12 +41,11 @@ struct StdinLines::State {
             if (n == 0)
                 ended = true;
             else
-                pending.append(buffer, static_cast<std::size_t>(n));
+                lines.append(std::string_view(buffer, static_cast<std::size_t>(n)));
         }
     }
 
-    static StdinEvent finish(std::string line) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    static StdinEvent checked(std::string line) {
         if (!text::is_valid_utf8(line))
             return StdinEvent{StdinEvent::Kind::read_error, {}, Error("stream did not contain valid UTF-8")};
         return StdinEvent{StdinEvent::Kind::line, std::move(line), {}};

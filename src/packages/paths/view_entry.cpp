@@ -4,17 +4,17 @@
 #include "packages/paths/file_checks.h"
 #include "packages/paths/package_file.h"
 #include "packages/paths/path_texts.h"
-#include "packages/paths/browser_url.h"
+#include "base/url/browser_url.h"
 
 namespace vantrel::packages {
 
 ErrorOr<std::optional<std::filesystem::path>> local_view_entry_path(std::string_view entry) {
-    if (url_scheme(entry) != "file") return std::nullopt;
-    const auto url = parse_file_url(entry);
-    if (!url) return std::nullopt;  // no URL, so no local page
-    if (!url->host.empty()) return make_error(texts::invalid_local_file_url(entry));
+    if (url::url_scheme(entry) != "file") return std::nullopt;
+    const auto file_url = url::parse_file_url(entry);
+    if (!file_url) return std::nullopt;  // no URL, so no local page
+    if (!file_url->host.empty()) return make_error(texts::invalid_local_file_url(entry));
     std::string path;
-    for (const std::string& segment : url->segments) {
+    for (const std::string& segment : file_url->segments) {
         path += '/';
         path += text::percent_decode(segment);
     }
@@ -27,7 +27,7 @@ ErrorOr<void> validate_view_entry(const PackageFolder& package_dir, std::string_
         return {};
     }
     if (entry.starts_with("http://") || entry.starts_with("https://")) {
-        const auto host = parse_web_url_host(entry);
+        const auto host = url::parse_web_url_host(entry);
         if (!host) return make_error(texts::invalid_view_url(entry, host.error().message));
         if (host->empty()) return make_error(texts::view_url_without_host(entry));
         return {};

@@ -1,5 +1,9 @@
 #include "runtime/spawn/pipe_reader.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/cancellation_state.hpp>
 #include <boost/asio/compose.hpp>
@@ -57,6 +61,23 @@ PipeReader::~PipeReader() = default;
 void PipeReader::start_read(ReadHandler handler) {
     asio::async_compose<ReadHandler, void(error_code, std::string)>(
         ReadOp(impl_->descriptor, impl_->chunk_size), handler, impl_->descriptor);
+}
+
+std::optional<std::tuple<error_code, std::string>> PipeReader::try_read_some() {
+    if (!is_open()) return std::nullopt;
+    std::string chunk(impl_->chunk_size, '\0');
+    for (;;) {
+        // The descriptor is non-blocking: a pipe without bytes answers at once.
+        const ssize_t n = ::read(impl_->descriptor.native_handle(), chunk.data(), chunk.size());
+        if (n > 0) {
+            chunk.resize(static_cast<std::size_t>(n));
+            return std::tuple{error_code{}, std::move(chunk)};
+        }
+        if (n == 0) return std::tuple{error_code(asio::error::eof), std::string{}};
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return std::nullopt;
+        return std::tuple{error_code(errno, boost::system::system_category()), std::string{}};
+    }
 }
 
 void PipeReader::close() {

@@ -3,7 +3,9 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
+#include <tuple>
 
 #include <boost/asio/any_completion_handler.hpp>
 #include <boost/asio/any_io_executor.hpp>
@@ -38,6 +40,11 @@ public:
         return asio::async_initiate<CompletionToken, void(boost::system::error_code, std::string)>(
             [this](ReadHandler handler) { start_read(std::move(handler)); }, token);
     }
+
+    // The bytes that are in the pipe already, read without waiting (the same results as a
+    // read); nothing when the next bytes need a wait or the pipe is closed. Not while a read
+    // is pending.
+    [[nodiscard]] std::optional<std::tuple<boost::system::error_code, std::string>> try_read_some();
 
     // Closes the pipe; a pending read completes with operation_aborted.
     void close();

@@ -34,7 +34,7 @@ asio::awaitable<ErrorOr<void>> clear_tray_items(const dispatch::CommandCall& cal
         return true;
     };
     auto cleared = co_await run_blocking_task<bool>(texts::tray_task_failed, std::move(clear));
-    if (!cleared) co_return std::unexpected(std::move(cleared.error()));
+    CO_TRY(std::move(cleared));
     co_return ErrorOr<void>{};
 }
 

@@ -12,9 +12,9 @@ boost::asio::awaitable<dispatch::Reply> discover(dispatch::CommandCall call) {
     const auto scope = call.find_service<packages::LocalAssetScope>();
     packages::DiscoveryTargets targets{registry.get(), scope.get(), paths::home_dir()};
     packages::ScanRoots scan = packages::scan_application_packages;
-    auto reply = co_await packages::run_discovery(std::move(roots), std::move(targets), std::move(scan));
-    if (!reply) co_return std::unexpected(std::move(reply.error()));
-    co_return std::move(*reply);
+    auto reply_or = co_await packages::run_discovery(std::move(roots), std::move(targets), std::move(scan));
+    auto reply = CO_TRY(std::move(reply_or));
+    co_return std::move(reply);
 }
 
 }  // namespace vantrel::sdk::application_manager::handlers

@@ -50,18 +50,17 @@ asio::awaitable<dispatch::Reply> remove(dispatch::CommandCall call, RemoveArgs a
     auto slot = manager->removal_lock.try_lock();
     if (!slot) co_return make_error(std::string(texts::another_removal));
 
-    auto applications = packages::user_applications_dir();
-    if (!applications) co_return std::unexpected(std::move(applications.error()));
-    auto check = [applications = *applications, folder = args.folder]() -> ErrorOr<CheckedPackage> {
+    auto applications = CO_TRY(packages::user_applications_dir());
+    auto check = [applications, folder = args.folder]() -> ErrorOr<CheckedPackage> {
         auto package = TRY(resolve_removable_application_folder(applications, folder));
         auto summary = TRY(read_application_summary(package, folder));
         return CheckedPackage{std::move(package), std::move(summary)};
     };
-    auto checked = co_await run_blocking_task<CheckedPackage>(texts::folder_task_failed, std::move(check));
-    if (!checked) co_return std::unexpected(std::move(checked.error()));
-    const std::string& id = checked->summary.id;
+    auto checked_or = co_await run_blocking_task<CheckedPackage>(texts::folder_task_failed, std::move(check));
+    auto checked = CO_TRY(std::move(checked_or));
+    const std::string& id = checked.summary.id;
     const bool registered =
-        registered_from(call.find_service<packages::ApplicationPackageRegistry>().get(), id, checked->folder);
+        registered_from(call.find_service<packages::ApplicationPackageRegistry>().get(), id, checked.folder);
 
     ErrorOr<void> result;
     if (registered) {
@@ -71,11 +70,11 @@ asio::awaitable<dispatch::Reply> remove(dispatch::CommandCall call, RemoveArgs a
             (void)events->emit_to_all("application-manager://changed", json::OrderedValue{{"applicationId", id}, {"removed", false}});
             co_return std::unexpected(std::move(stopped.error()));
         }
-        result = co_await stop_application_parts(call, id, checked->summary.name);
+        result = co_await stop_application_parts(call, id, checked.summary.name);
     }
     if (result) {
-        auto remove_folder = [applications = *applications, folder = args.folder,
-                              package = checked->folder]() -> ErrorOr<bool> {
+        auto remove_folder = [applications, folder = args.folder,
+                              package = checked.folder]() -> ErrorOr<bool> {
             TRY(delete_application_folder(applications, folder, package));
             return true;
         };
@@ -92,7 +91,7 @@ asio::awaitable<dispatch::Reply> remove(dispatch::CommandCall call, RemoveArgs a
         else
             co_return std::unexpected(std::move(emitted.error()));
     }
-    if (!result) co_return std::unexpected(std::move(result.error()));
+    CO_TRY(std::move(result));
     co_return json::Value(nullptr);
 }
 

@@ -8,14 +8,12 @@
 
 #include "base/json/call_arguments.h"
 #include "shell/dispatch/command_row.h"
+#include "sdk/application_request.h"
 #include "sdk/dialog/file_dialog_request.h"
 
 namespace vantrel::sdk::dialog::handlers {
 
-struct OpenDialog {
-    std::string application_id;
-    FileDialogRequest request;
-};
+using OpenDialog = ApplicationRequest<FileDialogRequest>;
 
 // Checks the request (the row has checked "dialog:open"), shows the panel over the calling
 // window and waits for it without holding a thread: null when it was cancelled, else the list
@@ -23,10 +21,3 @@ struct OpenDialog {
 boost::asio::awaitable<dispatch::Reply> open(dispatch::CommandCall call, OpenDialog args);
 
 }  // namespace vantrel::sdk::dialog::handlers
-
-template <>
-struct vantrel::json::Arguments<vantrel::sdk::dialog::handlers::OpenDialog> {
-    using Args = sdk::dialog::handlers::OpenDialog;
-    static constexpr auto fields =
-        std::make_tuple(required("applicationId", &Args::application_id), required("request", &Args::request));
-};

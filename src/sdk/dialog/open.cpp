@@ -23,16 +23,14 @@ json::Value chosen_reply(const Chosen& chosen) {
 }  // namespace
 
 boost::asio::awaitable<dispatch::Reply> open(dispatch::CommandCall call, OpenDialog args) {
-    auto request = chooser_request(args.request);
-    if (!request) co_return std::unexpected(std::move(request.error()));
-    auto dialogs = call.service<FileDialogs>("file dialogs");
-    if (!dialogs) co_return std::unexpected(std::move(dialogs.error()));
+    auto request = CO_TRY(chooser_request(args.request));
+    auto dialogs = CO_TRY(call.service<FileDialogs>("file dialogs"));
 
     // The panel answers on the main loop; this task waits for that answer without a thread.
     auto [sender, receiver] = rt::oneshot<Chosen>();
     auto answer = std::make_shared<rt::OneshotSender<Chosen>>(std::move(sender));
     auto on_chosen = [answer](Chosen chosen) { answer->send(std::move(chosen)); };
-    if (!(*dialogs)->show(call.window(), std::move(*request), std::move(on_chosen)))
+    if (!dialogs->show(call.window(), std::move(request), std::move(on_chosen)))
         co_return make_error(std::string(shell::texts::loop_ended));
     answer.reset();
     const auto chosen = co_await receiver.receive();

@@ -8,6 +8,7 @@
 
 #include "base/json/call_arguments.h"
 #include "shell/dispatch/command_row.h"
+#include "sdk/application_request.h"
 #include "sdk/fs/file_request.h"
 
 namespace vantrel::sdk::fs::handlers {
@@ -18,15 +19,9 @@ struct ApplicationOnly {
 };
 
 // The arguments of the commands that name one path.
-struct FileCommand {
-    std::string application_id;
-    FileRequest request;
-};
+using FileCommand = ApplicationRequest<FileRequest>;
 
-struct RenameCommand {
-    std::string application_id;
-    RenameRequest request;
-};
+using RenameCommand = ApplicationRequest<RenameRequest>;
 
 // The user's local data folder ($XDG_DATA_HOME, else ~/.local/share), as UTF-8 text.
 dispatch::Reply data_local_path(const dispatch::CommandCall& call, ApplicationOnly args);
@@ -63,18 +58,4 @@ template <>
 struct vantrel::json::Arguments<vantrel::sdk::fs::handlers::ApplicationOnly> {
     static constexpr auto fields =
         std::make_tuple(required("applicationId", &sdk::fs::handlers::ApplicationOnly::application_id));
-};
-
-template <>
-struct vantrel::json::Arguments<vantrel::sdk::fs::handlers::FileCommand> {
-    using Args = sdk::fs::handlers::FileCommand;
-    static constexpr auto fields =
-        std::make_tuple(required("applicationId", &Args::application_id), required("request", &Args::request));
-};
-
-template <>
-struct vantrel::json::Arguments<vantrel::sdk::fs::handlers::RenameCommand> {
-    using Args = sdk::fs::handlers::RenameCommand;
-    static constexpr auto fields =
-        std::make_tuple(required("applicationId", &Args::application_id), required("request", &Args::request));
 };

@@ -10,19 +10,14 @@
 
 #include "base/json/call_arguments.h"
 #include "shell/dispatch/command_row.h"
+#include "sdk/application_request.h"
 #include "sdk/http/request_records.h"
 
 namespace vantrel::sdk::http::handlers {
 
-struct RequestCommand {
-    std::string application_id;
-    HttpRequest request;
-};
+using RequestCommand = ApplicationRequest<HttpRequest>;
 
-struct ProbeCommand {
-    std::string application_id;
-    HttpProbeRequest request;
-};
+using ProbeCommand = ApplicationRequest<HttpProbeRequest>;
 
 // Sends one request and replies with the whole response: {"url", "status", "statusText",
 // "headers", "bodyBase64"}; a failure is the call's error text.
@@ -32,17 +27,3 @@ boost::asio::awaitable<dispatch::Reply> request(dispatch::CommandCall call, Requ
 boost::asio::awaitable<dispatch::Reply> probe(dispatch::CommandCall call, ProbeCommand args);
 
 }  // namespace vantrel::sdk::http::handlers
-
-template <>
-struct vantrel::json::Arguments<vantrel::sdk::http::handlers::RequestCommand> {
-    using Args = sdk::http::handlers::RequestCommand;
-    static constexpr auto fields =
-        std::make_tuple(required("applicationId", &Args::application_id), required("request", &Args::request));
-};
-
-template <>
-struct vantrel::json::Arguments<vantrel::sdk::http::handlers::ProbeCommand> {
-    using Args = sdk::http::handlers::ProbeCommand;
-    static constexpr auto fields =
-        std::make_tuple(required("applicationId", &Args::application_id), required("request", &Args::request));
-};

@@ -8,6 +8,7 @@
 #include "base/json/call_arguments.h"
 #include "base/json/record.h"
 #include "shell/dispatch/command_row.h"
+#include "sdk/application_request.h"
 
 namespace vantrel::sdk::notification::handlers {
 
@@ -16,10 +17,7 @@ struct NotificationRequest {
     std::string body;
 };
 
-struct ShowNotification {
-    std::string application_id;
-    NotificationRequest request;
-};
+using ShowNotification = ApplicationRequest<NotificationRequest>;
 
 // Shows the trimmed body (1 to 4096 bytes) under the trimmed title (at most 256 bytes;
 // "Vantrel" when none is left); answers null.
@@ -32,11 +30,4 @@ struct vantrel::json::Record<vantrel::sdk::notification::handlers::NotificationR
     using Request = sdk::notification::handlers::NotificationRequest;
     static constexpr std::string_view name = "NotificationRequest";
     static constexpr auto fields = std::make_tuple(optional("title", &Request::title), required("body", &Request::body));
-};
-
-template <>
-struct vantrel::json::Arguments<vantrel::sdk::notification::handlers::ShowNotification> {
-    using Args = sdk::notification::handlers::ShowNotification;
-    static constexpr auto fields =
-        std::make_tuple(required("applicationId", &Args::application_id), required("request", &Args::request));
 };

@@ -10,14 +10,12 @@
 
 #include "base/json/call_arguments.h"
 #include "shell/dispatch/command_row.h"
+#include "sdk/application_request.h"
 #include "sdk/process/process_request.h"
 
 namespace vantrel::sdk::process::handlers {
 
-struct RunArgs {
-    std::string application_id;
-    ProcessRequest request;
-};
+using RunArgs = ApplicationRequest<ProcessRequest>;
 struct WriteArgs {
     std::string application_id;
     std::uint64_t process_id = 0;
@@ -37,13 +35,6 @@ boost::asio::awaitable<dispatch::Reply> write(dispatch::CommandCall call, WriteA
 boost::asio::awaitable<dispatch::Reply> stop(dispatch::CommandCall call, StopArgs args);
 
 }  // namespace vantrel::sdk::process::handlers
-
-template <>
-struct vantrel::json::Arguments<vantrel::sdk::process::handlers::RunArgs> {
-    using Args = sdk::process::handlers::RunArgs;
-    static constexpr auto fields =
-        std::make_tuple(required("applicationId", &Args::application_id), required("request", &Args::request));
-};
 
 template <>
 struct vantrel::json::Arguments<vantrel::sdk::process::handlers::WriteArgs> {

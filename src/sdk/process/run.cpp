@@ -21,11 +21,10 @@ boost::asio::awaitable<dispatch::Reply> run_detached(std::filesystem::path progr
     auto launch = [program = std::move(program), args = std::move(args), env = std::move(env)] {
         return system::spawn_application_executable(program, args, env);
     };
-    auto reply = co_await run_blocking_task<std::string>(texts::launch_task_failed, std::move(launch));
-    if (!reply) co_return std::unexpected(std::move(reply.error()));
-    auto parsed = json::parse(*reply);
-    if (!parsed) co_return std::unexpected(std::move(parsed.error()));
-    co_return json::to_ordered(std::move(*parsed).to_value());
+    auto reply_or = co_await run_blocking_task<std::string>(texts::launch_task_failed, std::move(launch));
+    auto reply = CO_TRY(std::move(reply_or));
+    auto parsed = CO_TRY(json::parse(reply));
+    co_return json::to_ordered(std::move(parsed).to_value());
 }
 
 }  // namespace
@@ -49,11 +48,11 @@ boost::asio::awaitable<dispatch::Reply> run(dispatch::CommandCall call, RunArgs 
         (void)events->emit_json_to("main", "application://process", std::move(payload), std::move(taken));
     };
     ProcessLaunch launch{args.application_id, std::move(program), std::move(args.request.args), std::move(env)};
-    auto id = co_await service->run(std::move(launch), std::move(emit));
-    if (!id) co_return std::unexpected(std::move(id.error()));
+    auto id_or = co_await service->run(std::move(launch), std::move(emit));
+    auto id = CO_TRY(std::move(id_or));
     json::OrderedValue reply = json::OrderedValue::object();
     reply["detached"] = false;
-    reply["id"] = *id;
+    reply["id"] = id;
     co_return reply;
 }
 

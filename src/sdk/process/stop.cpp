@@ -6,7 +6,7 @@ namespace vantrel::sdk::process::handlers {
 boost::asio::awaitable<dispatch::Reply> stop(dispatch::CommandCall call, StopArgs args) {
     auto service = CO_TRY(call.service<ApplicationProcessService>("ApplicationProcessService"));
     auto stopped = co_await service->stop(std::move(args.application_id), args.process_id);
-    if (!stopped) co_return std::unexpected(std::move(stopped.error()));
+    CO_TRY(std::move(stopped));
     co_return json::Value(nullptr);
 }
 

@@ -7,7 +7,7 @@ boost::asio::awaitable<dispatch::Reply> write(dispatch::CommandCall call, WriteA
     auto service = CO_TRY(call.service<ApplicationProcessService>("ApplicationProcessService"));
     std::string bytes(args.data.begin(), args.data.end());
     auto written = co_await service->write(std::move(args.application_id), args.process_id, std::move(bytes));
-    if (!written) co_return std::unexpected(std::move(written.error()));
+    CO_TRY(std::move(written));
     co_return json::Value(nullptr);
 }
 

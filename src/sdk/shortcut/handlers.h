@@ -13,6 +13,7 @@
 #include "base/json/call_arguments.h"
 #include "base/json/record.h"
 #include "shell/dispatch/command_row.h"
+#include "sdk/application_request.h"
 
 namespace vantrel::sdk::shortcut {
 
@@ -31,10 +32,7 @@ struct DesktopShortcutRequest {
 
 namespace handlers {
 
-struct CreateDesktopCommand {
-    std::string application_id;
-    DesktopShortcutRequest request;
-};
+using CreateDesktopCommand = ApplicationRequest<DesktopShortcutRequest>;
 
 boost::asio::awaitable<dispatch::Reply> create_desktop(dispatch::CommandCall call, CreateDesktopCommand args);
 
@@ -47,11 +45,4 @@ struct vantrel::json::Record<vantrel::sdk::shortcut::DesktopShortcutRequest> {
     static constexpr std::string_view name = "DesktopShortcutRequest";
     static constexpr auto fields = std::make_tuple(required("title", &Request::title), required("file", &Request::file),
                                                    defaulted("args", &Request::args));
-};
-
-template <>
-struct vantrel::json::Arguments<vantrel::sdk::shortcut::handlers::CreateDesktopCommand> {
-    using Args = sdk::shortcut::handlers::CreateDesktopCommand;
-    static constexpr auto fields =
-        std::make_tuple(required("applicationId", &Args::application_id), required("request", &Args::request));
 };

@@ -13,14 +13,12 @@
 #include "base/json/call_arguments.h"
 #include "base/json/record.h"
 #include "shell/dispatch/command_row.h"
+#include "sdk/application_request.h"
 #include "sdk/terminal/session_start.h"
 
 namespace vantrel::sdk::terminal::handlers {
 
-struct StartCommand {
-    std::string application_id;
-    TerminalStartRequest request;
-};
+using StartCommand = ApplicationRequest<TerminalStartRequest>;
 
 struct WriteCommand {
     std::string application_id;
@@ -57,13 +55,6 @@ struct vantrel::json::Record<vantrel::sdk::terminal::TerminalStartRequest> {
         std::make_tuple(defaulted("command", &Request::command), defaulted("args", &Request::args),
                         required("terminalKey", &Request::terminal_key), required("cols", &Request::cols),
                         required("rows", &Request::rows));
-};
-
-template <>
-struct vantrel::json::Arguments<vantrel::sdk::terminal::handlers::StartCommand> {
-    using Args = sdk::terminal::handlers::StartCommand;
-    static constexpr auto fields =
-        std::make_tuple(required("applicationId", &Args::application_id), required("request", &Args::request));
 };
 
 template <>

@@ -63,7 +63,7 @@ asio::awaitable<ErrorOr<void>> send_signal(const std::shared_ptr<TerminalSession
 asio::awaitable<ErrorOr<bool>> signal_and_wait(const std::shared_ptr<TerminalSession>& session, ExitReceiver& exit_state,
                                                int sig, int foreground_job, std::chrono::milliseconds limit) {
     auto sent = co_await send_signal(session, sig, foreground_job);
-    if (!sent) co_return make_error(std::move(sent.error()));
+    CO_TRY(std::move(sent));
     co_return co_await wait_for_end(exit_state, limit);
 }
 
@@ -77,18 +77,15 @@ asio::awaitable<ErrorOr<void>> stop_locked(const std::shared_ptr<TerminalSession
         // Not waited for: a shell that does not read its input must not hold the stop.
         (void)rt::spawn(co_await asio::this_coro::executor, send_exit_text(session, *exit_text, timings.stop_grace));
         auto ended = co_await wait_for_end(exit_state, timings.stop_grace);
-        if (!ended) co_return make_error(std::move(ended.error()));
-        if (*ended) co_return ErrorOr<void>{};
+        if (CO_TRY(std::move(ended))) co_return ErrorOr<void>{};
     }
     // A shell's foreground job has a group of its own: it is signalled too, and killed even when
     // the shell ends at the hang-up, since nothing could reach it afterwards.
     const int foreground_job = session->foreground_job();
     auto ended = co_await signal_and_wait(session, exit_state, SIGHUP, foreground_job, timings.kill_grace);
-    if (!ended) co_return make_error(std::move(ended.error()));
-    if (*ended && foreground_job == 0) co_return ErrorOr<void>{};
+    if (CO_TRY(std::move(ended)) && foreground_job == 0) co_return ErrorOr<void>{};
     ended = co_await signal_and_wait(session, exit_state, SIGKILL, foreground_job, timings.kill_grace);
-    if (!ended) co_return make_error(std::move(ended.error()));
-    if (*ended) co_return ErrorOr<void>{};
+    if (CO_TRY(std::move(ended))) co_return ErrorOr<void>{};
     co_return make_error(fmt::format(fmt::runtime(texts::stop_failed), texts::did_not_end));
 }
 

@@ -14,9 +14,9 @@ boost::asio::awaitable<dispatch::Reply> start(dispatch::CommandCall call, StartC
     std::function<ErrorOr<std::uint64_t>()> work = [registry, service, args = std::move(args)] {
         return service->start(*registry, args.application_id, args.request);
     };
-    auto id = co_await run_blocking_task(texts::start_task_failed, std::move(work));
-    if (!id) co_return make_error(std::move(id.error()));
-    co_return json::OrderedValue{{"id", *id}};
+    auto id_or = co_await run_blocking_task(texts::start_task_failed, std::move(work));
+    auto id = CO_TRY(std::move(id_or));
+    co_return json::OrderedValue{{"id", id}};
 }
 
 }  // namespace vantrel::sdk::terminal::handlers

@@ -7,7 +7,7 @@ boost::asio::awaitable<dispatch::Reply> stop(dispatch::CommandCall call, StopCom
     const auto service = CO_TRY(call.service<ApplicationTerminalService>("ApplicationTerminalService"));
     auto session = CO_TRY(service->check_terminal_owner(args.application_id, args.terminal_id));
     auto stopped = co_await service->stop(std::move(session));
-    if (!stopped) co_return make_error(std::move(stopped.error()));
+    CO_TRY(std::move(stopped));
     co_return nullptr;
 }
 

@@ -18,10 +18,9 @@ boost::asio::awaitable<ErrorOr<void>> TerminalSession::write(std::string bytes) 
     auto guard = co_await input_lock_.async_lock(asio::use_awaitable);
     std::span<const std::uint8_t> rest(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     while (!rest.empty()) {
-        auto written = vantrel::process::write_some_terminal_input(input_.get(), rest);
-        if (!written) co_return make_error(std::move(written.error()));
-        if (*written > 0) {
-            rest = rest.subspan(*written);
+        auto written = CO_TRY(vantrel::process::write_some_terminal_input(input_.get(), rest));
+        if (written > 0) {
+            rest = rest.subspan(written);
             continue;
         }
         // The queue is full: wait until the side takes more. The watch has a descriptor of its

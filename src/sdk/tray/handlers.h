@@ -9,23 +9,14 @@
 
 #include "base/json/call_arguments.h"
 #include "shell/dispatch/command_row.h"
+#include "sdk/application_request.h"
 #include "sdk/tray/tray_items.h"
 
 namespace vantrel::sdk::tray::handlers {
 
-struct SetItemsCommand {
-    std::string application_id;
-    SetApplicationTrayItemsRequest request;
-};
+using SetItemsCommand = ApplicationRequest<SetApplicationTrayItemsRequest>;
 
 // Replaces the application's items in the tray menu, under its display name; null.
 boost::asio::awaitable<dispatch::Reply> set_items(dispatch::CommandCall call, SetItemsCommand args);
 
 }  // namespace vantrel::sdk::tray::handlers
-
-template <>
-struct vantrel::json::Arguments<vantrel::sdk::tray::handlers::SetItemsCommand> {
-    using Args = sdk::tray::handlers::SetItemsCommand;
-    static constexpr auto fields =
-        std::make_tuple(required("applicationId", &Args::application_id), required("request", &Args::request));
-};

@@ -6,8 +6,8 @@
 
 #include "base/text/percent_encoding.h"
 #include "base/text/utf8.h"
-#include "deep_link/absolute_url.h"
-#include "packages/paths/browser_url.h"
+#include "base/url/absolute_url.h"
+#include "base/url/browser_url.h"
 #include "sdk/window/window_texts.h"
 
 namespace vantrel::sdk::window {
@@ -23,11 +23,11 @@ Error invalid_url(std::string_view reason) {
 }
 
 ErrorOr<WindowEntry> local_file_entry(std::string_view entry) {
-    const auto url = packages::parse_file_url(entry);
-    if (!url) return std::unexpected(invalid_url(url.error().message));
-    if (!url->host.empty()) return make_error(std::string(texts::not_local_file_url));
+    const auto file_url = url::parse_file_url(entry);
+    if (!file_url) return std::unexpected(invalid_url(file_url.error().message));
+    if (!file_url->host.empty()) return make_error(std::string(texts::not_local_file_url));
     std::string path;
-    for (const std::string& segment : url->segments) {
+    for (const std::string& segment : file_url->segments) {
         path += '/';
         path += text::percent_decode(segment);
     }
@@ -45,17 +45,17 @@ ErrorOr<WindowEntry> classify_entry(std::string_view entry) {
     }
     if (entry.starts_with('/')) return LocalEntry{std::filesystem::path(entry)};
 
-    const auto scheme = packages::url_scheme(entry);
+    const auto scheme = url::url_scheme(entry);
     if (!scheme) return std::unexpected(invalid_url(texts::relative_url));
     if (*scheme == "file") return local_file_entry(entry);
-    const auto url = deep_link::serialize_absolute_url(entry);
+    const auto serialized = url::serialize_absolute_url(entry);
     if (*scheme == "http" || *scheme == "https") {
-        if (const auto host = packages::parse_web_url_host(entry); !host)
+        if (const auto host = url::parse_web_url_host(entry); !host)
             return std::unexpected(invalid_url(host.error().message));
-        if (!url) return std::unexpected(invalid_url(texts::malformed_url));
-        return WebEntry{*url};
+        if (!serialized) return std::unexpected(invalid_url(texts::malformed_url));
+        return WebEntry{*serialized};
     }
-    if (!url) return std::unexpected(invalid_url(texts::malformed_url));
+    if (!serialized) return std::unexpected(invalid_url(texts::malformed_url));
     return make_error(std::string(texts::unsupported_entry));
 }
 

@@ -10,14 +10,12 @@
 #include "base/json/call_arguments.h"
 #include "base/json/value.h"
 #include "shell/dispatch/command_row.h"
+#include "sdk/application_request.h"
 #include "sdk/window/open_request.h"
 
 namespace vantrel::sdk::window::handlers {
 
-struct OpenWindow {
-    std::string application_id;
-    WindowOpenRequest request;
-};
+using OpenWindow = ApplicationRequest<WindowOpenRequest>;
 
 // The window of one application.
 struct OwnWindow {
@@ -49,13 +47,6 @@ dispatch::Reply close_all(const dispatch::CommandCall& call, ApplicationWindows 
 dispatch::Reply set_theme(const dispatch::CommandCall& call, PublishTheme args);
 
 }  // namespace vantrel::sdk::window::handlers
-
-template <>
-struct vantrel::json::Arguments<vantrel::sdk::window::handlers::OpenWindow> {
-    using Args = sdk::window::handlers::OpenWindow;
-    static constexpr auto fields =
-        std::make_tuple(required("applicationId", &Args::application_id), required("request", &Args::request));
-};
 
 template <>
 struct vantrel::json::Arguments<vantrel::sdk::window::handlers::OwnWindow> {

@@ -46,9 +46,9 @@ std::string subsystem_line_message(std::string_view line) {
     return message ? *message : *event;
 }
 
-std::string SubsystemLineSplitter::complete_line(std::string_view raw) {
-    while (!raw.empty() && (raw.back() == '\n' || raw.back() == '\r')) raw.remove_suffix(1);
-    return text::from_utf8_lossy(raw);
+std::string SubsystemLineSplitter::complete_line(std::string_view line) {
+    while (line.ends_with('\r')) line.remove_suffix(1);
+    return text::from_utf8_lossy(line);
 }
 
 asio::awaitable<void> forward_subsystem_output(std::shared_ptr<LifecycleEventEmitter> app, SubsystemId id,

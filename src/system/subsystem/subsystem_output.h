@@ -8,6 +8,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "runtime/channel.h"
+#include "runtime/spawn/line_splitter.h"
 #include "system/lifecycle_events.h"
 #include "system/supervision/process_event.h"
 #include "system/subsystem/subsystem_definition.h"
@@ -25,17 +26,12 @@ class SubsystemLineSplitter {
 public:
     template <class OnLine>
     void feed(std::string_view chunk, OnLine&& on_line) {
-        buffer_.append(chunk);
-        std::size_t start = 0;
-        for (std::size_t lf; (lf = buffer_.find('\n', start)) != std::string::npos; start = lf + 1) {
-            on_line(complete_line(std::string_view(buffer_).substr(start, lf + 1 - start)));
-        }
-        buffer_.erase(0, start);
+        for (const std::string& line : lines_.feed(chunk)) on_line(complete_line(line));
     }
 
 private:
-    static std::string complete_line(std::string_view raw);
-    std::string buffer_;
+    static std::string complete_line(std::string_view line);
+    process::LineSplitter lines_;
 };
 
 // The output task of one started process. It ends once the channel is closed and empty;

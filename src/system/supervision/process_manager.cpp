@@ -125,9 +125,9 @@ asio::awaitable<ProcessManagerResult<void>> finish_managed_process_stop(PendingS
 }
 
 asio::awaitable<ProcessManagerResult<void>> stop_managed_process_and_wait(ProcessManager* manager, std::uint64_t id) {
-    auto stop = co_await begin_managed_process_stop(manager, id);
-    if (!stop) co_return std::unexpected(std::move(stop.error()));
-    co_return co_await finish_managed_process_stop(std::move(*stop));
+    auto stop_or = co_await begin_managed_process_stop(manager, id);
+    auto stop = CO_TRY(std::move(stop_or));
+    co_return co_await finish_managed_process_stop(std::move(stop));
 }
 
 asio::awaitable<void> stop_all_managed_processes(ProcessManager* manager) {

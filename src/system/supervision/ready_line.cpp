@@ -26,22 +26,13 @@ bool is_ready_line(const Readiness& readiness, std::string_view line) {
 }
 
 bool ReadyLineScanner::feed(std::string_view chunk) {
-    buffer_.append(chunk);
-    std::size_t start = 0;
-    bool matched = false;
-    for (;;) {
-        const std::size_t lf = buffer_.find('\n', start);
-        if (lf == std::string::npos) break;
-        std::string_view line(buffer_.data() + start, lf + 1 - start);
-        start = lf + 1;
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-        if (is_ready_line(readiness_, line)) {
-            matched = true;
-            break;
-        }
+    lines_.append(chunk);
+    while (const auto complete = lines_.next_line()) {
+        std::string_view line = *complete;
+        while (line.ends_with('\r')) line.remove_suffix(1);
+        if (is_ready_line(readiness_, line)) return true;
     }
-    buffer_.erase(0, start);
-    return matched;
+    return false;
 }
 
 }  // namespace vantrel::system

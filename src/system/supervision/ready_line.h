@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/spawn/line_splitter.h"
 #include "system/supervision/process_description.h"
 
 namespace vantrel::system {
@@ -18,13 +19,13 @@ class ReadyLineScanner {
 public:
     explicit ReadyLineScanner(Readiness readiness) : readiness_(std::move(readiness)) {}
 
-    // True when a line completed by `chunk` is the ready line. Lines after it, and the
-    // rest of the buffer, are left unexamined.
+    // True when a line completed by `chunk` is the ready line. Lines after it are left
+    // unexamined.
     [[nodiscard]] bool feed(std::string_view chunk);
 
 private:
     Readiness readiness_;
-    std::string buffer_;
+    process::LineSplitter lines_;
 };
 
 }  // namespace vantrel::system

@@ -3,16 +3,11 @@
 #include <cstdint>
 #include <optional>
 
+#include "base/text/hex.h"
+
 namespace tuiostrel {
 
 namespace {
-
-std::optional<int> hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return std::nullopt;
-}
 
 // A signed 32-bit number in base 16, as its two's complement bits.
 std::optional<std::uint32_t> parse_hex_i32(std::string_view text) {
@@ -24,9 +19,9 @@ std::optional<std::uint32_t> parse_hex_i32(std::string_view text) {
     if (text.empty()) return std::nullopt;
     std::int64_t magnitude = 0;
     for (char c : text) {
-        auto digit = hex_digit(c);
-        if (!digit) return std::nullopt;
-        magnitude = magnitude * 16 + *digit;
+        const int digit = vantrel::text::hex_digit_value(c);
+        if (digit < 0) return std::nullopt;
+        magnitude = magnitude * 16 + digit;
         if (magnitude > 0x80000000LL) return std::nullopt;  // beyond every 32-bit value; stop early
     }
     const std::int64_t value = negative ? -magnitude : magnitude;

@@ -58,11 +58,9 @@ void fatal_stop(std::string_view what, const vantrel::Error& error) {
 
 asio::awaitable<ErrorOr<void>> async_main(CommandLine command_line, vantrel::rt::Runtime* runtime) {
     if (command_line.debug) {
-        if (auto started = start_log(); !started) co_return std::unexpected(std::move(started.error()));
+        CO_TRY(start_log());
     }
-    auto opened = term::Terminal::open(STDIN_FILENO, STDOUT_FILENO);
-    if (!opened) co_return std::unexpected(std::move(opened.error()));
-    std::unique_ptr<term::Terminal> terminal = std::move(*opened);
+    std::unique_ptr<term::Terminal> terminal = CO_TRY(term::Terminal::open(STDIN_FILENO, STDOUT_FILENO));
 
     auto [sender, receiver] = vantrel::rt::unbounded_channel<AppMessage>();
     // The requests wait on the loop's blocking pool, their exchanges on one worker of the runtime.

@@ -10,8 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "e2e/vantrel/vantrel_run.h"
-#include "e2e/vantrel/web_driver.h"
+#include "e2e/vantrel/driven_start.h"
 
 namespace vantrel::e2e {
 
@@ -25,14 +24,9 @@ protected:
 
     // Starts vantrel with `env` besides the fake subsystem's and attaches to its main page.
     void start_program(Env env = {}) {
-        const int inspector = free_loopback_port();
         auto environment = fake_subsystem_env("ready");
         environment.insert(environment.end(), env.begin(), env.end());
-        app = VantrelProcess::start(folders, {.env = environment, .inspector_port = inspector});
-        ASSERT_TRUE(app);
-        std::string why;
-        driver = WebDriver::attach(inspector, &why);
-        ASSERT_TRUE(driver) << why << "\n" << app->error_output();
+        ASSERT_NO_FATAL_FAILURE(start_driven(folders, {.env = environment}, app, driver));
         ASSERT_TRUE(driver->switch_to_page("index.html")) << app->error_output();
     }
 

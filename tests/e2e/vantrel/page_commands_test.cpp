@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include "e2e/vantrel/vantrel_run.h"
+#include "e2e/vantrel/driven_start.h"
 #include "e2e/vantrel/web_driver.h"
 
 namespace vantrel::e2e {
@@ -24,12 +25,9 @@ struct PageCall {
 TEST(PageCommands, GuardsAndArgumentErrorsReachThePagesWithTheirTexts) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run through ctest)";
     UserFolders folders;
-    const int inspector = free_loopback_port();
-    auto app = VantrelProcess::start(folders, {.env = fake_subsystem_env("ready"), .inspector_port = inspector});
-    ASSERT_TRUE(app);
-    std::string why;
-    auto driver = WebDriver::attach(inspector, &why);
-    ASSERT_TRUE(driver) << why << "\n" << app->error_output();
+    std::unique_ptr<VantrelProcess> app;
+    std::unique_ptr<WebDriver> driver;
+    ASSERT_NO_FATAL_FAILURE(start_driven(folders, {.env = fake_subsystem_env("ready")}, app, driver));
     ASSERT_TRUE(poll_until(kEventLimit, [] { return window_viewable(kMainTitle); })) << app->error_output();
 
     const std::vector<PageCall> table = {

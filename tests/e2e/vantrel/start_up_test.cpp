@@ -13,6 +13,7 @@
 #include <regex>
 
 #include "e2e/vantrel/vantrel_run.h"
+#include "e2e/vantrel/driven_start.h"
 #include "e2e/vantrel/web_driver.h"
 #include "support/child_processes.h"
 #include "support/file_contents.h"
@@ -92,14 +93,12 @@ TEST_F(VantrelStart, FirstStartOfTheInstalledProgramRunsItsSubsystemThenRevealsM
         EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file;
     EXPECT_TRUE(fs::is_directory(prefix / "share/Vantrel/applications/dev.vantrel.platform/share/vantrel-client/bin"));
 
-    const int inspector = free_loopback_port();
-    auto app = VantrelProcess::start(folders, {.env_unset = {"TOV_SUBSYSTEM_BIN", "TOV_SUBSYSTEM_RESOURCE_DIR"},
-                                               .inspector_port = inspector,
-                                               .program = (prefix / "bin" / "vantrel").string()});
-    ASSERT_TRUE(app);
-    std::string why;
-    auto driver = WebDriver::attach(inspector, &why);
-    ASSERT_TRUE(driver) << why << "\n" << app->error_output();
+    std::unique_ptr<VantrelProcess> app;
+    std::unique_ptr<WebDriver> driver;
+    ASSERT_NO_FATAL_FAILURE(start_driven(folders,
+                                         {.env_unset = {"TOV_SUBSYSTEM_BIN", "TOV_SUBSYSTEM_RESOURCE_DIR"},
+                                          .program = (prefix / "bin" / "vantrel").string()},
+                                         app, driver));
 
     ASSERT_TRUE(poll_until(kEventLimit, [] { return window_viewable(kMainTitle) && !window_viewable(kSplashTitle); }))
         << app->error_output();
@@ -133,14 +132,11 @@ TEST_F(VantrelStart, UnparsableSettingsKeepTheLegacyEditionAndTheSplashShowsEver
     put_file(folders.legacy_settings_file("Vantrel Environment Manager"), R"({"autostart": true, "minimized": true})");
     put_file(folders.autostart_file("vantrel_environment_mananger"), "[Desktop Entry]\n");
     const fs::path gate = folders.root / "subsystem-may-be-ready";
-    const int inspector = free_loopback_port();
     auto env = fake_subsystem_env("gate");
     env.emplace_back("FAKE_TOV_GATE", gate.string());
-    auto app = VantrelProcess::start(folders, {.env = env, .inspector_port = inspector});
-    ASSERT_TRUE(app);
-    std::string why;
-    auto driver = WebDriver::attach(inspector, &why);
-    ASSERT_TRUE(driver) << why << "\n" << app->error_output();
+    std::unique_ptr<VantrelProcess> app;
+    std::unique_ptr<WebDriver> driver;
+    ASSERT_NO_FATAL_FAILURE(start_driven(folders, {.env = env}, app, driver));
 
     // Held at the subsystem's start: the splash is up, main is not.
     ASSERT_TRUE(driver->switch_to_page("splash.html"));
@@ -216,12 +212,9 @@ TEST_F(VantrelStart, MinimizedStartShowsNoWindowAtAll) {
     put_file(folders.settings_file(),
                "{\n  \"version\": 1,\n  \"settings\": {\n    \"autostart\": false,\n    \"minimized\": true,\n"
                "    \"lastSaved\": 1700000000\n  }\n}\n");
-    const int inspector = free_loopback_port();
-    auto app = VantrelProcess::start(folders, {.env = fake_subsystem_env("ready"), .inspector_port = inspector});
-    ASSERT_TRUE(app);
-    std::string why;
-    auto driver = WebDriver::attach(inspector, &why);
-    ASSERT_TRUE(driver) << why << "\n" << app->error_output();
+    std::unique_ptr<VantrelProcess> app;
+    std::unique_ptr<WebDriver> driver;
+    ASSERT_NO_FATAL_FAILURE(start_driven(folders, {.env = fake_subsystem_env("ready")}, app, driver));
     EXPECT_FALSE(window_viewable(kSplashTitle));
 
     ASSERT_TRUE(driver->switch_to_page("splash.html"));

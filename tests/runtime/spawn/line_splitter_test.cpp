@@ -52,5 +52,23 @@ TEST(LineSplitter, FeedReturnsOnlyTheLinesItCompletes) {
     EXPECT_EQ(splitter.finish(), "next");
 }
 
+TEST(LineSplitter, HandsOutOneLineAtATimeAndCountsWhatIsLeft) {
+    LineSplitter splitter;
+    splitter.append("one\r\ntw");
+    EXPECT_TRUE(splitter.has_line());
+    EXPECT_EQ(splitter.next_line(), "one");
+    EXPECT_FALSE(splitter.has_line());
+    EXPECT_EQ(splitter.next_line(), std::nullopt) << "an unfinished line waits for its line feed";
+    EXPECT_EQ(splitter.size(), 2u);
+    // Many lines appended in small pieces, each taken as soon as it is complete.
+    std::vector<std::string> lines;
+    for (const char c : std::string("o\nthree\n\nfour"))
+        if (splitter.append(std::string_view(&c, 1)); auto line = splitter.next_line()) lines.push_back(*line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"two", "three", ""}));
+    EXPECT_EQ(splitter.size(), 4u);
+    EXPECT_EQ(splitter.finish(), "four");
+    EXPECT_EQ(splitter.size(), 0u);
+}
+
 }  // namespace
 }  // namespace vantrel::process

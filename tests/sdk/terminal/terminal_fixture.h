@@ -27,6 +27,7 @@
 #include "sdk/terminal/application_terminal_service.h"
 #include "sdk/terminal/commands.h"
 #include "support/event_wait.h"
+#include "support/held_takes.h"
 #include "support/temp_dir.h"
 
 namespace vantrel::sdk::terminal::test {
@@ -52,32 +53,13 @@ public:
     TerminalEventSink sink() {
         return [self = shared_from_this()](std::string payload, dispatch::EventTaken taken) -> ErrorOr<void> {
             self->record(payload);
-            if (!taken) return {};
-            {
-                std::lock_guard lock(self->mutex_);
-                if (self->holding_) {
-                    self->held_.push_back(std::move(taken));
-                    return {};
-                }
-            }
-            taken();
+            if (taken) self->takes_.take(std::move(taken));
             return {};
         };
     }
     // A main window that has fallen behind: nothing is taken until `release`.
-    void hold() {
-        std::lock_guard lock(mutex_);
-        holding_ = true;
-    }
-    void release() {
-        std::vector<dispatch::EventTaken> held;
-        {
-            std::lock_guard lock(mutex_);
-            holding_ = false;
-            held.swap(held_);
-        }
-        for (auto& taken : held) taken();
-    }
+    void hold() { takes_.hold(); }
+    void release() { takes_.release(); }
 
     // Waits until `done` holds for the terminal's record; its last answer.
     bool wait(std::uint64_t id, const std::function<bool(const Recorded&)>& done) {
@@ -123,8 +105,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::map<std::uint64_t, Recorded> terminals_;
-    bool holding_ = false;
-    std::vector<dispatch::EventTaken> held_;
+    test_support::HeldTakes takes_;
 };
 
 class Terminals : public ::testing::Test {

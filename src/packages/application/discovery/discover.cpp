@@ -25,7 +25,7 @@ boost::asio::awaitable<ErrorOr<json::OrderedValue>> run_discovery(std::vector<st
         out.folders = local_view_folders(out.scan, home);
         return ErrorOr<ScannedDiscovery>(std::move(out));
     };
-    auto joined = co_await rt::join_blocking<ScannedDiscovery>(std::move(job));
+    auto joined = co_await rt::run_blocking(std::move(job));
     if (!joined) co_return make_error(texts::discovery_task_failed(joined.error().message));
     const auto folders = CO_TRY(std::move(joined->folders));
     CO_TRY(allow_local_view_folders(folders, targets.scope, targets.home));

@@ -10,6 +10,7 @@
 #include <list>
 #include <string>
 
+#include "runtime/spawn/line_splitter.h"
 #include "shell/desktop/log_category.h"
 
 namespace vantrel::shell::desktop {
@@ -23,7 +24,7 @@ constexpr guint kConnectionTimeLimitMs = 10'000;
 
 struct Connection {
     UniqueFd fd;
-    std::string buffer;
+    process::LineSplitter lines;
     GSource* read_source = nullptr;
     GSource* time_limit = nullptr;
 };
@@ -127,17 +128,17 @@ bool InstanceListener::State::read_from(std::list<Connection>::iterator it) {
             close_connection(it);
             return false;
         }
-        it->buffer.append(chunk, static_cast<std::size_t>(n));
-        const auto end = it->buffer.find('\n');
-        if (end == std::string::npos) {
-            if (it->buffer.size() > kMaxLaunchLine) {
+        it->lines.append(std::string_view(chunk, static_cast<std::size_t>(n)));
+        const auto line = it->lines.next_line();
+        if (!line) {
+            if (it->lines.size() > kMaxLaunchLine) {
                 log::warn(kDesktopLog, "dropping a launch message that is too long");
                 close_connection(it);
                 return false;
             }
             continue;
         }
-        auto launch = decode_launch(std::string_view(it->buffer).substr(0, end));
+        auto launch = decode_launch(*line);
         if (!launch) {
             log::warn(kDesktopLog, "dropping a malformed launch message", {{"error", launch.error().message}});
             close_connection(it);

@@ -29,7 +29,7 @@ asio::awaitable<ErrorOr<bool>> replay_stored(AgentSession& session, std::optiona
     log::info(kApprovalLog, what, {{"scope_key", pending->scope_key}});
     pending.reset();
     auto written = co_await write_answer(session, answer);
-    if (!written) co_return make_error(std::move(written.error()));
+    CO_TRY(std::move(written));
     co_return true;
 }
 
@@ -52,7 +52,7 @@ asio::awaitable<ErrorOr<bool>> process_once(AgentSession& session) {
     // Shown as it is: unlike a forwarded message, this send leaves no protocol log line.
     const json::Value message = make_pending(session, std::move(next));
     auto sent = co_await session.connection->send_text(json::write(message));
-    if (!sent) co_return make_error(std::move(sent.error()));
+    CO_TRY(std::move(sent));
     co_return true;
 }
 
@@ -68,9 +68,9 @@ asio::awaitable<ErrorOr<void>> settle_answer(AgentSession& session, std::optiona
 
 asio::awaitable<ErrorOr<void>> auto_answer_stored_approval(AgentSession& session) {
     for (;;) {
-        auto again = co_await process_once(session);
-        if (!again) co_return make_error(std::move(again.error()));
-        if (!*again) co_return ErrorOr<void>{};
+        auto again_or = co_await process_once(session);
+        auto again = CO_TRY(std::move(again_or));
+        if (!again) co_return ErrorOr<void>{};
     }
 }
 
@@ -93,7 +93,7 @@ asio::awaitable<ErrorOr<bool>> answer_pending_approval(AgentSession& session, co
                                              session.stored_answers.commands, std::move(*answer));
     }
     if (!settled) co_return false;
-    if (!*settled) co_return make_error(std::move(settled->error()));
+    CO_TRY(std::move(*settled));
     co_return true;
 }
 

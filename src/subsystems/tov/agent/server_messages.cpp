@@ -110,17 +110,17 @@ asio::awaitable<ErrorOr<void>> handle_app_server_message(AgentSession& session, 
     } else {
         if (auto frame = auth_status(message, method)) {
             auto sent = co_await forward_server_message_to_client(session, std::move(*frame));
-            if (!sent) co_return make_error(std::move(sent.error()));
+            CO_TRY(std::move(sent));
         }
         to_forward = std::move(message);
     }
     if (!to_forward) co_return ErrorOr<void>{};
     auto sent = co_await session.connection->send_text(logged_for_sending(*to_forward));
-    if (!sent) co_return make_error(std::move(sent.error()));
+    CO_TRY(std::move(sent));
 
     if (method == "mcpServer/startupStatus/updated") {
         auto status = co_await forward_server_message_to_client(session, mcp_server_status(*to_forward));
-        if (!status) co_return make_error(std::move(status.error()));
+        CO_TRY(std::move(status));
     }
     follow_notification(session, method, *to_forward);
     co_return ErrorOr<void>{};

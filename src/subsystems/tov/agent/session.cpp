@@ -61,7 +61,7 @@ asio::awaitable<ErrorOr<AgentSessionWorkspace>> prepare_workspace_apart(const Ag
                                                                  dirs = &session.registry->session_dirs] {
         return prepare_session_workspace(*paths, context, *dirs);
     };
-    co_return co_await rt::join_blocking(std::move(prepare));
+    co_return co_await rt::run_blocking(std::move(prepare));
 }
 
 }  // namespace

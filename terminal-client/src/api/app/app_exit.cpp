@@ -29,7 +29,7 @@ boost::asio::awaitable<vantrel::ErrorOr<void>> exit_app(App* app, term::Terminal
         send_close(*app);
         (void)stop_event_pump(*app);
     };
-    co_await vantrel::rt::spawn_blocking(std::move(blocking), std::move(close_and_stop));
+    (void)co_await vantrel::rt::run_blocking(std::move(close_and_stop), std::move(blocking));
     co_return give_terminal_back(*terminal);
 }
 

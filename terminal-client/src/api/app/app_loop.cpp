@@ -163,22 +163,22 @@ asio::awaitable<ErrorOr<void>> render(Loop* loop) {
     if (!loop->app->copy_requested) co_return draw_frame(*loop->app, *loop->terminal);
     // Copying runs the desktop's clipboard tool: off the runtime's workers.
     auto draw = [loop] { return draw_frame(*loop->app, *loop->terminal); };
-    co_return co_await vantrel::rt::spawn_blocking(loop->blocking, std::move(draw));
+    co_return co_await vantrel::rt::run_blocking(std::move(draw), loop->blocking);
 }
 
 // The end of the session: exit_app; true once it has run to its end.
 asio::awaitable<ErrorOr<bool>> quit(Loop* loop) {
     auto exited = co_await exit_app(loop->app, loop->terminal, loop->blocking);
-    if (!exited) co_return std::unexpected(std::move(exited.error()));
+    CO_TRY(std::move(exited));
     co_return true;
 }
 
 // A request of the loop (see run_request); true when the session is over because the user asked
 // to quit meanwhile.
 asio::awaitable<ErrorOr<bool>> request_then_maybe_quit(Loop* loop, std::function<ErrorOr<void>()> request) {
-    auto ended = co_await run_request(loop, std::move(request));
-    if (!ended) co_return std::unexpected(std::move(ended.error()));
-    if (*ended == RequestEnd::quit) co_return co_await quit(loop);
+    auto ended_or = co_await run_request(loop, std::move(request));
+    auto ended = CO_TRY(std::move(ended_or));
+    if (ended == RequestEnd::quit) co_return co_await quit(loop);
     co_return false;
 }
 
@@ -199,7 +199,7 @@ asio::awaitable<ErrorOr<bool>> handle(Loop* loop, AppMessage message) {
     if (auto* input = std::get_if<message::Input>(&message)) {
         if (handle_key(app, input->key) == KeyFollowUp::read_clipboard) {
             auto read = [loop] { read_clipboard(*loop->app); };
-            co_await vantrel::rt::spawn_blocking(loop->blocking, std::move(read));
+            (void)co_await vantrel::rt::run_blocking(std::move(read), loop->blocking);
         }
     } else if (auto* move = std::get_if<message::MoveCursor>(&message)) {
         (void)move_cursor(app, move->dx, move->dy, move->key);  // a screen without a size: no move
@@ -213,16 +213,16 @@ asio::awaitable<ErrorOr<bool>> handle(Loop* loop, AppMessage message) {
         co_return co_await request_then_maybe_quit(loop, std::move(post));
     } else if (auto* pco = std::get_if<message::Pco>(&message)) {
         auto ran = run_pco(app, *pco);
-        if (!ran) co_return std::unexpected(std::move(ran.error()));
+        CO_TRY(std::move(ran));
     } else if (std::holds_alternative<message::Ping>(message)) {
         std::function<ErrorOr<void>()> ping = [loop] { return send_ping(*loop->app); };
         co_return co_await request_then_maybe_quit(loop, std::move(ping));
     } else if (std::holds_alternative<message::Render>(message)) {
         auto drawn = co_await render(loop);
-        if (!drawn) co_return std::unexpected(std::move(drawn.error()));
+        CO_TRY(std::move(drawn));
     } else if (std::holds_alternative<message::Resize>(message)) {
         auto resized = loop->terminal->autoresize();
-        if (!resized) co_return std::unexpected(std::move(resized.error()));
+        CO_TRY(std::move(resized));
     } else if (std::holds_alternative<message::Quit>(message)) {
         co_return co_await quit(loop);
     }
@@ -234,19 +234,19 @@ asio::awaitable<ErrorOr<bool>> handle(Loop* loop, AppMessage message) {
 asio::awaitable<ErrorOr<void>> run_app(App* app, term::Terminal* terminal, asio::any_io_executor blocking) {
     TUIOSTREL_TRACE(app->debug, Level::info, "Starting application");
     Loop loop{app, terminal, std::move(blocking), {}};
-    if (auto taken = take_terminal_over(*terminal); !taken) co_return std::unexpected(std::move(taken.error()));
+    CO_TRY(take_terminal_over(*terminal));
 
     std::function<ErrorOr<void>()> open = [loop = &loop] { return open_session(loop); };
-    auto opened = co_await request_then_maybe_quit(&loop, std::move(open));
-    if (!opened) co_return std::unexpected(std::move(opened.error()));
-    if (*opened) co_return ErrorOr<void>();
+    auto opened_or = co_await request_then_maybe_quit(&loop, std::move(open));
+    auto opened = CO_TRY(std::move(opened_or));
+    if (opened) co_return ErrorOr<void>();
 
     for (;;) {
         std::optional<AppMessage> message = co_await next_message(&loop);
         if (!message) co_return vantrel::make_error(std::string(kQueueClosed));
-        auto handled = co_await handle(&loop, std::move(*message));
-        if (!handled) co_return std::unexpected(std::move(handled.error()));
-        if (*handled) co_return ErrorOr<void>();
+        auto handled_or = co_await handle(&loop, std::move(*message));
+        auto handled = CO_TRY(std::move(handled_or));
+        if (handled) co_return ErrorOr<void>();
     }
 }
 

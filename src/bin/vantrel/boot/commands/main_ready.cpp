@@ -9,7 +9,7 @@ boost::asio::awaitable<dispatch::Reply> main_ready(dispatch::CommandCall call) {
     auto app = CO_TRY(host_application(call));
     auto coordinator = CO_TRY(boot_coordinator(call));
     auto revealed = co_await boot::main_ready(coordinator.get(), app.get(), call.window());
-    if (!revealed) co_return std::unexpected(std::move(revealed.error()));
+    CO_TRY(std::move(revealed));
     co_return json::Value(nullptr);
 }
 

@@ -25,8 +25,8 @@ namespace {
 using Handled = asio::awaitable<ErrorOr<void>>;
 
 Handled send_answer(AgentSession& session, ErrorOr<json::Value> answer) {
-    if (!answer) co_return make_error(std::move(answer.error()));
-    co_return co_await forward_server_message_to_client(session, std::move(*answer));
+    auto value = CO_TRY(std::move(answer));
+    co_return co_await forward_server_message_to_client(session, std::move(value));
 }
 
 Handled on_mcp_oauth_open(AgentSession& session, const ClientFrame& frame) {
@@ -59,9 +59,9 @@ Handled interrupt_turn(AgentSession& session) {
 
 // A frame no route takes: then the stored answers are given to what the agent program asks.
 Handled on_turn_text(AgentSession& session, const ClientFrame& frame) {
-    auto answered = co_await answer_pending_approval(session, frame);
-    if (!answered) co_return make_error(std::move(answered.error()));
-    if (!*answered) {
+    auto answered_or = co_await answer_pending_approval(session, frame);
+    auto answered = CO_TRY(std::move(answered_or));
+    if (!answered) {
         auto turn_text = classify_turn_text(frame);
         ErrorOr<void> handled;
         switch (turn_text.kind) {

@@ -40,16 +40,16 @@ asio::awaitable<ErrorOr<Next>> on_frame(AgentSession& session, IncomingFrame fra
     case K::ping:  // the WebSocket layer has answered it with a pong of the same payload
     case K::pong:
         co_return Next::carry_on;
-    case K::binary:
-        if (auto sent = co_await session.connection->send_text(json::write(bridge_error_frame(kBinaryFramesUnsupported)));
-            !sent)
-            co_return make_error(std::move(sent.error()));
+    case K::binary: {
+        auto sent = co_await session.connection->send_text(json::write(bridge_error_frame(kBinaryFramesUnsupported)));
+        CO_TRY(std::move(sent));
         co_return Next::carry_on;
+    }
     case K::text:
         break;
     }
     auto handled = co_await on_text(session, std::move(frame.data));
-    if (!handled) co_return make_error(std::move(handled.error()));
+    CO_TRY(std::move(handled));
     co_return Next::carry_on;
 }
 
@@ -81,9 +81,9 @@ asio::awaitable<ErrorOr<void>> run_agent_session_loop(AgentSession& session) {
             raced.other.reset();
         }
         if (raced.event) {
-            auto next = co_await on_event(session, std::move(*raced.event));
-            if (!next) co_return make_error(std::move(next.error()));
-            if (*next == Next::end) co_return ErrorOr<void>{};
+            auto next_or = co_await on_event(session, std::move(*raced.event));
+            auto next = CO_TRY(std::move(next_or));
+            if (next == Next::end) co_return ErrorOr<void>{};
         }
         if (raced.other) {
             auto& [ec, line] = *raced.other;

@@ -106,7 +106,7 @@ boost::asio::awaitable<HttpResponse> http_artifact(std::string name) {
     }
     if (!found) co_return text_response(http::status::bad_request, "artifact not found");
     std::function<ErrorOr<std::string>()> job = [path = *found] { return vantrel::fs::read_file(path); };
-    auto bytes = co_await rt::join_blocking(std::move(job));
+    auto bytes = co_await rt::run_blocking(std::move(job));
     if (!bytes) {
         auto reason = bytes.error().message.starts_with("Join error") ? std::string("background task failed")
                                                                        : bytes.error().message;

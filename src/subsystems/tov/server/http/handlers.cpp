@@ -79,7 +79,7 @@ boost::asio::awaitable<HttpResponse> empty_or_error_object(HttpCall call) {
     auto body = json_body<Body>(call.request);
     if (auto* refusal = std::get_if<HttpResponse>(&body)) co_return std::move(*refusal);
     auto job = [record = std::get<Body>(std::move(body))] { return operation(record); };
-    auto outcome = co_await rt::on_blocking_pool<ErrorOr<void>>(std::move(job));
+    auto outcome = co_await rt::run_blocking(std::move(job));
     co_return outcome ? empty_response(http::status::ok) : error_object(outcome.error());
 }
 
@@ -89,7 +89,7 @@ boost::asio::awaitable<HttpResponse> ifs_read(const HttpRequest& request, bool a
     auto job = [post = std::get<IfsPost>(std::move(body)), as_text] {
         return as_text ? read_file_text(post) : read_file_bytes(post);
     };
-    auto bytes = co_await rt::on_blocking_pool<std::string>(std::move(job));
+    auto bytes = (co_await rt::run_blocking(std::move(job))).value_or(std::string{});
     co_return as_text ? text_response(http::status::ok, std::move(bytes))
                       : make_response(http::status::ok, "application/octet-stream", std::move(bytes));
 }
@@ -100,7 +100,7 @@ boost::asio::awaitable<HttpResponse> http_ifs(HttpCall call) {
     auto body = json_body<IfsPost>(call.request);
     if (auto* refusal = std::get_if<HttpResponse>(&body)) co_return std::move(*refusal);
     auto job = [post = std::get<IfsPost>(std::move(body))] { return list_tree_nodes(post); };
-    auto nodes = co_await rt::on_blocking_pool<std::vector<FileNode>>(std::move(job));
+    auto nodes = (co_await rt::run_blocking(std::move(job))).value_or(std::vector<FileNode>{});
     co_return json_response(serialize_file_node(nodes));
 }
 

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "base/text/utf8.h"
-#include "subsystems/tov/server/http/browser_origin.h"
+#include "base/url/origin.h"
 
 namespace vantrel::tov {
 
@@ -41,7 +41,7 @@ bool host_allowed(std::string_view host) {
 bool scheme_is_app(std::string_view scheme) { return scheme == kAppScheme; }
 
 // An origin of the schemes the server serves at all: http, https and our app scheme.
-std::optional<std::string> served_origin(const std::optional<BrowserOrigin>& origin) {
+std::optional<std::string> served_origin(const std::optional<url::BrowserOrigin>& origin) {
     if (!origin) return std::nullopt;
     if (origin->scheme != "http" && origin->scheme != "https" && !scheme_is_app(origin->scheme)) return std::nullopt;
     return origin->text();
@@ -50,17 +50,17 @@ std::optional<std::string> served_origin(const std::optional<BrowserOrigin>& ori
 }  // namespace
 
 std::optional<std::string> normalize_origin(std::string_view text) {
-    return served_origin(parse_origin(text::trim_ascii(text)));
+    return served_origin(url::parse_origin(text::trim_ascii(text)));
 }
 
-std::optional<std::string> referer_origin(std::string_view url) {
-    return served_origin(origin_of_url(text::trim_ascii(url)));
+std::optional<std::string> referer_origin(std::string_view referer) {
+    return served_origin(url::origin_of_url(text::trim_ascii(referer)));
 }
 
 AllowedOrigins::AllowedOrigins() : configured_(configured_origins()) {}
 
 bool AllowedOrigins::add(std::string_view origin) {
-    auto parsed = parse_origin(text::trim_ascii(origin));
+    auto parsed = url::parse_origin(text::trim_ascii(origin));
     auto normalized = served_origin(parsed);
     if (!normalized || scheme_is_app(parsed->scheme)) return false;
     std::lock_guard lock(mutex_);
@@ -69,7 +69,7 @@ bool AllowedOrigins::add(std::string_view origin) {
 }
 
 bool AllowedOrigins::allows(std::string_view origin) const {
-    const auto parsed = parse_origin(origin);
+    const auto parsed = url::parse_origin(origin);
     if (!parsed) return false;
     if (scheme_is_app(parsed->scheme)) return true;
     if ((parsed->scheme == "http" || parsed->scheme == "https") && parsed->is_loopback()) return true;

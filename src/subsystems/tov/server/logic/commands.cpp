@@ -64,7 +64,7 @@ boost::asio::awaitable<ServerResponse> run_shell_command(RunningCommands& runnin
         listed->reset();
         return captured;
     };
-    auto captured = co_await rt::join_blocking(std::move(job));
+    auto captured = co_await rt::run_blocking(std::move(job));
     if (!captured) co_return ServerResponse{false, "Error: " + captured.error().message};
     if (captured->status.code == 0) co_return ServerResponse{true, text::from_utf8_lossy(captured->out)};
     co_return ServerResponse{false, text::from_utf8_lossy(captured->err)};

@@ -78,16 +78,14 @@ boost::asio::awaitable<ServerResponse> upload(const std::string& host, const std
 }  // namespace
 
 boost::asio::awaitable<ErrorOr<void>> download_stream_file(IfsDownload request) {
-    auto decoded = decode_request_path(request.path);
-    if (!decoded) co_return make_error(std::move(decoded.error()));
-    fs::path target = std::move(*decoded);
+    fs::path target = CO_TRY(decode_request_path(request.path));
     net::Request get{.url = stream_file_read_url(request.host, request.file), .headers = {{"Cookie", request.cookie}}};
     const net::HttpClient client = new_client();
     auto done = completed(co_await client.download(std::move(get), target));
-    if (!done) co_return make_error(std::move(done.error()));
-    if (!*done) co_return make_error(std::move(done->error().error));
-    if (!is_success((*done)->status))
-        co_return make_error("Download failed: " + net::status_with_reason((*done)->status));
+    auto response = CO_TRY(std::move(done));
+    if (!response) co_return make_error(std::move(response.error().error));
+    if (!is_success(response->status))
+        co_return make_error("Download failed: " + net::status_with_reason(response->status));
     co_return ErrorOr<void>{};
 }
 
@@ -133,11 +131,11 @@ boost::asio::awaitable<ErrorOr<ServerResponse>> open_remote_file(FileQuery query
     std::function<ErrorOr<std::optional<FileFingerprint>>()> before_job = [path = copy.path] {
         return ErrorOr<std::optional<FileFingerprint>>(fingerprint_file(path));
     };
-    auto before = co_await rt::join_blocking(std::move(before_job));
+    auto before = co_await rt::run_blocking(std::move(before_job));
     std::function<ErrorOr<process::ExitStatus>()> open_job = [local_path] {
         return process::run_opener_and_wait(local_path);
     };
-    auto ended = co_await rt::join_blocking(std::move(open_job));
+    auto ended = co_await rt::run_blocking(std::move(open_job));
     if (!ended) {
         log::warn(kServerLog, "STREAM_FILE: opener did not run", {{"error", ended.error().message}});
         co_return fail();
@@ -146,7 +144,7 @@ boost::asio::awaitable<ErrorOr<ServerResponse>> open_remote_file(FileQuery query
     std::function<ErrorOr<std::optional<FileFingerprint>>()> after_job = [path = copy.path] {
         return ErrorOr<std::optional<FileFingerprint>>(fingerprint_file(path));
     };
-    auto after = co_await rt::join_blocking(std::move(after_job));
+    auto after = co_await rt::run_blocking(std::move(after_job));
     if (before && after && *before && *after && **before == **after) {
         log::info(kServerLog, "STREAM_FILE: unchanged after editing; nothing uploaded", {{"file", copy.name}});
         co_return ServerResponse{true, ""};

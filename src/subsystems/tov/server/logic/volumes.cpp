@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "base/paths/xdg.h"
+#include "base/text/hex.h"
 #include "base/text/utf8.h"
 #include "subsystems/tov/server/logic/file_nodes.h"
 #include "subsystems/tov/server/logic/mount_table.h"
@@ -44,20 +45,13 @@ std::string volume_name(const MountEntry& mount, const VolumeProbe& probe) {
     return last.empty() ? std::string("File System") : last;
 }
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // udev names the links with "\xHH" escapes for blanks and other unsafe bytes.
 std::string unescape_udev(std::string_view name) {
     std::string out;
     for (std::size_t i = 0; i < name.size(); ++i) {
-        if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' && hex_digit(name[i + 2]) >= 0 &&
-            hex_digit(name[i + 3]) >= 0) {
-            out.push_back(static_cast<char>(hex_digit(name[i + 2]) * 16 + hex_digit(name[i + 3])));
+        if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' && text::hex_digit_value(name[i + 2]) >= 0 &&
+            text::hex_digit_value(name[i + 3]) >= 0) {
+            out.push_back(static_cast<char>(text::hex_digit_value(name[i + 2]) * 16 + text::hex_digit_value(name[i + 3])));
             i += 3;
         } else {
             out.push_back(name[i]);

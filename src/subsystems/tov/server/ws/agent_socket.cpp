@@ -42,18 +42,6 @@ std::optional<std::string> header_value_text(const boost::beast::http::fields& h
     return std::string(value);
 }
 
-std::optional<std::string> server_url_from_origin(std::string_view origin) {
-    std::string_view text = text::trim(origin);
-    while (!text.empty() && text.back() == '/') text.remove_suffix(1);
-    if (text.empty()) return std::nullopt;
-    auto sep = text.find("://");
-    if (sep == std::string_view::npos) return std::string(text);
-    auto rest = text.substr(sep + 3);
-    auto host = rest.substr(0, rest.find('/'));
-    if (host.empty()) return std::nullopt;
-    return fmt::format("{}://{}", text.substr(0, sep), host);
-}
-
 std::variant<AgentRefusal, AgentRequestContext> admit_agent_request(const ConnectionTables<Shutdown>& clients,
                                                                     std::string_view query,
                                                                     const boost::beast::http::fields& headers) {

@@ -12,6 +12,7 @@
 #include "subsystems/tov/agent/app_state.h"
 #include "subsystems/tov/agent/session.h"
 #include "subsystems/tov/connection/connection_tables.h"
+#include "base/url/origin.h"
 #include "subsystems/tov/connection/socket.h"
 #include "subsystems/tov/server/ws/socket_endpoint.h"
 
@@ -23,8 +24,7 @@ class TovServer;
 // visible ASCII or tab, or when it is blank.
 std::optional<std::string> header_value_text(const boost::beast::http::fields& headers, std::string_view name);
 
-// scheme "://" authority of an Origin header value, or the trimmed value when it has no "://".
-std::optional<std::string> server_url_from_origin(std::string_view origin);
+using url::server_url_from_origin;
 
 struct AgentRefusal {
     unsigned status;

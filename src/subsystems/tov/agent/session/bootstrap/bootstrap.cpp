@@ -31,15 +31,15 @@ asio::awaitable<ErrorOr<void>> settle_login(AgentSession& session) {
 asio::awaitable<ErrorOr<std::string>> bootstrap_app_server(AgentSession& session) {
     // The answer to "initialize" is not awaited: it is handled and dropped like any other message.
     auto introduced = co_await session.process->write_message(initialize_request());
-    if (!introduced) co_return make_error(std::move(introduced.error()));
+    CO_TRY(std::move(introduced));
     auto confirmed = co_await session.process->write_message(initialized_notification());
-    if (!confirmed) co_return make_error(std::move(confirmed.error()));
+    CO_TRY(std::move(confirmed));
 
     auto login = co_await settle_login(session);
-    if (!login) co_return make_error(std::move(login.error()));
+    CO_TRY(std::move(login));
     json::Value ready{{"payload", {{"ready", true}}}, {"type", "bridge/login/ready"}};
     auto sent = co_await forward_server_message_to_client(session, std::move(ready));
-    if (!sent) co_return make_error(std::move(sent.error()));
+    CO_TRY(std::move(sent));
 
     co_return co_await request_thread(session);
 }

@@ -33,9 +33,9 @@ asio::awaitable<ErrorOr<json::Value>> auto_answer_during_bootstrap(AgentSession&
     log::debug(kBootstrapLog, phase.label, {{"line", line}});
 
     auto handled = co_await handle_app_server_message(session, line);
-    if (!handled) co_return make_error(std::move(handled.error()));
+    CO_TRY(std::move(handled));
     auto answered = co_await auto_answer_stored_approval(session);
-    if (!answered) co_return make_error(std::move(answered.error()));
+    CO_TRY(std::move(answered));
 
     auto message = json::parse_value(line);
     if (!message) co_return json::Value(nullptr);
@@ -54,9 +54,9 @@ bool is_answer_to(const json::Value& message, std::uint64_t id) {
 asio::awaitable<ErrorOr<json::Value>> wait_for_answer(AgentSession& session, std::uint64_t id,
                                                       const ReadPhase& phase) {
     for (;;) {
-        auto message = co_await auto_answer_during_bootstrap(session, phase);
-        if (!message) co_return make_error(std::move(message.error()));
-        if (is_answer_to(*message, id)) co_return std::move(*message);
+        auto message_or = co_await auto_answer_during_bootstrap(session, phase);
+        auto message = CO_TRY(std::move(message_or));
+        if (is_answer_to(message, id)) co_return std::move(message);
     }
 }
 

@@ -15,10 +15,10 @@ namespace {
 
 asio::awaitable<ErrorOr<void>> read_and_check_account(AgentSession& session) {
     auto written = co_await session.process->write_message(login_validation_request());
-    if (!written) co_return make_error(std::move(written.error()));
-    auto answer = co_await wait_for_answer(session, kLoginValidationId, kLoginValidationPhase);
-    if (!answer) co_return make_error(std::move(answer.error()));
-    co_return check_chatgpt_account(*answer);
+    CO_TRY(std::move(written));
+    auto answer_or = co_await wait_for_answer(session, kLoginValidationId, kLoginValidationPhase);
+    auto answer = CO_TRY(std::move(answer_or));
+    co_return check_chatgpt_account(answer);
 }
 
 void forget_chatgpt_login(const std::filesystem::path& session_folder) {

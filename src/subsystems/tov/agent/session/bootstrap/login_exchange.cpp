@@ -38,7 +38,7 @@ asio::awaitable<ErrorOr<void>> open_login_page(AgentSession& session, const Logi
     if (!client) {
         json::Value frame{{"payload", {{"message", std::string(kNoClientUuid)}}}, {"type", "bridge/login/error"}};
         auto sent = co_await forward_server_message_to_client(session, std::move(frame));
-        if (!sent) co_return make_error(std::move(sent.error()));
+        CO_TRY(std::move(sent));
         co_return make_error(std::string(kNoClientUuid));
     }
     auto opened = co_await open_external_login(session.registry->session_dirs, external.type, session.session_folder, external.login_url, *client);
@@ -76,27 +76,27 @@ ErrorOr<void> login_completion(std::string_view provider, const json::Value& not
 
 asio::awaitable<ErrorOr<void>> run_login_exchange(AgentSession& session, const std::string& provider) {
     auto written = co_await session.process->write_message(login_start_request(provider, session.api_key));
-    if (!written) co_return make_error(std::move(written.error()));
+    CO_TRY(std::move(written));
     for (;;) {
-        auto message = co_await auto_answer_during_bootstrap(session, kLoginPhase);
-        if (!message) co_return make_error(std::move(message.error()));
+        auto message_or = co_await auto_answer_during_bootstrap(session, kLoginPhase);
+        auto message = CO_TRY(std::move(message_or));
 
-        if (is_answer_to(*message, kLoginStartId)) {
-            const auto outcome = login_start_outcome(provider, *message);
+        if (is_answer_to(message, kLoginStartId)) {
+            const auto outcome = login_start_outcome(provider, message);
             if (const auto* failed = std::get_if<LoginFailed>(&outcome))
                 co_return make_error(login_failure(provider, failed->details));
             if (const auto* external = std::get_if<LoginExternal>(&outcome)) {
                 auto opened = co_await open_login_page(session, *external);
-                if (!opened) co_return make_error(std::move(opened.error()));
+                CO_TRY(std::move(opened));
             }
             continue;
         }
-        if (!is_login_completed(*message)) continue;
+        if (!is_login_completed(message)) continue;
 
-        CO_TRY(login_completion(provider, *message));
+        CO_TRY(login_completion(provider, message));
         CO_TRY(write_login_selector(session.session_folder, provider));
         if (provider == kChatgptSelector)
-            CO_TRY(write_chatgpt_login_file(session.session_folder, json::write(*message)));
+            CO_TRY(write_chatgpt_login_file(session.session_folder, json::write(message)));
         co_return ErrorOr<void>{};
     }
 }

@@ -18,12 +18,12 @@ ErrorOr<std::string> thread_id_from_answer(const json::Value& answer) {
 
 asio::awaitable<ErrorOr<std::string>> request_thread(AgentSession& session) {
     auto read_written = co_await session.process->write_message(account_read_request());
-    if (!read_written) co_return make_error(std::move(read_written.error()));
+    CO_TRY(std::move(read_written));
     auto start_written = co_await session.process->write_message(thread_start_request());
-    if (!start_written) co_return make_error(std::move(start_written.error()));
-    auto answer = co_await wait_for_answer(session, kThreadStartId, kBootstrapPhase);
-    if (!answer) co_return make_error(std::move(answer.error()));
-    co_return thread_id_from_answer(*answer);
+    CO_TRY(std::move(start_written));
+    auto answer_or = co_await wait_for_answer(session, kThreadStartId, kBootstrapPhase);
+    auto answer = CO_TRY(std::move(answer_or));
+    co_return thread_id_from_answer(answer);
 }
 
 }  // namespace vantrel::tov

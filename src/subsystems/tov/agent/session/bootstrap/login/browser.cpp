@@ -3,8 +3,6 @@
 #include <cstdlib>
 #include <functional>
 
-#include <boost/asio/as_tuple.hpp>
-#include <boost/asio/use_awaitable.hpp>
 #include <fmt/format.h>
 
 #include "base/log/log.h"
@@ -91,14 +89,15 @@ boost::asio::awaitable<ErrorOr<void>> open_external_login(const AgentSessionDirs
     if (!client_uuid) co_return make_error(std::string(kNoClientUuid));
     const std::string address = CO_TRY(external_login_address(provider, authorization_url, *client_uuid));
 
-    std::function<ErrorOr<void>()> job = [address] { return run_opener(address); };
-    auto [ec, opened] = co_await rt::async_run_blocking(rt::blocking_executor(), std::move(job),
-                                                        boost::asio::as_tuple(boost::asio::use_awaitable));
-    if (ec || !opened)
-        co_return make_error(fmt::format("failed to join browser open task: {}",
-                                         rt::detail::blocking_join_error(ec).message));
-    if (!*opened)
-        co_return make_error(fmt::format("failed to open browser for external login: {}", opened->error().message));
+    // The opener's failure is the job's value, so that it stays apart from a failure to join.
+    auto job = [address]() -> std::optional<Error> {
+        if (auto opened = run_opener(address); !opened) return std::move(opened.error());
+        return std::nullopt;
+    };
+    auto failure = co_await rt::run_blocking(std::move(job));
+    if (!failure) co_return make_error(fmt::format("failed to join browser open task: {}", failure.error().message));
+    if (*failure)
+        co_return make_error(fmt::format("failed to open browser for external login: {}", (*failure)->message));
     log::info(kLoginLog, "external login browser opened", {{"provider", provider}, {"client_uuid", *client_uuid}});
     co_return ErrorOr<void>{};
 }

@@ -73,7 +73,7 @@ asio::awaitable<ErrorOr<Decided>> start_login(SessionConnection* connection, Age
         const auto key = CO_TRY(load_openai_api_key(session_folder));
         auto snapshot = login_snapshot_frame(key.has_value(), provider, nullptr);
         auto sent = co_await send(connection, std::move(snapshot));
-        if (!sent) co_return make_error(std::move(sent.error()));
+        CO_TRY(std::move(sent));
         co_return Decided{};
     }
     if (provider == kChatgptSelector) {
@@ -81,7 +81,7 @@ asio::awaitable<ErrorOr<Decided>> start_login(SessionConnection* connection, Age
         const bool active = CO_TRY(chatgpt_login_active(session_folder));
         auto snapshot = login_snapshot_frame(active, provider, chatgpt_login_value(session_folder));
         auto sent = co_await send(connection, std::move(snapshot));
-        if (!sent) co_return make_error(std::move(sent.error()));
+        CO_TRY(std::move(sent));
         co_return Decided{std::optional<std::string>{}};
     }
 
@@ -98,7 +98,7 @@ asio::awaitable<ErrorOr<Decided>> start_login(SessionConnection* connection, Age
     if (!state) {
         json::Value frame{{"payload", {{"message", state.error().message}}}, {"type", "bridge/login/error"}};
         auto sent = co_await send(connection, std::move(frame));
-        if (!sent) co_return make_error(std::move(sent.error()));
+        CO_TRY(std::move(sent));
         co_return make_error(std::move(state.error()));
     }
     log::info(kLoginLog, "external login completed",
@@ -151,7 +151,7 @@ asio::awaitable<ErrorOr<std::optional<std::string>>> run_login_selection(Session
         log::info(kLoginLog, "no login selector selected; waiting for user choice",
                   {{"session_dir", session_folder.string()}});
         auto sent = co_await send(connection, selection_error(kKeyMissing));
-        if (!sent) co_return make_error(std::move(sent.error()));
+        CO_TRY(std::move(sent));
     }
 
     for (;;) {
@@ -178,7 +178,7 @@ asio::awaitable<ErrorOr<std::optional<std::string>>> run_login_selection(Session
         }
         if (reply) {
             auto sent = co_await send(connection, std::move(*reply));
-            if (!sent) co_return make_error(std::move(sent.error()));
+            CO_TRY(std::move(sent));
         }
     }
 }

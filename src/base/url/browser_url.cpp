@@ -1,6 +1,4 @@
-#include "packages/paths/browser_url.h"
-
-#include <arpa/inet.h>
+#include "base/url/browser_url.h"
 
 #include <algorithm>
 #include <limits>
@@ -8,24 +6,18 @@
 #include "base/text/percent_encoding.h"
 #include "base/text/url_input.h"
 #include "base/text/utf8.h"
+#include "base/url/url_parts.h"
 
-namespace vantrel::packages {
+namespace vantrel::url {
 
 namespace {
 
-bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_slash(char c) { return c == '/' || c == '\\'; }
 
 // The length of the scheme and its ":", or 0 when the text begins with none.
 std::size_t scheme_end(std::string_view text) {
-    if (text.empty() || !is_alpha(text.front())) return 0;
-    for (std::size_t i = 1; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == ':') return i + 1;
-        if (!is_alpha(c) && !is_digit(c) && c != '+' && c != '-' && c != '.') return 0;
-    }
-    return 0;
+    const auto scheme = leading_scheme(text);
+    return scheme ? scheme->size() + 1 : 0;
 }
 
 // An IPv4 part: decimal, "0x" hex or "0" octal; nothing when it is not a number.
@@ -100,10 +92,8 @@ bool forbidden_in_domain(unsigned char c) {
 // The host of an http, https or file URL, as a browser accepts it.
 ErrorOr<std::string> parse_host(std::string_view input) {
     if (input.starts_with('[')) {
-        if (!input.ends_with(']')) return make_error("invalid IPv6 address");
-        in6_addr address{};
-        const std::string inner(input.substr(1, input.size() - 2));
-        if (::inet_pton(AF_INET6, inner.c_str(), &address) != 1) return make_error("invalid IPv6 address");
+        if (!input.ends_with(']') || !valid_ipv6(input.substr(1, input.size() - 2)))
+            return make_error("invalid IPv6 address");
         return std::string(input);
     }
     const std::string domain = text::lower_ascii(text::percent_decode(input));
@@ -118,24 +108,11 @@ ErrorOr<std::string> parse_host(std::string_view input) {
 // "user:password@host:port": the host, after checking the port.
 ErrorOr<std::string> parse_authority(std::string_view authority) {
     if (const auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
-    std::size_t colon = std::string_view::npos;
-    bool in_brackets = false;
-    for (std::size_t i = 0; i < authority.size() && colon == std::string_view::npos; ++i) {
-        if (authority[i] == '[') in_brackets = true;
-        if (authority[i] == ']') in_brackets = false;
-        if (authority[i] == ':' && !in_brackets) colon = i;
-    }
-    const std::string_view host = authority.substr(0, colon);
-    if (host.empty()) return make_error("empty host");
-    std::string parsed = TRY(parse_host(host));
-    if (colon != std::string_view::npos) {
-        const std::string_view port = authority.substr(colon + 1);
-        if (!std::ranges::all_of(port, is_digit)) return make_error("invalid port number");
-        std::string_view digits = port;
-        while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
-        if (digits.size() > 5 || (!digits.empty() && std::stoul(std::string(digits)) > 65535))
-            return make_error("invalid port number");
-    }
+    const auto parts = split_host_port(authority);
+    if (!parts) return make_error("invalid IPv6 address");
+    if (parts->host.empty()) return make_error("empty host");
+    std::string parsed = TRY(parse_host(parts->host));
+    if (parts->port && !valid_port_digits(*parts->port)) return make_error("invalid port number");
     return parsed;
 }
 
@@ -218,4 +195,4 @@ ErrorOr<FileUrl> parse_file_url(std::string_view input) {
     return url;
 }
 
-}  // namespace vantrel::packages
+}  // namespace vantrel::url

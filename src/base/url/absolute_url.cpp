@@ -1,4 +1,4 @@
-#include "deep_link/absolute_url.h"
+#include "base/url/absolute_url.h"
 
 #include <array>
 #include <cstdint>
@@ -7,8 +7,9 @@
 
 #include "base/text/url_input.h"
 #include "base/text/utf8.h"
+#include "base/url/url_parts.h"
 
-namespace vantrel::deep_link {
+namespace vantrel::url {
 
 namespace {
 
@@ -21,9 +22,6 @@ bool is_special(std::string_view scheme) {
         if (scheme == special) return true;
     return false;
 }
-
-bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 enum class Part { opaque_path, path, query, special_query, fragment };
 
@@ -54,43 +52,23 @@ void append_encoded(std::string& out, std::string_view text, Part part) {
 // Checks an authority ("user@host:port"); the host may be empty only for a non-special scheme.
 bool valid_authority(std::string_view authority, bool special) {
     if (const auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
-    std::string_view host = authority;
-    if (host.starts_with('[')) {
-        const auto close = host.find(']');
-        if (close == std::string_view::npos) return false;
-        const std::string_view after = host.substr(close + 1);
-        if (!after.empty() && !after.starts_with(':')) return false;
-        const std::string_view port = after.empty() ? after : after.substr(1);
-        for (const char c : port)
-            if (!is_digit(c)) return false;
-        return port.size() <= 5 && (port.empty() || std::stoul(std::string(port)) <= 65535);
-    }
-    if (const auto colon = host.rfind(':'); colon != std::string_view::npos) {
-        const std::string_view port = host.substr(colon + 1);
-        for (const char c : port)
-            if (!is_digit(c)) return false;
-        if (port.size() > 5 || (!port.empty() && std::stoul(std::string(port)) > 65535)) return false;
-        host = host.substr(0, colon);
-    }
-    if (host.empty()) return !special;
-    for (const char c : host)
-        if (kForbiddenHost.find(c) != std::string_view::npos) return false;
-    return true;
+    const auto parts = split_host_port(authority);
+    if (!parts) return false;
+    if (parts->port && (parts->port->size() > 5 || !valid_port_digits(*parts->port))) return false;
+    if (parts->host.starts_with('[')) return true;
+    if (parts->host.empty()) return !special;
+    return parts->host.find_first_of(kForbiddenHost) == std::string_view::npos;
 }
 
 }  // namespace
 
 std::optional<std::string> serialize_absolute_url(std::string_view input) {
     const std::string text = vantrel::text::cleaned_url_input(input);
-    const auto colon = text.find(':');
-    if (colon == std::string::npos || colon == 0 || !is_alpha(text[0])) return std::nullopt;
-    for (std::size_t i = 1; i < colon; ++i) {
-        const char c = text[i];
-        if (!is_alpha(c) && !is_digit(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
-    }
-    const std::string scheme = text::lower_ascii(std::string_view(text).substr(0, colon));
+    const auto written_scheme = leading_scheme(text);
+    if (!written_scheme) return std::nullopt;
+    const std::string scheme = text::lower_ascii(*written_scheme);
     const bool special = is_special(scheme);
-    std::string_view rest = std::string_view(text).substr(colon + 1);
+    std::string_view rest = std::string_view(text).substr(written_scheme->size() + 1);
 
     std::string_view fragment;
     bool has_fragment = false;
@@ -142,4 +120,4 @@ std::optional<std::string> serialize_absolute_url(std::string_view input) {
     return out;
 }
 
-}  // namespace vantrel::deep_link
+}  // namespace vantrel::url

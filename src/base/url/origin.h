@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace vantrel::tov {
+namespace vantrel::url {
 
 struct BrowserOrigin {
     std::string scheme;  // lower case
@@ -27,4 +27,9 @@ std::optional<BrowserOrigin> parse_origin(std::string_view text);
 // The origin of an absolute URL (a Referer), or nothing when the URL does not start with one.
 std::optional<BrowserOrigin> origin_of_url(std::string_view url);
 
-}  // namespace vantrel::tov
+// The server URL an Origin header names, read leniently: "scheme://authority" without what
+// follows it, the text itself when it has no "://", and nothing when it is blank or names no
+// authority.
+std::optional<std::string> server_url_from_origin(std::string_view origin);
+
+}  // namespace vantrel::url

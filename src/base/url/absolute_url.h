@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-namespace vantrel::deep_link {
+namespace vantrel::url {
 
 // The serialised URL; nothing when the text is no absolute URL.
 std::optional<std::string> serialize_absolute_url(std::string_view text);
 
-}  // namespace vantrel::deep_link
+}  // namespace vantrel::url

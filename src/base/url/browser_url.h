@@ -13,7 +13,7 @@
 
 #include "base/error.h"
 
-namespace vantrel::packages {
+namespace vantrel::url {
 
 // The scheme, in lower case, when the text begins with one ("FILE:x" gives "file").
 std::optional<std::string> url_scheme(std::string_view input);
@@ -30,4 +30,4 @@ struct FileUrl {
 // A URL of the scheme "file"; query and fragment are dropped.
 ErrorOr<FileUrl> parse_file_url(std::string_view input);
 
-}  // namespace vantrel::packages
+}  // namespace vantrel::url
