@@ -6,7 +6,7 @@
 // `f` runs on the blocking pool (the process's, or the one given); the awaiting coroutine
 // resumes on its own executor with f's result. `f` must not throw (return ErrorOr instead): an
 // exception escaping it terminates the process, as it would escape a pool thread. Cancelling
-// the awaiting coroutine completes the wait at once with the join error; `f` cannot be
+// the awaiting coroutine ends its wait at once, as a cancelled wait; `f` cannot be
 // interrupted, runs to its end, and its result is discarded.
 #pragma once
 
@@ -79,7 +79,7 @@ private:
     WaitQueue<Signature> waiter_;
 };
 
-// The job queued on the pool. If the pool drops it unrun, the wait ends with operation_aborted.
+// The job queued on the pool. If the pool drops it unrun, the wait ends without a result.
 template <class F>
 class BlockingJob {
 public:
@@ -90,7 +90,7 @@ public:
     BlockingJob& operator=(BlockingJob&&) = delete;
 
     ~BlockingJob() {
-        if (state_) state_->deliver(asio::error::operation_aborted, std::nullopt);
+        if (state_) state_->deliver({}, std::nullopt);
     }
 
     void operator()() noexcept {
@@ -120,8 +120,8 @@ struct BlockingInitiation {
     }
 };
 
-// Runs `f` on `pool` (the blocking pool's executor); the completion handler gets
-// f's result, or operation_aborted when cancelled or when the pool dropped the job.
+// Runs `f` on `pool` (the blocking pool's executor); the completion handler gets f's result,
+// operation_aborted when the wait was cancelled, or no result when the pool dropped the job.
 template <class F, class CompletionToken>
     requires std::invocable<F&>
 auto async_run_blocking(asio::any_io_executor pool, F f, CompletionToken&& token) {
@@ -154,17 +154,17 @@ Error blocking_join_error(boost::system::error_code ec);
 }  // namespace detail
 
 // What run_blocking gives for `f`: f's result as ErrorOr (an ErrorOr result as it is), whose
-// error is the join error ("Join error: ...") when the job did not complete: the pool dropped it
-// or the wait was cancelled.
+// error is the join error ("Join error: job was dropped") when the pool dropped the job unrun.
+// A cancelled wait ends the awaiting coroutine like any other cancelled wait of the runtime:
+// a task that is aborted while it waits ends as cancelled.
 template <class F>
 using BlockingOutcome = typename detail::Joined<detail::BlockingResult<F>>::type;
 
 template <class F>
     requires std::invocable<F&>
 asio::awaitable<BlockingOutcome<F>> run_blocking(F f, asio::any_io_executor pool = blocking_executor()) {
-    auto [ec, result] = co_await detail::async_run_blocking(std::move(pool), std::move(f),
-                                                            asio::as_tuple(asio::use_awaitable));
-    if (ec || !result) co_return make_error(detail::blocking_join_error(ec));
+    auto result = co_await detail::async_run_blocking(std::move(pool), std::move(f), asio::use_awaitable);
+    if (!result) co_return make_error(detail::blocking_join_error({}));
     if constexpr (std::is_void_v<detail::BlockingResult<F>>)
         co_return BlockingOutcome<F>{};
     else
