@@ -37,6 +37,7 @@
 #include "runtime/runtime.h"
 #include "runtime/select.h"
 #include "runtime/task.h"
+#include "subsystems/tov/agent/agent_registry.h"
 #include "subsystems/tov/agent/agent_socket_pair.h"
 #include "subsystems/tov/agent/app_server_process.h"
 #include "subsystems/tov/agent/session/connection.h"
@@ -59,6 +60,7 @@ protected:
         auto [tx, rx] = rt::oneshot<Shutdown>();
         shutdown_.emplace(std::move(tx));
         session.connection = std::make_unique<SessionConnection>(server_, std::move(rx));
+        session.registry = &registry;
         session.session_folder = temp / "session";
         session.history_folder = session.session_folder / ".codex" / "history";
         std::filesystem::create_directories(session.history_folder);
@@ -127,6 +129,8 @@ protected:
 
     rt::Runtime runtime{2};
     vantrel::testing::TempDir temp{"tov-agent-session"};
+    // The pending logins and session folders of this test alone.
+    AgentRegistry registry;
     AgentSession session;
     WsStreamPtr page;  // the page's side of the socket
 
