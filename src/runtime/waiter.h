@@ -90,11 +90,15 @@ public:
 
     // Never call with a primitive's lock held: submitting may destroy the handler
     // at once (its executor shut down), which may run arbitrary destructors.
+    //
+    // The outstanding work travels with the submitted function and ends where that runs (or
+    // where its context destroys it): once submitted, the handler may run and the last owner of
+    // its context go away before this call returns, so the completer keeps nothing of it.
     void complete(Args... args) && {
         ticket_ = {};
-        auto work = std::move(work_);
-        // `work` carries the never-blocking requirement fixed at construction.
-        work.execute([handler = std::move(handler_), ... args = std::move(args)]() mutable {
+        // Both carry the never-blocking requirement fixed at construction.
+        auto via = asio::prefer(work_, asio::execution::outstanding_work.untracked);
+        via.execute([work = std::move(work_), handler = std::move(handler_), ... args = std::move(args)]() mutable {
             std::move(handler)(std::move(args)...);
         });
     }
