@@ -325,8 +325,12 @@ TEST_F(ServerMessages, ResolvedClearsThePendingCommandApprovalButNotAnElicitatio
 }
 
 TEST_F(ServerMessages, AFailedWriteOfAnAnswerIsTheCallersError) {
-    start_agent_program(AppServerCommand{.program = "/bin/true", .args = {}, .working_folder = session.session_folder});
-    EXPECT_EQ(read_agent_line(), std::nullopt) << "the child has ended, its stdin with it";
+    // The child closes its stdin and says so. (An ended child's stdout can reach its end before
+    // the kernel has let go of the child's stdin, so the end of the output proves nothing.)
+    start_agent_program(AppServerCommand{.program = "/bin/sh",
+                                         .args = {"-c", "exec 0<&-; echo stdin-closed; exec sleep 60"},
+                                         .working_folder = session.session_folder});
+    ASSERT_EQ(read_agent_line(), "stdin-closed");
     receive(command_request(1));
     (void)read_page();
     const auto answered = run(answer_pending_approval(session, "session"));
