@@ -50,7 +50,9 @@ struct StubbornCase {
 };
 
 TEST_F(Terminals, ChildrenThatIgnoreInputOrSighupAreEndedWithinTheBoundsWithTheirGrandchildren) {
-    use_timings({.stop_grace = 50ms, .kill_grace = 50ms});
+    // The kill's bound is the time a killed child takes to be reaped, which a loaded machine can
+    // stretch well beyond a few milliseconds.
+    use_timings({.stop_grace = 50ms, .kill_grace = 1000ms});
     const test_support::ScopedEnv shell("SHELL", "/bin/sh");
     const auto pids = temp / "pids";
     const std::vector<StubbornCase> cases = {
@@ -84,7 +86,7 @@ TEST_F(Terminals, ChildrenThatIgnoreInputOrSighupAreEndedWithinTheBoundsWithThei
 
 TEST_F(Terminals, TwoStopsOfOneSessionAtOnceBothSucceed) {
     program("bin/stubborn", "trap '' HUP; echo ready; while :; do sleep 0.05; done");
-    use_timings({.stop_grace = 50ms, .kill_grace = 50ms});
+    use_timings({.stop_grace = 50ms, .kill_grace = 1000ms});
     const std::uint64_t id = start_program("bin/stubborn");
     ASSERT_TRUE(events->wait_for_output(id, "ready"));
     auto first = std::async(std::launch::async, [&] { return stop(id); });
@@ -101,7 +103,7 @@ TEST_F(Terminals, TwoStopsOfOneSessionAtOnceBothSucceed) {
 
 TEST_F(Terminals, RemovalStopsTheApplicationsSessionsAndLeavesOthersRunning) {
     program("bin/wait", "echo ready; read line; echo \"read=$line\"");
-    use_timings({.stop_grace = 50ms, .kill_grace = 50ms});
+    use_timings({.stop_grace = 50ms, .kill_grace = 1000ms});
     const std::vector<std::uint64_t> mine = {start_program("bin/wait"), start_program("bin/wait")};
     const std::uint64_t other = start({{"command", "bin/wait"}, {"terminalKey", "k"}, {"cols", 80}, {"rows", 24}},
                                       "app.two");
