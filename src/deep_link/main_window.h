@@ -16,6 +16,11 @@ public:
 
 // Shows the window, then unminimises and focuses it. Nothing happens without a window; a
 // refused show skips the other two; every failure is dropped.
-void focus_main_window(MainWindow* window);
+inline void focus_main_window(MainWindow* window) {
+    if (window == nullptr) return;
+    if (!window->show()) return;
+    (void)window->unminimize();
+    (void)window->set_focus();
+}
 
 }  // namespace vantrel::deep_link

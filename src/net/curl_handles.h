@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 
 #include <curl/curl.h>
 
@@ -30,6 +31,9 @@ using Mime = std::unique_ptr<curl_mime, MimeDeleter>;
 using Text = std::unique_ptr<char, TextDeleter>;
 
 // curl_global_init, once per process, before the first handle.
-void ensure_global_init();
+inline void ensure_global_init() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
 
 }  // namespace vantrel::net::curl

@@ -30,6 +30,7 @@
 // them had completed, select throws operation_aborted like any cancelled wait.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -133,7 +134,12 @@ constexpr std::array<std::size_t, sizeof...(Ops)> argument_offsets() {
     return offsets;
 }
 
-std::vector<std::size_t> shuffled(std::vector<std::size_t> indexes);
+// The ready indexes in a random order, so that no source is always served first.
+inline std::vector<std::size_t> shuffled(std::vector<std::size_t> indexes) {
+    thread_local std::minstd_rand generator{std::random_device{}()};
+    std::shuffle(indexes.begin(), indexes.end(), generator);
+    return indexes;
+}
 
 template <class... Ops, class Flat, std::size_t... I>
 SelectResult<OpResult<Ops>...> regroup(Flat& flat, std::index_sequence<I...>) {

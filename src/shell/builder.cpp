@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include <gtk/gtk.h>
+
 #include "base/log/log.h"
 #include "shell/schemes/app_scheme.h"
 #include "shell/schemes/app_url.h"
@@ -13,7 +15,6 @@
 #include "shell/bridge/page_call_key.h"
 #include "shell/shell_core.h"
 #include "shell/shell_texts.h"
-#include "shell/windows/window_icon.h"
 
 namespace vantrel::shell {
 
@@ -80,9 +81,25 @@ bool automation_requested(int argc, const char* const* argv) {
     return false;
 }
 
+namespace {
+
+// The icon that every window made from now on shows. Main thread, after GTK is initialised. An
+// icon whose pixels do not fill its size is left out.
+void set_default_window_icon(const WindowIcon& icon) {
+    constexpr int channels = 4;
+    if (icon.size <= 0 || icon.rgba.size() != static_cast<std::size_t>(icon.size) * icon.size * channels) return;
+    // The pixels live as long as the program: the image reads them where they are.
+    GdkPixbuf* image = gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.size, icon.size,
+                                                icon.size * channels, nullptr, nullptr);
+    gtk_window_set_default_icon(image);
+    g_object_unref(image);
+}
+
+}  // namespace
+
 ErrorOr<App> Builder::build(AppConfig config) && {
     if (!gtk_init_check(nullptr, nullptr)) return make_error("could not initialise GTK: no display");
-    if (config.default_window_icon) detail::set_default_window_icon(*config.default_window_icon);
+    if (config.default_window_icon) set_default_window_icon(*config.default_window_icon);
 
     auto commands = commands_ ? std::move(*commands_) : TRY(dispatch::CommandTable::create({}, {}));
     for (const auto area : shell_command_areas()) TRY(commands.add(area));

@@ -1,5 +1,6 @@
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include <fmt/format.h>
@@ -10,7 +11,6 @@
 #include "sdk/http/application_http_service.h"
 #include "sdk/http/exchange_reply.h"
 #include "sdk/http/handlers.h"
-#include "sdk/http/http_method.h"
 #include "sdk/http/http_texts.h"
 #include "sdk/http/http_url.h"
 #include "sdk/http/time_limit.h"
@@ -20,6 +20,20 @@ namespace vantrel::sdk::http::handlers {
 namespace {
 
 constexpr std::size_t max_header_name_bytes = 65535;
+
+// The method as it is sent: Unicode white space trimmed at both ends, ASCII letters in upper
+// case. Any HTTP token but TRACE and CONNECT is allowed, standard or not. Fails with "invalid
+// HTTP method: invalid HTTP method" or "HTTP method <METHOD> is not allowed".
+ErrorOr<std::string> parse_http_method(std::string_view text) {
+    std::string method(vantrel::text::trim(text));
+    for (char& c : method)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (!net::is_http_token(method))
+        return make_error(fmt::format(fmt::runtime(texts::invalid_method), texts::invalid_method_detail));
+    if (method == "TRACE" || method == "CONNECT")
+        return make_error(fmt::format(fmt::runtime(texts::method_not_allowed), method));
+    return method;
+}
 
 ErrorOr<std::optional<std::string>> request_body(const std::optional<std::string>& base64) {
     if (!base64) return std::optional<std::string>();

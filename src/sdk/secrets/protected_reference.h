@@ -19,7 +19,11 @@ struct ProtectedReference {
     std::string_view named_key;  // what follows the prefix; empty for `none`
 };
 
-ProtectedReference read_reference(std::string_view text);
+inline ProtectedReference read_reference(std::string_view text) {
+    if (text.starts_with(own_item_prefix)) return {ReferenceKind::own_item, text.substr(own_item_prefix.size())};
+    if (text.starts_with(bundle_prefix)) return {ReferenceKind::bundle, text.substr(bundle_prefix.size())};
+    return {ReferenceKind::none, {}};
+}
 
 // The reference that protecting `key` answers.
 inline std::string own_item_reference(std::string_view key) { return std::string(own_item_prefix).append(key); }

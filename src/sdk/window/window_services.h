@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include "shell/dispatch/command_call.h"
 #include "sdk/window/application_window_service.h"
@@ -16,6 +17,10 @@ struct WindowServices {
 };
 
 // Fails with the dispatcher's text when either is not managed.
-ErrorOr<WindowServices> window_services(const dispatch::CommandCall& call);
+inline ErrorOr<WindowServices> window_services(const dispatch::CommandCall& call) {
+    auto windows = TRY(call.service<ApplicationWindowService>("ApplicationWindowService"));
+    auto shell = TRY(call.service<WindowShell>("WindowShell"));
+    return WindowServices{std::move(windows), std::move(shell)};
+}
 
 }  // namespace vantrel::sdk::window

@@ -5,17 +5,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
 #include <system_error>
 
+#include "base/fs/read_file.h"
 #include "base/fs/unique_fd.h"
+#include "base/json/node.h"
 #include "base/text/utf8.h"
 #include "base/zip/archive.h"
 #include "base/zip/extract_all.h"
-#include "packages/application/extraction/archive_checks.h"
-#include "packages/application/extraction/extracted_manifest.h"
 #include "packages/application/extraction/extraction_texts.h"
 #include "packages/application/extraction/staging_folder.h"
+#include "packages/manifest/manifest_texts.h"
 
 namespace vantrel::packages::extraction {
 
@@ -40,6 +42,45 @@ ErrorOr<zip::Archive> open_archive(const stdfs::path& path) {
     auto archive = zip::Archive::open(std::move(fd), shown(path), {.max_entries = max_entries});
     if (!archive) return make_error(texts::could_not_read(shown(path), archive.error().chain()));
     return archive;
+}
+
+// The checks that come before anything is written: at most max_entries entries (as the end
+// records declare them: the archive is opened with that limit, so that a larger directory is
+// never read), each entry's local header there, and the declared uncompressed sizes, summed in
+// archive order, at most max_total_size (a sum that overflows 64 bits is over it). The first
+// failure's text.
+ErrorOr<void> check_archive_before_writing(const zip::Archive& archive) {
+    const auto& entries = archive.entries();
+    if (archive.declared_entries() > max_entries) return make_error(texts::too_many_entries());
+    std::uint64_t total = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (auto header = archive.check_local_header(i); !header)
+            return make_error(texts::could_not_inspect_entry(i, header.error().chain()));
+        if (__builtin_add_overflow(total, entries[i].uncompressed_size, &total) || total > max_total_size)
+            return make_error(texts::over_size_limit());
+    }
+    return {};
+}
+
+// The check that ends an extraction: the "id" of the manifest at the top of `package`, the file
+// read as UTF-8, parsed as JSON, an object whose "id" is a string (any string, the empty one too;
+// the rest of the manifest is discovery's to check). Texts name the manifest as lying in
+// `shown_as`, the folder the package is unpacked for.
+ErrorOr<std::string> read_extracted_manifest_id(const stdfs::path& package, const stdfs::path& shown_as) {
+    const std::string manifest_shown = text::from_utf8_lossy((shown_as / packages::texts::manifest_file_name).native());
+    auto text = fs::read_file(package / packages::texts::manifest_file_name);
+    if (!text) return make_error(texts::could_not_read(manifest_shown, text.error().message));
+    if (!text::is_valid_utf8(*text))
+        return make_error(texts::could_not_read(manifest_shown, packages::texts::not_utf8));
+    auto manifest = json::parse(*text);
+    if (!manifest) return make_error(texts::could_not_parse(manifest_shown, manifest.error().message));
+    // As in the JSON value, the last of repeated "id" members is the one that counts.
+    const json::Node* id = nullptr;
+    if (manifest->kind() == json::Node::Kind::object)
+        for (const auto& [key, value] : manifest->members())
+            if (key == "id") id = &value;
+    if (id == nullptr || id->kind() != json::Node::Kind::string) return make_error(texts::no_valid_id(manifest_shown));
+    return id->as_string();
 }
 
 // The destination's own entry, the trailing separators dropped so that a link is looked at

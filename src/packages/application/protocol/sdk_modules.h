@@ -2,6 +2,7 @@
 // whose bytes come from the program's embedded build.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -18,9 +19,16 @@ inline constexpr std::array<std::string_view, 24> sdk_module_names{
     "application-worker.html", "application-worker-frame.js", "application-worker.js"};
 
 // Exact and case-sensitive; a name with a folder in it is none of them.
-bool is_sdk_module_name(std::string_view name);
+inline bool is_sdk_module_name(std::string_view name) {
+    return std::ranges::find(sdk_module_names, name) != sdk_module_names.end();
+}
 
 // By the name's ending: ".css", ".ttf" and ".html" have their own, the rest are scripts.
-std::string_view sdk_module_content_type(std::string_view name);
+inline std::string_view sdk_module_content_type(std::string_view name) {
+    if (name.ends_with(".css")) return "text/css; charset=utf-8";
+    if (name.ends_with(".ttf")) return "font/ttf";
+    if (name.ends_with(".html")) return "text/html; charset=utf-8";
+    return "text/javascript; charset=utf-8";
+}
 
 }  // namespace vantrel::packages

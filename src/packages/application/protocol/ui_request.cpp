@@ -1,5 +1,7 @@
 #include "packages/application/protocol/ui_request.h"
 
+#include <utility>
+
 #include <boost/url/parse.hpp>
 
 #include "base/fs/read_file.h"
@@ -8,14 +10,29 @@
 #include "packages/application/protocol/application_asset.h"
 #include "packages/application/protocol/protocol_texts.h"
 #include "packages/application/protocol/sdk_modules.h"
-#include "packages/application/protocol/ui_response.h"
 #include "packages/application/protocol/view_theme.h"
+#include "shell/schemes/served_file_response.h"
 
 namespace vantrel::packages {
 
 namespace {
 
 constexpr std::string_view sdk_prefix = "sdk/";
+
+// Every answer, success or error, carries the headers of shell::served_file_response. SDK modules
+// and error texts are readable from any origin; a package's own files only from the package's own
+// origin.
+
+// 200 with the content type and the body.
+shell::SchemeResponse ui_success_response(std::string_view content_type, std::string body,
+                                          shell::FileReaders readers = shell::FileReaders::any_origin) {
+    return shell::served_file_response(200, content_type, std::move(body), readers);
+}
+
+// `status` with the message as a plain-text body, whatever the request's method.
+shell::SchemeResponse ui_error_response(int status, std::string_view message) {
+    return shell::served_file_response(status, "text/plain; charset=utf-8", std::string(message));
+}
 
 // A URL path without its leading "/" characters, percent-decoded; nothing when that is not UTF-8.
 std::optional<std::string> decoded_path(std::string_view path) {

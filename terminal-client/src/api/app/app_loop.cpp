@@ -8,7 +8,6 @@
 #include <boost/asio/deferred.hpp>
 #include <boost/asio/post.hpp>
 
-#include "api/app/frame_drawing.h"
 #include "api/protocol/key_form.h"
 #include "api/keys/key_names.h"
 #include "api/app/key_table.h"
@@ -37,6 +36,22 @@ using trace::Level;
 inline constexpr std::string_view kQueueClosed = "the message queue of the application closed";
 inline constexpr std::string_view kFetchNotPosted = "the command's key post could not be queued";
 inline constexpr std::string_view kRequestDropped = "the request was dropped before it ran";
+
+// One frame of the session: the terminal adapted to its current size, the stored screen drawn
+// into a fresh buffer, and the cells that changed written out. Fails only when the terminal
+// cannot be measured or written to. A stored reply that cannot be drawn (a key the drawing needs
+// is missing) leaves the frame on the screen as it was: such a reply is usually a step of the
+// session ("cmd", "close") that the next reply replaces.
+ErrorOr<void> draw_frame(App& app, term::Terminal& terminal) {
+    TRY(terminal.autoresize());
+    term::TerminalSize size = terminal.size();
+    term::Buffer frame(size.width, size.height);
+    if (auto drawn = render_screen(app, frame); !drawn) {
+        TUIOSTREL_TRACE(app.debug, Level::debug, "Screen not drawn", {{"reason", drawn.error().chain()}});
+        return {};
+    }
+    return terminal.present(std::move(frame));
+}
 
 // What the loop holds besides the App: messages taken out of the queue while a request was open.
 // They come before the queue.

@@ -1,11 +1,15 @@
 #include "api/screen/render_screen.h"
 
-#include "api/screen/draw_text_runs.h"
+#include <span>
+
+#include "api/screen/cell_writing.h"
 #include "api/screen/screen_model.h"
 #include "api/screen/screen_overlays.h"
 #include "api/screen/wrap_field.h"
 #include "base/log/log.h"
 #include "component/field_drawing.h"
+#include "component/field_text.h"
+#include "ffw/attribute_styles.h"
 #include "ffw/palette.h"
 
 namespace tuiostrel {
@@ -33,6 +37,22 @@ void fill_background(term::Buffer& frame) {
             term::Cell& cell = frame.at(x, y);
             cell.fg = palette::kBlack;
             cell.bg = palette::kBlack;
+        }
+    }
+}
+
+// Protected text runs (output text, the key legend, the message and the position indicator), in
+// order, each over the earlier ones. A run with a hidden attribute changes no cell; a run that
+// reaches the edge of the frame loses the rest of its characters.
+void draw_text_runs(std::span<const TextRun> runs, term::Buffer& frame) {
+    for (const TextRun& run : runs) {
+        if (is_hidden_attribute(run.attribute)) continue;
+        const term::Style style = text_run_style(run.attribute);
+        std::uint32_t x = run.x;
+        for (char32_t ch : field_text::decode(run.text)) {
+            if (!frame.contains(x, run.y)) break;
+            write_cell(frame.at(static_cast<std::uint16_t>(x), run.y), field_text::encode(ch), style);
+            ++x;
         }
     }
 }

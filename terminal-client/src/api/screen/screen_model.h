@@ -2,16 +2,26 @@
 // legend, the message and the position indicator.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "api/app.h"
-#include "api/screen/text_run.h"
 #include "base/error.h"
 
 namespace tuiostrel {
 
 inline constexpr std::string_view kBrightAttribute = "22";  // message and position indicator
+
+// One run of text on the screen, drawn left to right, one character per cell.
+struct TextRun {
+    std::string text;       // UTF-8
+    std::string attribute;  // a display attribute code, "20" to "3F"
+    std::uint16_t x = 0;    // the cell of the first character
+    std::uint16_t y = 0;
+    friend bool operator==(const TextRun&, const TextRun&) = default;
+};
 
 struct ScreenModel {
     std::vector<TextRun> output;

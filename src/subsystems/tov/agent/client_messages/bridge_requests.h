@@ -3,6 +3,7 @@
 // requests are recognised by the login bridge.)
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "base/json/value.h"
@@ -30,6 +31,8 @@ BridgeRequest bridge_request_of(const ClientFrame& frame);
 BridgeRequest bridge_request_of(std::string_view text);
 
 // {"message": message, "type": "bridge/error"}
-json::Value bridge_error_frame(std::string_view message);
+inline json::Value bridge_error_frame(std::string_view message) {
+    return json::Value{{"message", std::string(message)}, {"type", "bridge/error"}};
+}
 
 }  // namespace vantrel::tov

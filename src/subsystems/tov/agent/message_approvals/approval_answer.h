@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "base/json/value.h"
 
@@ -16,6 +17,8 @@ struct ApprovalAnswer {
 };
 
 // {"id": id, "jsonrpc": "2.0", "result": result}
-[[nodiscard]] json::Value approval_response(std::int64_t id, json::Value result);
+[[nodiscard]] inline json::Value approval_response(std::int64_t id, json::Value result) {
+    return json::Value{{"id", id}, {"jsonrpc", "2.0"}, {"result", std::move(result)}};
+}
 
 }  // namespace vantrel::tov

@@ -1,13 +1,36 @@
 #include "subsystems/tov/agent/message_approvals/registration.h"
 
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "subsystems/tov/agent/message_approvals/annotation.h"
-#include "subsystems/tov/agent/message_approvals/elicitation_params.h"
+#include "subsystems/tov/agent/message_approvals/json_members.h"
 #include "subsystems/tov/agent/message_approvals/scope_key.h"
 #include "subsystems/tov/agent/message_approvals/stored_answers.h"
 
 namespace vantrel::tov {
+
+namespace {
+
+// "/params/mode" of an MCP elicitation when it is a text, else "form".
+std::string elicitation_mode(const json::Value& message) {
+    auto mode = text_at(message, "/params/mode");
+    return mode ? std::move(*mode) : std::string("form");
+}
+
+// The text items of the elicitation's "/params/_meta/persist", in order; none when that is not an
+// array.
+std::vector<std::string> elicitation_persist_options(const json::Value& message) {
+    std::vector<std::string> options;
+    const json::Value* persist = value_at(message, "/params/_meta/persist");
+    if (persist == nullptr || !persist->is_array()) return options;
+    for (const auto& item : *persist)
+        if (item.is_string()) options.push_back(item.get<std::string>());
+    return options;
+}
+
+}  // namespace
 
 ApprovalRecord approval_record(const ApprovalRequest& request, json::Value message, const StoredAnswers& stored) {
     std::string scope_key = approval_scope_key(request.kind, message);
