@@ -69,9 +69,7 @@ asio::awaitable<ErrorOr<void>> on_line(AgentSession& session, boost::system::err
     co_return co_await auto_answer_stored_approval(session);
 }
 
-}  // namespace
-
-asio::awaitable<ErrorOr<void>> run_agent_session_loop(AgentSession& session) {
+asio::awaitable<ErrorOr<void>> run_loop(AgentSession& session) {
     for (;;) {
         auto raced = co_await session.connection->next_or(session.process->async_read_line(asio::deferred));
         if (raced.other && raced.other_first) {
@@ -91,6 +89,17 @@ asio::awaitable<ErrorOr<void>> run_agent_session_loop(AgentSession& session) {
             if (!handled) co_return handled;
         }
     }
+}
+
+}  // namespace
+
+asio::awaitable<ErrorOr<void>> run_agent_session_loop(AgentSession& session) {
+    auto ended = co_await run_loop(session);
+    // A write to the page that failed because the page went away meanwhile (its close frame
+    // cancels a write under way, or its end comes a moment after the failed write) ends the
+    // session as the page's going away does.
+    if (!ended && session.connection->send_failed()) co_return ErrorOr<void>{};
+    co_return ended;
 }
 
 }  // namespace vantrel::tov

@@ -331,7 +331,8 @@ TEST_F(SessionLoop, ACloseFrameEndsTheLoopWhileThePageKeepsItsConnection) {
     ASSERT_TRUE(runtime.block_on(agent_testing::send_close_keeping_tcp(page)));
     EXPECT_TRUE(test_support::poll_until(test_support::kEventLimit, [&] { return loop_.finished(); }));
     EXPECT_TRUE(runtime.block_on(agent_testing::close_answered(page)));
-    EXPECT_TRUE(outcome());
+    const auto ended = outcome();
+    EXPECT_TRUE(ended) << ended.error().chain();
 }
 
 TEST_F(SessionLoop, ThePageGoingAwayEndsNormally) {
