@@ -68,8 +68,9 @@ public:
         auto responder = std::make_shared<BodyReply>();
         auto reply = responder->promise.get_future();
         const std::string arguments = nlohmann::json{{"applicationId", "bench.app"}, {"request", {{"url", url}}}}.dump();
-        dispatch::NativeCall call{"application_http_request", *json::parse(arguments), "main", "main", true, responder};
-        dispatch::dispatch_native_command(table_, std::move(call), {services_, runtime_.executor()});
+        dispatch::CommandCall call{"application_http_request", *json::parse(arguments), {"main", "main"}, responder,
+                                   {services_, runtime_.executor()}};
+        dispatch::dispatch_command(table_, std::move(call));
         return reply.get();
     }
 

@@ -70,8 +70,9 @@ public:
         auto responder = std::make_shared<Reply>();
         auto reply = responder->promise.get_future();
         const std::string arguments = nlohmann::json{{"applicationId", "bench.app"}, {"request", request}}.dump();
-        dispatch::NativeCall call{std::move(command), *json::parse(arguments), "main", "main", true, responder};
-        dispatch::dispatch_native_command(table_, std::move(call), {services_, runtime_.executor()});
+        dispatch::CommandCall call{std::move(command), *json::parse(arguments), {"main", "main"}, responder,
+                                   {services_, runtime_.executor()}};
+        dispatch::dispatch_command(table_, std::move(call));
         return reply;
     }
 

@@ -97,8 +97,9 @@ int main(int argc, char** argv) {
             auto done = reply->promise.get_future();
             auto arguments = json::parse(call_text);
             if (!arguments) std::abort();
-            dispatch::NativeCall call{"application_storage_write", std::move(*arguments), "main", "main", true, reply};
-            if (!dispatch::dispatch_native_command(*table, std::move(call), environment) || !done.get()) std::abort();
+            dispatch::CommandCall call{"application_storage_write", std::move(*arguments), {"main", "main"}, reply,
+                                       environment};
+            if (!dispatch::dispatch_command(*table, std::move(call)) || !done.get()) std::abort();
         };
         auto direct_write = [&] {
             if (!fs::write_file_atomically(baseline_file, stored)) std::abort();

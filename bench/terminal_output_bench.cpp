@@ -258,7 +258,7 @@ int main(int argc, char** argv) {
     constexpr int builds = 2000;
     std::size_t sink = 0;
     const auto build_start = Clock::now();
-    const sdk::terminal::DataEvents events(label);
+    const sdk::ByteDataEvents events = sdk::terminal::data_events(label);
     for (int i = 0; i < builds; ++i) sink += events(chunk).size();
     const double build_us = seconds_since(build_start) * 1e6 / builds;
     const double raw_us = static_cast<double>(sdk::terminal::output_chunk_size) / (raw_mbps.median() * 1e6) * 1e6;

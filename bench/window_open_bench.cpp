@@ -126,8 +126,9 @@ double command_window(const shell::AppHandle& app, const dispatch::CommandTable&
     auto responder = std::make_shared<PromisedReply>();
     auto reply = responder->promise.get_future();
     const auto start = Clock::now();
-    dispatch::NativeCall call{"application_window_open", *json::parse(request), "main", "main", true, responder};
-    if (!dispatch::dispatch_native_command(table, std::move(call), {app.managed_services(), app.runtime().executor()}))
+    dispatch::CommandCall call{"application_window_open", *json::parse(request), {"main", "main"}, responder,
+                               {app.managed_services(), app.runtime().executor()}};
+    if (!dispatch::dispatch_command(table, std::move(call)))
         std::exit(1);
     const std::string id = reply.get();
     if (id.empty()) std::exit(1);

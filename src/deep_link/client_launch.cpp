@@ -2,12 +2,12 @@
 
 #include <sys/stat.h>
 
-#include <boost/asio/post.hpp>
 #include <fmt/format.h>
 
 #include "packages/paths/application_roots.h"
 #include "deep_link/launch_admission.h"
 #include "base/program_version.h"
+#include "runtime/blocking.h"
 #include "runtime/spawn/spawn.h"
 #include "runtime/runtime.h"
 
@@ -69,7 +69,7 @@ ErrorOr<void> launch_platform_client(PlatformClientLaunch launch) {
 
 void submit_platform_client_launch(rt::Runtime& runtime, PlatformClientLaunch launch) {
     auto work = [launch = std::move(launch)]() mutable { (void)launch_platform_client(std::move(launch)); };
-    boost::asio::post(runtime.blocking_executor(), std::move(work));
+    rt::run_blocking_detached(std::move(work), runtime.blocking_executor());
 }
 
 }  // namespace vantrel::deep_link

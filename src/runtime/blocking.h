@@ -3,6 +3,10 @@
 //   auto work = [path] { return read_whole_file(path); };  // named: see runtime.h about g++ 12
 //   auto bytes = co_await rt::run_blocking(std::move(work));
 //
+// or, for work that nobody waits for and that reports its own outcome:
+//
+//   rt::run_blocking_detached(std::move(job), runtime.blocking_executor());
+//
 // `f` runs on the blocking pool (the process's, or the one given); the awaiting coroutine
 // resumes on its own executor with f's result. `f` must not throw (return ErrorOr instead): an
 // exception escaping it terminates the process, as it would escape a pool thread. Cancelling
@@ -169,6 +173,15 @@ asio::awaitable<BlockingOutcome<F>> run_blocking(F f, asio::any_io_executor pool
         co_return BlockingOutcome<F>{};
     else
         co_return std::move(*result);
+}
+
+// Runs `f` on the blocking pool and waits for nothing: `f` answers whoever needs its outcome
+// itself. A job that the pool drops unrun (the pool has stopped) is destroyed unrun. `f` must
+// not throw, as for run_blocking.
+template <class F>
+    requires std::invocable<F&>
+void run_blocking_detached(F f, asio::any_io_executor pool = blocking_executor()) {
+    asio::post(pool, std::move(f));
 }
 
 }  // namespace vantrel::rt

@@ -98,12 +98,13 @@ constexpr std::string_view dispatch_start = "window.__VANTREL__ && window.__VANT
 constexpr std::string_view dispatch_payload = ",\"payload\":";
 constexpr std::string_view dispatch_end = "});";
 
-template <class Json>
-std::string dispatch_script(const std::string& event, const Json& payload) {
+// The dispatch of `event` to the page's listeners; `append_payload` writes the payload's JSON.
+template <class AppendPayload>
+std::string dispatch_script(const std::string& event, AppendPayload append_payload) {
     std::string out(dispatch_start);
     append_script_json(out, nlohmann::json(event));
     out += dispatch_payload;
-    append_script_json(out, payload);
+    append_payload(out);
     out += dispatch_end;
     return out;
 }
@@ -128,16 +129,11 @@ std::string reply_json(const ErrorOr<nlohmann::ordered_json>& answer) {
 }
 
 std::string event_dispatch_script(const std::string& event, const nlohmann::json& payload) {
-    return dispatch_script(event, payload);
+    return dispatch_script(event, [&payload](std::string& out) { append_script_json(out, payload); });
 }
 
 std::string event_dispatch_script_from_text(const std::string& event, std::string_view payload_json) {
-    std::string out(dispatch_start);
-    append_script_json(out, nlohmann::json(event));
-    out += dispatch_payload;
-    append_script_safe(out, payload_json);
-    out += dispatch_end;
-    return out;
+    return dispatch_script(event, [payload_json](std::string& out) { append_script_safe(out, payload_json); });
 }
 
 }  // namespace vantrel::shell

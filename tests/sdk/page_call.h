@@ -36,8 +36,8 @@ inline std::future<PageReply> start_from_main_page(const dispatch::CommandTable&
                                                    std::string command, std::string_view arguments) {
     auto responder = std::make_shared<PromisedReply>();
     auto reply = responder->promise.get_future();
-    dispatch::NativeCall native{std::move(command), *json::parse(arguments), "main", "main", true, responder};
-    EXPECT_TRUE(dispatch::dispatch_native_command(table, std::move(native), environment));
+    dispatch::CommandCall call{std::move(command), *json::parse(arguments), {"main", "main"}, responder, environment};
+    EXPECT_TRUE(dispatch::dispatch_command(table, std::move(call)));
     return reply;
 }
 

@@ -17,10 +17,10 @@ struct TestCommands {
     std::function<void(const dispatch::CommandCall& call, json::Value arguments)> handle;
 };
 
-inline void start_test_command(const dispatch::CommandRow& /*row*/, dispatch::CommandCall call,
-                               json::CallBody arguments) {
+inline void start_test_command(const dispatch::CommandRow& /*row*/, dispatch::CommandCall call) {
     const auto commands = call.find_service<TestCommands>();
     if (!commands) return call.responder()->reject("no test commands are managed");
+    const json::CallBody arguments = call.take_arguments();
     const auto* node = std::get_if<json::Node>(&arguments);
     commands->handle(call, node ? node->to_value() : json::Value(nullptr));
 }

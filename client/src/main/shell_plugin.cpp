@@ -35,8 +35,7 @@ constexpr dispatch::CallerRule capability_pages{capability_windows};
 boost::asio::awaitable<dispatch::Reply> open_with_default(dispatch::CommandCall call, OpenArgs args) {
     // Only the default application opens things here; no program is named by a page.
     if (args.with) co_return make_error("command shell|open: opening with a named program is not supported");
-    auto opened = process::open_with_default_application(args.path);
-    if (!opened) co_return make_error(opened.error());
+    CO_TRY(process::open_with_default_application(args.path));
     co_return json::OrderedValue(nullptr);
 }
 

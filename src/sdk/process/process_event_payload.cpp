@@ -3,7 +3,6 @@
 #include <type_traits>
 #include <variant>
 
-#include "base/json/byte_list.h"
 #include "base/json/value.h"
 
 namespace vantrel::sdk::process {
@@ -12,8 +11,6 @@ namespace {
 
 using system::ProcessEvent;
 using system::ProcessState;
-
-constexpr std::string_view output_tail = R"(,"code":null,"message":null})";
 
 struct Members {
     const char* kind;
@@ -35,21 +32,9 @@ Members state_members(const ProcessState& state) {
         state.value);
 }
 
-std::string head_of(std::string_view application_id, std::uint64_t process_id, const char* kind) {
-    const json::OrderedValue head{{"applicationId", application_id}, {"processId", process_id}, {"kind", kind}};
-    std::string text = json::write(head);
-    text.pop_back();  // the closing brace: the members after "kind" follow
-    text += R"(,"data":)";
-    return text;
-}
-
-std::string output_payload(const std::string& head, const std::string& bytes) {
-    std::string text;
-    text.reserve(head.size() + bytes.size() * 4 + 2 + output_tail.size());
-    text += head;
-    json::append_byte_list(text, bytes);
-    text += output_tail;
-    return text;
+ByteDataEvents output_events(std::string_view application_id, std::uint64_t process_id, const char* kind) {
+    return ByteDataEvents(
+        json::OrderedValue{{"applicationId", application_id}, {"processId", process_id}, {"kind", kind}});
 }
 
 }  // namespace
@@ -57,12 +42,12 @@ std::string output_payload(const std::string& head, const std::string& bytes) {
 ProcessEventPayloads::ProcessEventPayloads(std::string_view application_id, std::uint64_t process_id)
     : application_id_(application_id),
       process_id_(process_id),
-      stdout_head_(head_of(application_id, process_id, "stdout")),
-      stderr_head_(head_of(application_id, process_id, "stderr")) {}
+      stdout_(output_events(application_id, process_id, "stdout")),
+      stderr_(output_events(application_id, process_id, "stderr")) {}
 
 std::string ProcessEventPayloads::operator()(const ProcessEvent& event) const {
-    if (const auto* out = std::get_if<ProcessEvent::Stdout>(&event.value)) return output_payload(stdout_head_, out->bytes);
-    if (const auto* err = std::get_if<ProcessEvent::Stderr>(&event.value)) return output_payload(stderr_head_, err->bytes);
+    if (const auto* out = std::get_if<ProcessEvent::Stdout>(&event.value)) return stdout_(std::string_view(out->bytes));
+    if (const auto* err = std::get_if<ProcessEvent::Stderr>(&event.value)) return stderr_(std::string_view(err->bytes));
     Members m = std::visit(
         [](const auto& e) -> Members {
             using E = std::decay_t<decltype(e)>;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "sdk/byte_data_events.h"
 #include "system/supervision/process_event.h"
 
 namespace vantrel::sdk::process {
@@ -23,8 +24,8 @@ public:
 private:
     std::string application_id_;
     std::uint64_t process_id_;
-    std::string stdout_head_;  // up to and including `"data":`
-    std::string stderr_head_;
+    ByteDataEvents stdout_;
+    ByteDataEvents stderr_;
 };
 
 [[nodiscard]] std::string process_event_payload(std::string_view application_id, std::uint64_t process_id,

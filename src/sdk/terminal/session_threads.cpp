@@ -17,7 +17,7 @@ namespace {
 
 void read_output(const SessionTable& table, const SessionLabel& label, const UniqueFd& output) {
     std::array<std::byte, output_chunk_size> buffer;
-    const DataEvents events(label);
+    const ByteDataEvents events = data_events(label);
     // Shared with the events still on their way, which may be taken after the reader has ended.
     const auto credit = std::make_shared<OutputCredit>();
     for (;;) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "sdk/byte_data_events.h"
 #include "shell/dispatch/page_events.h"
 
 namespace vantrel::sdk::terminal {
@@ -29,14 +30,7 @@ struct SessionLabel {
 
 // The "data" events of one session: the members before "data" are written once, and each
 // chunk's bytes straight into the text, each a number 0 to 255, in order.
-class DataEvents {
-public:
-    explicit DataEvents(const SessionLabel& label);
-    [[nodiscard]] std::string operator()(std::span<const std::byte> bytes) const;
-
-private:
-    std::string head_;  // up to and including `"data":`
-};
+[[nodiscard]] ByteDataEvents data_events(const SessionLabel& label);
 
 // "data": the bytes, each a number 0 to 255, in order.
 [[nodiscard]] std::string data_event(const SessionLabel& label, std::span<const std::byte> bytes);

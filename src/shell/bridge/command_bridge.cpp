@@ -93,15 +93,8 @@ void CommandBridge::on_script_message(const std::string& webview_label, JSCValue
         return;
     }
 
-    auto responder = replying(message->command, pending);
-    const bool sole_webview = webview_label == window_label;
-    route(dispatch::NativeCall{.command = std::move(message->command),
-                               .arguments = std::move(message->args),
-                               .webview_label = webview_label,
-                               .window_label = std::move(window_label),
-                               .sole_webview_of_window = sole_webview,
-                               .responder = std::move(responder),
-                               .url = std::move(caller.current_url)});
+    route(page_call(std::move(message->command), std::move(message->args), webview_label, std::move(window_label),
+                    std::move(caller.current_url), std::move(pending)));
 }
 
 void CommandBridge::on_link_message(const std::string& webview_label, JSCValue* value,
@@ -114,34 +107,42 @@ void CommandBridge::on_link_message(const std::string& webview_label, JSCValue* 
         return;
     }
     const char* uri = webkit_web_view_get_uri(webview->view);
-    route(dispatch::NativeCall{.command = std::string(link_open_command),
-                               .arguments = std::move(*args),
-                               .webview_label = webview_label,
-                               .window_label = webview->window_label,
-                               .sole_webview_of_window = webview_label == webview->window_label,
-                               .responder = replying(std::string(link_open_command), pending),
-                               .url = uri ? uri : ""});
+    route(page_call(std::string(link_open_command), std::move(*args), webview_label, webview->window_label,
+                    uri ? uri : "", std::move(pending)));
 }
 
-void CommandBridge::route(dispatch::NativeCall call) {
-    if (call.command.find('|') != std::string::npos) {
+dispatch::CommandCall CommandBridge::page_call(std::string command, json::CallBody arguments,
+                                               const std::string& webview_label, std::string window_label,
+                                               std::string url, std::shared_ptr<PendingReply> pending) const {
+    const bool sole_webview = webview_label == window_label;
+    auto responder = replying(command, std::move(pending));
+    return dispatch::CommandCall(std::move(command), std::move(arguments),
+                                 dispatch::CallingPage{.webview_label = webview_label,
+                                                       .window_label = std::move(window_label),
+                                                       .sole_webview_of_window = sole_webview,
+                                                       .url = std::move(url)},
+                                 std::move(responder), setup_.environment);
+}
+
+void CommandBridge::route(dispatch::CommandCall call) {
+    if (call.command().find('|') != std::string::npos) {
         // The shell's own commands: from the program's own pages on the bridge, from any page
         // for a link click, as the command access admits them.
-        const CommandCaller caller{call.window_label, call.webview_label, call.url, is_app_url(call.url)};
-        std::optional<Admission> admission = setup_.access ? setup_.access->admit(call.command, caller) : std::nullopt;
-        if (!admission) return call.responder->reject(texts::not_allowed_by_acl(call.command));
-        if (!setup_.commands->find(call.command)) return call.responder->reject(texts::command_not_found(call.command));
-        call.scopes = std::move(admission->scopes);
+        const CommandCaller caller{call.window(), call.webview(), call.url(), is_app_url(call.url())};
+        std::optional<Admission> admission = setup_.access ? setup_.access->admit(call.command(), caller) : std::nullopt;
+        if (!admission) return call.responder()->reject(texts::not_allowed_by_acl(call.command()));
+        if (!setup_.commands->find(call.command()))
+            return call.responder()->reject(texts::command_not_found(call.command()));
+        call.admit(std::move(admission->scopes));
     }
-    dispatch_page_call(*setup_.commands, std::move(call), setup_.environment);
+    dispatch_page_call(*setup_.commands, std::move(call));
 }
 
-void dispatch_page_call(const dispatch::CommandTable& table, dispatch::NativeCall call,
-                        const dispatch::CommandEnvironment& environment) {
-    const auto responder = call.responder;
-    std::string command = call.command;  // the not-found reply names it
-    if (!dispatch::dispatch_native_command(table, std::move(call), environment))
-        responder->reject(texts::command_not_found(command));
+void dispatch_page_call(const dispatch::CommandTable& table, dispatch::CommandCall call) {
+    // The dispatcher leaves a call it has no row for unanswered: it is not found.
+    const auto responder = call.responder();
+    std::string command = call.command();
+    if (!dispatch::dispatch_command(table, std::move(call))) responder->reject(texts::command_not_found(command));
 }
 
 }  // namespace vantrel::shell::detail

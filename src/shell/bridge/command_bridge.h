@@ -31,8 +31,7 @@ struct BridgeSetup {
 
 // Hands a call to its row, or refuses it as not found when the table has none. Every call is
 // answered, or kept by its handler.
-void dispatch_page_call(const dispatch::CommandTable& table, dispatch::NativeCall call,
-                        const dispatch::CommandEnvironment& environment);
+void dispatch_page_call(const dispatch::CommandTable& table, dispatch::CommandCall call);
 
 class CommandBridge {
 public:
@@ -47,11 +46,15 @@ public:
     // as a call of "opener|open_url" by the page's window and its own URL.
     void on_link_message(const std::string& webview_label, JSCValue* value, WebKitScriptMessageReply* reply);
     // Main thread: a call that passed the page checks.
-    void route(dispatch::NativeCall call);
+    void route(dispatch::CommandCall call);
 
 private:
     std::shared_ptr<PendingReply> pending_reply(JSCValue* value, WebKitScriptMessageReply* reply) const;
     std::shared_ptr<Responder> replying(std::string command, std::shared_ptr<PendingReply> pending) const;
+    // The call of `command` from the page in `webview_label`, answered through `pending`.
+    dispatch::CommandCall page_call(std::string command, json::CallBody arguments, const std::string& webview_label,
+                                    std::string window_label, std::string url,
+                                    std::shared_ptr<PendingReply> pending) const;
 
     BridgeSetup setup_;
     std::shared_ptr<MainThread> main_;

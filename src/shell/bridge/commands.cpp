@@ -6,10 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include <boost/asio/post.hpp>
-
 #include "base/json/call_arguments.h"
 #include "base/json/value.h"
+#include "runtime/blocking.h"
 #include "runtime/runtime.h"
 #include "runtime/spawn/opener.h"
 #include "shell/access/url_scope.h"
@@ -60,7 +59,7 @@ void open_target(const dispatch::CommandCall& call, std::string target) {
             responder->reject(opened.error().message);
         }
     };
-    boost::asio::post((*shell)->runtime.blocking_executor(), std::move(open));
+    rt::run_blocking_detached(std::move(open), (*shell)->runtime.blocking_executor());
 }
 
 void open_url(const dispatch::CommandCall& call, OpenUrl args) {

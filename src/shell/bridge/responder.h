@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/error.h"
-#include "shell/dispatch/native_call.h"
+#include "shell/dispatch/command_call.h"
 
 namespace vantrel::shell {
 

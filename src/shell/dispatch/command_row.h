@@ -33,7 +33,6 @@
 #include "base/json/call_arguments.h"
 #include "base/json/value.h"
 #include "shell/dispatch/command_call.h"
-#include "shell/dispatch/native_call.h"
 
 namespace vantrel::dispatch {
 
@@ -71,7 +70,7 @@ enum class Runs : std::uint8_t {
 struct CommandRow;
 
 // Reads the arguments, checks the permission, and runs the handler, which answers the call.
-using StartCommand = void (*)(const CommandRow& row, CommandCall call, json::CallBody arguments);
+using StartCommand = void (*)(const CommandRow& row, CommandCall call);
 
 struct CommandRow {
     std::string_view name;
@@ -163,10 +162,10 @@ boost::asio::awaitable<void> run_task(CommandCall call, ArgsOf<handler> args) {
 }
 
 template <auto handler>
-void start(const CommandRow& row, CommandCall call, json::CallBody arguments) {
+void start(const CommandRow& row, CommandCall call) {
     using Args = ArgsOf<handler>;
     const auto& responder = call.responder();
-    auto args = json::read_arguments<Args>(call.command(), std::move(arguments));
+    auto args = json::read_arguments<Args>(call.command(), call.take_arguments());
     if (!args) return responder->reject(std::move(args.error().message));
     if constexpr (NamesApplication<Args>) {
         if (!row.permission.name.empty()) {

@@ -35,26 +35,24 @@ void start_task(const boost::asio::any_io_executor& executor, boost::asio::await
 }  // namespace detail
 
 Error CommandCall::missing_service(std::string_view name) const {
-    return Error(texts::service_unavailable(call_.command, name));
+    return Error(texts::service_unavailable(command_, name));
 }
 
-bool dispatch_native_command(const CommandTable& table, NativeCall call, const CommandEnvironment& environment) {
-    const CommandRow* row = table.find(call.command);
-    const CallerRule* callers = row ? &row->callers : table.namespace_callers(call.command);
+bool dispatch_command(const CommandTable& table, CommandCall call) {
+    const CommandRow* row = table.find(call.command());
+    const CallerRule* callers = row ? &row->callers : table.namespace_callers(call.command());
     if (!callers) return false;
-    if (!callers->any_webview &&
-        std::ranges::find(callers->webviews, call.webview_label) == callers->webviews.end()) {
-        call.responder->reject(callers->refusal.empty() ? texts::not_available_to_page(call.command)
-                                                         : std::string(callers->refusal));
+    if (!callers->any_webview && std::ranges::find(callers->webviews, call.webview()) == callers->webviews.end()) {
+        call.responder()->reject(callers->refusal.empty() ? texts::not_available_to_page(call.command())
+                                                           : std::string(callers->refusal));
         return true;
     }
     if (!row) return false;
-    if (callers->takes_window && !call.sole_webview_of_window) {
-        call.responder->reject(texts::needs_sole_webview(call.command));
+    if (callers->takes_window && !call.sole_webview_of_window()) {
+        call.responder()->reject(texts::needs_sole_webview(call.command()));
         return true;
     }
-    json::CallBody arguments = std::move(call.arguments);
-    row->start(*row, CommandCall(std::move(call), environment), std::move(arguments));
+    row->start(*row, std::move(call));
     return true;
 }
 

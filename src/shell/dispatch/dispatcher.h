@@ -4,13 +4,12 @@
 
 #include "shell/dispatch/command_call.h"
 #include "shell/dispatch/command_table.h"
-#include "shell/dispatch/native_call.h"
 
 namespace vantrel::dispatch {
 
 // False when the command is none of the table's (no row, and a caller its namespace serves):
 // the call is left unanswered for the shell's not-found reply. True when the call has been
 // answered, or a task started for it owns its responder.
-bool dispatch_native_command(const CommandTable& table, NativeCall call, const CommandEnvironment& environment);
+bool dispatch_command(const CommandTable& table, CommandCall call);
 
 }  // namespace vantrel::dispatch

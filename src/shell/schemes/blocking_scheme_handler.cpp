@@ -1,7 +1,6 @@
 #include "shell/schemes/blocking_scheme_handler.h"
 
-#include <boost/asio/post.hpp>
-
+#include "runtime/blocking.h"
 #include "runtime/runtime.h"
 #include "shell/app_handle.h"
 
@@ -13,7 +12,7 @@ SchemeHandler answered_on_blocking_pool(SchemeServe serve) {
         auto job = [shared, request = std::move(request), responder = std::move(responder)] {
             responder.respond((*shared)(request));
         };
-        boost::asio::post(app.runtime().blocking_executor(), std::move(job));
+        rt::run_blocking_detached(std::move(job), app.runtime().blocking_executor());
     };
 }
 

@@ -49,8 +49,9 @@ protected:
     std::optional<AnswerResponder::Answer> call(const std::string& webview, const std::string& command) {
         auto responder = std::make_shared<AnswerResponder>();
         auto answer = responder->answer();
-        dispatch::NativeCall native{command, *json::parse("{}"), webview, webview, true, responder};
-        if (!dispatch::dispatch_native_command(*table, std::move(native), {services, runtime.executor()})) {
+        dispatch::CommandCall native{command, *json::parse("{}"), {webview, webview}, responder,
+                                     {services, runtime.executor()}};
+        if (!dispatch::dispatch_command(*table, std::move(native))) {
             return std::nullopt;
         }
         return answer.get();

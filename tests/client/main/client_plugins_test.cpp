@@ -42,8 +42,9 @@ protected:
                                  const std::string& command, const std::string& args = "{}") {
         auto responder = std::make_shared<PluginAnswerResponder>();
         auto answer = responder->answer();
-        dispatch::NativeCall native{command, *json::parse(args), webview, webview, true, responder};
-        EXPECT_TRUE(dispatch::dispatch_native_command(table, std::move(native), {services, runtime.executor()}));
+        dispatch::CommandCall native{command, *json::parse(args), {webview, webview}, responder,
+                                     {services, runtime.executor()}};
+        EXPECT_TRUE(dispatch::dispatch_command(table, std::move(native)));
         return answer.get();
     }
     static std::string refusal(const PluginAnswerResponder::Answer& answer) {

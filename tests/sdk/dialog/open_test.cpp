@@ -269,10 +269,9 @@ TEST_F(OpenDialog, AnOpenPanelHoldsNoThread) {
     for (const char* mode : {"openFile", "saveFile"}) {
         auto responder = std::make_shared<test_support::PromisedReply>();
         answers.push_back(responder->promise.get_future());
-        dispatch::NativeCall native{"application_dialog_open",
-                                    *json::parse(arguments("app.one", {{"mode", mode}})), "main", "main", true,
-                                    responder};
-        ASSERT_TRUE(dispatch::dispatch_native_command(table_, std::move(native), environment()));
+        dispatch::CommandCall native{"application_dialog_open", *json::parse(arguments("app.one", {{"mode", mode}})),
+                                     {"main", "main"}, responder, environment()};
+        ASSERT_TRUE(dispatch::dispatch_command(table_, std::move(native)));
     }
     // Both panels are shown on the one worker while neither has answered.
     ASSERT_TRUE(test_support::poll_until(test_support::kEventLimit, [&] {

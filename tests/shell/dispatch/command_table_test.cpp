@@ -115,8 +115,9 @@ protected:
     // The answer, "<left to the shell>" when the dispatcher did not take the call.
     std::string dispatch(const Call& c) {
         auto answer = std::make_shared<Answer>();
-        NativeCall call{c.command, *json::parse(c.arguments), c.webview, "window-of-" + c.webview, c.sole_webview, answer};
-        if (!dispatch_native_command(*table, std::move(call), {services, runtime.executor()})) {
+        CommandCall call{c.command, *json::parse(c.arguments), {c.webview, "window-of-" + c.webview, c.sole_webview},
+                         answer, {services, runtime.executor()}};
+        if (!dispatch_command(*table, std::move(call))) {
             EXPECT_FALSE(answer->answered());
             return "<left to the shell>";
         }

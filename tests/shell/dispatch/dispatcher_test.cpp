@@ -92,15 +92,17 @@ protected:
     std::shared_ptr<RecordingResponder> call(std::string command, std::string_view arguments = "{}",
                                              std::string window = "main") {
         auto responder = std::make_shared<RecordingResponder>();
-        NativeCall native{std::move(command), *json::parse(arguments), "main", std::move(window), true, responder};
-        handled = dispatch_native_command(table, std::move(native), {services, runtime.executor()});
+        CommandCall native{std::move(command), *json::parse(arguments), {"main", std::move(window)}, responder,
+                           {services, runtime.executor()}};
+        handled = dispatch_command(table, std::move(native));
         return responder;
     }
     // Dispatches `command` without arguments from the webview of that label, alone in its window.
     std::shared_ptr<RecordingResponder> call_from(std::string webview, std::string command) {
         auto responder = std::make_shared<RecordingResponder>();
-        NativeCall native{std::move(command), *json::parse("{}"), webview, webview, true, responder};
-        handled = dispatch_native_command(table, std::move(native), {services, runtime.executor()});
+        CommandCall native{std::move(command), *json::parse("{}"), {webview, webview}, responder,
+                           {services, runtime.executor()}};
+        handled = dispatch_command(table, std::move(native));
         return responder;
     }
     std::string rejection(std::string command, std::string_view arguments = "{}", std::string window = "main") {
@@ -206,8 +208,9 @@ TEST_F(DispatcherTest, ArgumentFailuresNameTheCommandAndTheKeyAndComeFirst) {
     EXPECT_TRUE(notifications.empty());
 
     auto responder = std::make_shared<RecordingResponder>();
-    NativeCall raw{"application_fs_data_local_path", json::RawBody{"bytes"}, "main", "main", true, responder};
-    EXPECT_TRUE(dispatch_native_command(table, std::move(raw), {services, runtime.executor()}));
+    CommandCall raw{"application_fs_data_local_path", json::RawBody{"bytes"}, {"main", "main"}, responder,
+                    {services, runtime.executor()}};
+    EXPECT_TRUE(dispatch_command(table, std::move(raw)));
     EXPECT_EQ(responder->rejected,
               "invalid args `applicationId` for command `application_fs_data_local_path`: the call carries a raw byte "
               "body, not a JSON object");

@@ -37,11 +37,11 @@ protected:
         auto answer = std::make_shared<Answer>();
         auto node = json::parse(args);
         EXPECT_TRUE(node) << args;
-        dispatch::NativeCall call{command, std::move(*node), webview, webview, true,
-                                  std::make_shared<Responder>(command, [answer](ErrorOr<nlohmann::ordered_json> reply) {
-                                      *answer = reply;
-                                  })};
-        dispatch_page_call(table_, std::move(call), environment_);
+        auto responder = std::make_shared<Responder>(command, [answer](ErrorOr<nlohmann::ordered_json> reply) {
+            *answer = reply;
+        });
+        dispatch_page_call(table_, dispatch::CommandCall{command, std::move(*node), {webview, webview}, responder,
+                                                         environment_});
         return answer;
     }
 

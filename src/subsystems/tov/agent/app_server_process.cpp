@@ -20,6 +20,9 @@ namespace {
 
 constexpr std::string_view kNotUtf8Text = "stream did not contain valid UTF-8";
 
+// The most bytes of the child's stdout or stderr taken by one read.
+constexpr std::size_t output_read_size = 8192;
+
 error_code not_utf8() { return make_error_code(boost::system::errc::illegal_byte_sequence); }
 
 void check_utf8(error_code& ec, const std::string& line) {
@@ -29,7 +32,7 @@ void check_utf8(error_code& ec, const std::string& line) {
 // Checks each line of the child's stdout for UTF-8 on its way to the caller.
 class ReadUtf8LineOp {
 public:
-    explicit ReadUtf8LineOp(process::PipeLineReader& lines) : lines_(lines) {}
+    explicit ReadUtf8LineOp(process::PipeReader& lines) : lines_(lines) {}
 
     template <class Self>
     void operator()(Self& self) {
@@ -44,7 +47,7 @@ public:
     }
 
 private:
-    process::PipeLineReader& lines_;
+    process::PipeReader& lines_;
 };
 
 }  // namespace
@@ -75,9 +78,9 @@ ErrorOr<AppServerProcess> AppServerProcess::spawn(asio::any_io_executor executor
     };
     auto in = process::PipeWriter::open(executor, child.take_stdin());
     if (!in) return give_up(in.error());
-    auto out = process::PipeLineReader::open(executor, child.take_stdout());
+    auto out = process::PipeReader::open(executor, child.take_stdout(), output_read_size);
     if (!out) return give_up(out.error());
-    auto err = process::PipeLineReader::open(executor, child.take_stderr());
+    auto err = process::PipeReader::open(executor, child.take_stderr(), output_read_size);
     if (!err) return give_up(err.error());
 
     auto pump = rt::spawn(executor, pump_app_server_stderr(std::move(*err)));
@@ -86,7 +89,7 @@ ErrorOr<AppServerProcess> AppServerProcess::spawn(asio::any_io_executor executor
 }
 
 AppServerProcess::AppServerProcess(asio::any_io_executor executor, process::Child child, process::PipeWriter in,
-                                   process::PipeLineReader out, rt::TaskHandle<void> stderr_pump,
+                                   process::PipeReader out, rt::TaskHandle<void> stderr_pump,
                                    std::filesystem::path working_folder)
     : executor_(std::move(executor)),
       child_(std::move(child)),
@@ -129,7 +132,7 @@ asio::awaitable<void> AppServerProcess::shutdown(std::chrono::milliseconds pump_
     co_await rt::join_within(&stderr_pump_, pump_wait);
 }
 
-asio::awaitable<void> pump_app_server_stderr(process::PipeLineReader stderr_lines) {
+asio::awaitable<void> pump_app_server_stderr(process::PipeReader stderr_lines) {
     for (;;) {
         auto [ec, line] = co_await stderr_lines.async_read_line(asio::as_tuple(asio::use_awaitable));
         // The end of the pipe, or the stop gave up waiting for it.

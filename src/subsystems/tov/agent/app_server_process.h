@@ -24,7 +24,7 @@
 #include "base/error.h"
 #include "base/json/value.h"
 #include "runtime/spawn/child.h"
-#include "runtime/spawn/pipe_line_reader.h"
+#include "runtime/spawn/pipe_reader.h"
 #include "runtime/spawn/pipe_writer.h"
 #include "runtime/task.h"
 
@@ -76,7 +76,7 @@ public:
 
     // The next line if it can be had without waiting, as async_read_line gives it; nothing
     // when the next line needs a wait. Taking the lines that are there this way before waiting
-    // saves a wait for each line (see PipeLineReader::try_read_line for the limits).
+    // saves a wait for each line (see PipeReader::try_read_line for the limits).
     [[nodiscard]] std::optional<std::tuple<boost::system::error_code, std::string>> try_read_line();
 
     // Kills the child's process group (when the child is not reaped yet), reaps the child and
@@ -90,20 +90,20 @@ public:
 private:
     using LineHandler = asio::any_completion_handler<void(boost::system::error_code, std::string)>;
     AppServerProcess(asio::any_io_executor executor, process::Child child, process::PipeWriter in,
-                     process::PipeLineReader out, rt::TaskHandle<void> stderr_pump,
+                     process::PipeReader out, rt::TaskHandle<void> stderr_pump,
                      std::filesystem::path working_folder);
     void start_read_line(LineHandler handler);
 
     asio::any_io_executor executor_;
     process::Child child_;
     process::PipeWriter stdin_;
-    process::PipeLineReader stdout_;
+    process::PipeReader stdout_;
     rt::TaskHandle<void> stderr_pump_;
     std::filesystem::path working_folder_;
 };
 
 // The body of the stderr pump: logs each line at warn level (invalid UTF-8 replaced), until
 // the end of the pipe; a read error is logged once as "failed reading stderr" and ends it.
-asio::awaitable<void> pump_app_server_stderr(process::PipeLineReader stderr_lines);
+asio::awaitable<void> pump_app_server_stderr(process::PipeReader stderr_lines);
 
 }  // namespace vantrel::tov

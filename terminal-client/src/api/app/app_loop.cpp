@@ -6,7 +6,6 @@
 #include <utility>
 
 #include <boost/asio/deferred.hpp>
-#include <boost/asio/post.hpp>
 
 #include "api/protocol/key_form.h"
 #include "api/keys/key_names.h"
@@ -142,7 +141,7 @@ asio::awaitable<ErrorOr<RequestEnd>> run_request(Loop* loop, std::function<Error
     auto job = [request = std::move(request), finished = std::move(finished_tx)]() mutable {
         (void)finished.send(request());
     };
-    asio::post(loop->blocking, std::move(job));  // dropped unrun: the one-shot is closed unsent
+    vantrel::rt::run_blocking_detached(std::move(job), loop->blocking);  // dropped unrun: the one-shot is closed unsent
 
     App& app = *loop->app;
     bool quitting = false;

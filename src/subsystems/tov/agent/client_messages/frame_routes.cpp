@@ -81,10 +81,9 @@ Handled on_turn_text(AgentSession& session, const ClientFrame& frame) {
 }
 
 Handled on_login(AgentSession& session, const ClientFrame& frame) {
-    auto answer = handle_login_request(*session.registry, *frame.object(), session.session_folder);
-    if (!answer) co_return make_error(std::move(answer.error()));
-    if (!*answer) co_return co_await on_turn_text(session, frame);
-    co_return co_await forward_server_message_to_client(session, std::move(**answer));
+    auto answer = CO_TRY(handle_login_request(*session.registry, *frame.object(), session.session_folder));
+    if (!answer) co_return co_await on_turn_text(session, frame);
+    co_return co_await forward_server_message_to_client(session, std::move(*answer));
 }
 
 Handled on_config_get(AgentSession& session, const ClientFrame&) {

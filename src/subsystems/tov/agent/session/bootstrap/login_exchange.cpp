@@ -42,7 +42,7 @@ asio::awaitable<ErrorOr<void>> open_login_page(AgentSession& session, const Logi
         co_return make_error(std::string(kNoClientUuid));
     }
     auto opened = co_await open_external_login(session.registry->session_dirs, external.type, session.session_folder, external.login_url, *client);
-    if (!opened) co_return make_error(std::move(opened.error()));
+    CO_TRY(std::move(opened));
     if (auto cleared = write_login_selector(session.session_folder, ""); !cleared)
         log::warn(kLoginLog, "failed to clear temporary login selector file",
                   {{"error", cleared.error().chain()}});

@@ -118,9 +118,9 @@ asio::awaitable<ErrorOr<Step>> on_text(SessionConnection* connection, AgentRegis
                                        const ClientFrame& frame,
                                        LoginSelectionOptions options) {
     if (frame.type() == "bridge/login/start") {
-        auto decided = co_await start_login(connection, registry, session_folder, *frame.object(), options);
-        if (!decided) co_return make_error(std::move(decided.error()));
-        co_return Step{std::nullopt, std::move(*decided)};
+        auto started = co_await start_login(connection, registry, session_folder, *frame.object(), options);
+        auto decided = CO_TRY(std::move(started));
+        co_return Step{std::nullopt, std::move(decided)};
     }
     if (!frame.type().empty())
         if (auto answer = CO_TRY(handle_login_request(registry, *frame.object(), session_folder)))
@@ -171,10 +171,10 @@ asio::awaitable<ErrorOr<std::optional<std::string>>> run_login_selection(Session
             // The log names the message's type and id only, never its text (a key may be in it).
             const ClientFrame text{std::move(frame.data)};
             log_protocol_value(kReceived, kClientPeer, text.value_as_sent() ? &*text.value() : nullptr);
-            auto step = co_await on_text(connection, registry, session_folder, text, options);
-            if (!step) co_return make_error(std::move(step.error()));
-            if (step->decided) co_return std::move(*step->decided);
-            reply = std::move(step->reply);
+            auto read = co_await on_text(connection, registry, session_folder, text, options);
+            auto step = CO_TRY(std::move(read));
+            if (step.decided) co_return std::move(*step.decided);
+            reply = std::move(step.reply);
         }
         if (reply) {
             auto sent = co_await send(connection, std::move(*reply));

@@ -1,6 +1,6 @@
-// PipeLineReader on bare pipes: lines that come in pieces, reads that are cancelled while
+// PipeReader on bare pipes: lines that come in pieces, reads that are cancelled while
 // they wait or once a line has been taken, and lines taken without a wait.
-#include "runtime/spawn/pipe_line_reader.h"
+#include "runtime/spawn/pipe_reader.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -22,14 +22,14 @@ namespace {
 namespace asio = boost::asio;
 using boost::system::error_code;
 
-class PipeLineReaderTest : public ::testing::Test {
+class PipeReaderLines : public ::testing::Test {
 protected:
     void SetUp() override {
         int fds[2];
         ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
         write_end = UniqueFd(fds[1]);
         // A small read size, so that lines span reads.
-        auto opened = PipeLineReader::open(io.get_executor(), UniqueFd(fds[0]), 4);
+        auto opened = PipeReader::open(io.get_executor(), UniqueFd(fds[0]), 4);
         ASSERT_TRUE(opened);
         reader.emplace(std::move(*opened));
     }
@@ -50,10 +50,10 @@ protected:
 
     asio::io_context io;
     UniqueFd write_end;
-    std::optional<PipeLineReader> reader;
+    std::optional<PipeReader> reader;
 };
 
-TEST_F(PipeLineReaderTest, GathersLinesAcrossReadsAndGivesTheEndOnEveryLaterCall) {
+TEST_F(PipeReaderLines, GathersLinesAcrossReadsAndGivesTheEndOnEveryLaterCall) {
     put("first line\r\nsecond\rline\nlast");
     write_end.reset();
     EXPECT_EQ(read_line(), std::pair(error_code{}, std::string("first line")));
@@ -63,7 +63,7 @@ TEST_F(PipeLineReaderTest, GathersLinesAcrossReadsAndGivesTheEndOnEveryLaterCall
     EXPECT_EQ(read_line().first, asio::error::eof);
 }
 
-TEST_F(PipeLineReaderTest, ACancelledReadLosesNothing) {
+TEST_F(PipeReaderLines, ACancelledReadLosesNothing) {
     put("par");  // a line begun, not ended: the read takes these bytes and waits for more
     asio::cancellation_signal cancel;
     std::optional<error_code> first;
@@ -82,7 +82,7 @@ TEST_F(PipeLineReaderTest, ACancelledReadLosesNothing) {
     EXPECT_EQ(read_line(), std::pair(error_code{}, std::string("next")));
 }
 
-TEST_F(PipeLineReaderTest, TakesTheLinesThatAreThereWithoutAWait) {
+TEST_F(PipeReaderLines, TakesTheLinesThatAreThereWithoutAWait) {
     EXPECT_FALSE(reader->try_read_line()) << "nothing written yet";
     put("one\ntw");
     EXPECT_EQ(reader->try_read_line(), std::tuple(error_code{}, std::string("one")));
@@ -93,7 +93,7 @@ TEST_F(PipeLineReaderTest, TakesTheLinesThatAreThereWithoutAWait) {
     EXPECT_EQ(reader->try_read_line(), std::tuple(error_code(asio::error::eof), std::string()));
 }
 
-TEST_F(PipeLineReaderTest, ClosingAbortsAPendingRead) {
+TEST_F(PipeReaderLines, ClosingAbortsAPendingRead) {
     std::optional<error_code> got;
     reader->async_read_line([&](error_code ec, std::string) { got = ec; });
     asio::post(io, [&] { reader->close(); });
