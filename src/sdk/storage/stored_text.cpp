@@ -1,6 +1,7 @@
 #include "sdk/storage/stored_text.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <deque>
@@ -290,8 +291,15 @@ private:
     }
 
     void line_at(std::size_t depth) {
-        out_.push_back('\n');
-        out_.append(depth * indent_step, ' ');
+        // A line feed and the indentation of the deepest value, of which each line takes the
+        // start.
+        static constexpr auto line = [] {
+            std::array<char, 1 + (json::max_depth + 1) * indent_step> text{};
+            text.fill(' ');
+            text[0] = '\n';
+            return text;
+        }();
+        out_.append(line.data(), 1 + depth * indent_step);
     }
 
     void array(std::size_t depth) {
@@ -347,7 +355,7 @@ private:
             member.name.clear();
             member.begin = out_.size();
             string(&member.name);
-            out_ += ": ";
+            out_.append(": ", 2);
             skip_whitespace();
             ++at_;  // ':'
             value(depth + 1);
@@ -394,7 +402,8 @@ private:
 std::string stored_text(const json::Node& value) {
     std::string out;
     if (const json::UnreadText* unread = value.unread_text()) {
-        out.reserve(unread->end - unread->begin);
+        // Room for the indentation the compact text of records gains.
+        out.reserve(2 * (unread->end - unread->begin));
         CheckedTextWriter(unread->text(), out).document();
         return out;
     }
