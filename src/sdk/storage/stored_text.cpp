@@ -262,6 +262,10 @@ private:
         return 0x10000 + ((unit - 0xD800) << 10) + (code_unit() - 0xDC00);
     }
 
+    static bool is_short_escape(char c) {
+        return c == '"' || c == '\\' || c == 'b' || c == 'f' || c == 'n' || c == 'r' || c == 't';
+    }
+
     // A string from its opening quote, written in the writer's form; its characters also go to
     // `name` when given.
     void string(std::string* name) {
@@ -269,11 +273,17 @@ private:
         out_.push_back('"');
         while (true) {
             const char* run = at_;
-            // Bytes of 0x80 and above are well-formed UTF-8 here and stand for themselves.
+            // Bytes of 0x80 and above are well-formed UTF-8 here and stand for themselves, and so
+            // do the escapes the writer writes alike (a name is taken apart instead).
             while (true) {
                 at_ = json::skip_plain_ascii(at_, end_);
-                if (static_cast<unsigned char>(*at_) < 0x80) break;
-                ++at_;
+                if (static_cast<unsigned char>(*at_) >= 0x80) {
+                    ++at_;
+                } else if (*at_ == '\\' && !name && is_short_escape(at_[1])) {
+                    at_ += 2;
+                } else {
+                    break;
+                }
             }
             out_.append(run, at_);
             if (name) name->append(run, at_);
