@@ -1,7 +1,7 @@
 // The storage write command against the atomic file write it ends in, in the same run, both
 // replacing a file with the same 1 MiB value: once an object of many small records, once one
 // long text. The command's figure holds everything a page's
-// call costs on this side: reading the call's text, the permission check, the value's pretty
+// call costs on this side: reading the page's message as the bridge reads it, the permission check, the value's pretty
 // form, the hop to the blocking pool and the reply; the baseline writes the finished text
 // straight to a file of the same folder. Rounds alternate the sides; medians and the spread of
 // the milliseconds per write are printed.
@@ -17,6 +17,7 @@
 
 #include "base/fs/atomic_write.h"
 #include "base/json/node.h"
+#include "shell/bridge/bridge_message.h"
 #include "shell/dispatch/dispatcher.h"
 #include "packages/registry/application_package_registry.h"
 #include "runtime/blocking.h"
@@ -88,16 +89,19 @@ int main(int argc, char** argv) {
     // Writes `value` under the key by both sides in alternating rounds and prints the figures.
     auto measure = [&](const char* name, const json::Value& value) {
         const std::string call_text =
-            json::Value{{"applicationId", "bench.app"}, {"key", "state"}, {"value", value}}.dump();
+            json::Value{{"key", "bench"},
+                        {"command", "application_storage_write"},
+                        {"args", {{"applicationId", "bench.app"}, {"key", "state"}, {"value", value}}}}
+                .dump();
         const std::string stored = sdk::storage::stored_text(value);
         const auto baseline_file = data.path() / "baseline.json";
 
         auto command_write = [&] {
             auto reply = std::make_shared<Reply>();
             auto done = reply->promise.get_future();
-            auto arguments = json::parse(call_text);
-            if (!arguments) std::abort();
-            dispatch::CommandCall call{"application_storage_write", std::move(*arguments), {"main", "main"}, reply,
+            auto message = shell::read_bridge_message(call_text);
+            if (!message) std::abort();
+            dispatch::CommandCall call{"application_storage_write", std::move(message->args), {"main", "main"}, reply,
                                        environment};
             if (!dispatch::dispatch_command(*table, std::move(call)) || !done.get()) std::abort();
         };
@@ -105,12 +109,13 @@ int main(int argc, char** argv) {
             if (!fs::write_file_atomically(baseline_file, stored)) std::abort();
         };
 
-        // Where the command's time goes besides the file: reading the call's text into its
-        // tree, and writing the stored text from it (each alone, in the same rounds).
+        // Where the command's time goes besides the file: reading the page's message, and
+        // writing the stored text from the value it gives (each alone, in the same rounds).
         auto parse_call = [&] {
-            if (!json::parse(call_text)) std::abort();
+            if (!shell::read_bridge_message(call_text)) std::abort();
         };
-        const auto parsed_value = json::parse(call_text)->members().back().second;
+        auto message = shell::read_bridge_message(call_text);
+        const auto parsed_value = message->args.members().back().second;
         auto stored_form = [&] {
             if (sdk::storage::stored_text(parsed_value).size() != stored.size()) std::abort();
         };

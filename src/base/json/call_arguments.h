@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -80,6 +81,11 @@ private:
 
     template <class T>
     ErrorOr<T> decode_member(const Node& node) const {
+        // A value the message's reader left unread is read here, unless its node is what the
+        // handler takes.
+        if constexpr (!std::is_same_v<T, Node>) {
+            if (node.kind() == Node::Kind::unread) return Decoder<T>::decode(TRY(node.read()));
+        }
         // The body was handed over as mutable (taking_from): the member may be moved from.
         if (owns_body_) return Decoder<T>::decode(std::move(const_cast<Node&>(node)));
         return Decoder<T>::decode(node);

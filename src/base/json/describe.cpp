@@ -89,6 +89,10 @@ std::string Node::describe() const {
         case Kind::string: return "string " + debug_quoted(as_string());
         case Kind::array: return "sequence";
         case Kind::object: return "map";
+        case Kind::unread: {
+            const auto tree = read();
+            return tree ? tree->describe() : "map";
+        }
     }
     return "null";
 }

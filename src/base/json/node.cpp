@@ -2,6 +2,8 @@
 
 #include <type_traits>
 
+#include "base/json/plain_parse.h"
+
 namespace vantrel::json {
 
 namespace {
@@ -54,6 +56,20 @@ Node::Members Node::take_members() && {
     return value != nullptr ? std::move(value->get()) : Members{};
 }
 
+const UnreadText* Node::unread_text() const {
+    const auto* value = std::get_if<Boxed<UnreadText>>(&data_);
+    return value != nullptr ? &value->get() : nullptr;
+}
+
+ErrorOr<Node> Node::read() const {
+    const UnreadText* unread = unread_text();
+    if (!unread) return *this;
+    // The text passed the reader when the message was read, so the quick way takes it.
+    auto tree = detail::parse_plain(*unread->document, unread->begin, unread->end);
+    if (!tree) return std::unexpected(error_at(position_, std::string(messages::expected_value)));
+    return std::move(*tree);
+}
+
 template <class Self>
 Value Node::convert(Self& node) {
     // Moving from a mutable tree, copying from a const one.
@@ -87,6 +103,10 @@ Value Node::convert(Self& node) {
             // Members come in text order; a repeated key takes the later value.
             for (auto& [key, member] : members) object.insert_or_assign(pass(key), convert(member));
             return out;
+        }
+        case Kind::unread: {
+            auto tree = node.read();
+            return tree ? std::move(*tree).to_value() : Value();
         }
     }
     return nullptr;

@@ -18,9 +18,20 @@
 
 namespace vantrel::json {
 
+// A value that the reader has checked but left as the text it came in: a large value of a
+// message whose reader asked for it (see ParseOptions). It shares the message's text.
+struct UnreadText {
+    std::shared_ptr<const std::string> document;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+
+    std::string_view text() const { return std::string_view(*document).substr(begin, end - begin); }
+};
+
 class Node {
  public:
-    enum class Kind { null, boolean, integer, unsigned_integer, floating, string, array, object };
+    // `unread`: a string, array or object kept as its checked text (see read()).
+    enum class Kind { null, boolean, integer, unsigned_integer, floating, string, array, object, unread };
     using Members = std::vector<std::pair<std::string, Node>>;
 
     Node() = default;  // null at line 1 column 0
@@ -36,6 +47,7 @@ class Node {
         return Node(Boxed<std::vector<Node>>(std::move(elements)), at);
     }
     static Node object(Members members, Position at) { return Node(Boxed<Members>(std::move(members)), at); }
+    static Node unread(UnreadText text, Position at) { return Node(Boxed<UnreadText>(std::move(text)), at); }
 
     Kind kind() const { return static_cast<Kind>(data_.index()); }
     Position position() const { return position_; }
@@ -52,11 +64,18 @@ class Node {
     // The members moved out, for taking a subtree apart without copying it; empty when this
     // is not an object.
     Members take_members() &&;
+    // The checked text of an unread value; null for any other kind.
+    const UnreadText* unread_text() const;
+    // The tree of an unread value, read from its text with positions in the whole message;
+    // a copy of this node for any other kind.
+    ErrorOr<Node> read() const;
 
     // How error texts name this value: "null", "boolean `true`", "integer `5`",
-    // "integer `-3`", "floating point `1.5`", "string \"abc\"", "sequence", "map".
+    // "integer `-3`", "floating point `1.5`", "string \"abc\"", "sequence", "map"; an unread
+    // value as its tree.
     std::string describe() const;
-    // The generic value; for a key repeated in an object the last member wins.
+    // The generic value; for a key repeated in an object the last member wins. An unread value
+    // is read first.
     Value to_value() const&;
     // The same, moving the strings and keys out of this tree instead of copying them; the
     // node is left null.
@@ -83,7 +102,7 @@ class Node {
         std::unique_ptr<T> value_;
     };
     using Data = std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, Boxed<std::string>,
-                              Boxed<std::vector<Node>>, Boxed<Members>>;
+                              Boxed<std::vector<Node>>, Boxed<Members>, Boxed<UnreadText>>;
     // Both forms of to_value: a const tree is copied from, a mutable one moved from.
     template <class Self>
     static Value convert(Self& node);
@@ -99,6 +118,17 @@ class Node {
 // Syntax errors carry " at line L column C"; the tree nests at most max_depth arrays/objects.
 inline constexpr std::size_t max_depth = 128;
 ErrorOr<Node> parse(std::string_view text);
+
+// What a reader of a large message leaves unread: the strings, arrays and objects that stand at
+// `depth` (the whole text is depth 0, its members' values depth 1) and take at least
+// `min_bytes` of the text. They are checked as strictly as the rest and come as unread nodes.
+struct ParseOptions {
+    std::size_t unread_depth = 0;
+    std::size_t unread_min_bytes = 0;
+};
+// parse() of a shared text, leaving the values that `options` names unread. A text that only
+// the slow reader takes is read whole.
+ErrorOr<Node> parse(std::shared_ptr<const std::string> text, ParseOptions options);
 // The generic value of a text, read as parse() reads it; none when the text is not JSON.
 std::optional<Value> parse_value(std::string_view text);
 

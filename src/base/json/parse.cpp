@@ -11,6 +11,11 @@ ErrorOr<Node> parse(std::string_view text) {
     return detail::parse_with_lexer(text);
 }
 
+ErrorOr<Node> parse(std::shared_ptr<const std::string> text, ParseOptions options) {
+    if (auto tree = detail::parse_plain(text, options)) return std::move(*tree);
+    return detail::parse_with_lexer(*text);
+}
+
 ErrorOr<Node> detail::parse_with_lexer(std::string_view text) {
     // nlohmann skips a byte order mark; the strict reader refuses it.
     if (text.starts_with("\xEF\xBB\xBF"))

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,8 +18,12 @@ namespace {
 
 class PlainParser {
 public:
-    explicit PlainParser(std::string_view text)
-        : begin_(text.data()), at_(text.data()), end_(text.data() + text.size()), positions_(text) {}
+    // Reads bytes [from, to) of `document`; positions count from the document's start. With a
+    // shared document, the values that `options` names are checked and left unread.
+    PlainParser(std::string_view document, std::size_t from, std::size_t to,
+                const std::shared_ptr<const std::string>* shared = nullptr, ParseOptions options = {})
+        : begin_(document.data()), at_(document.data() + from), end_(document.data() + to), positions_(document),
+          shared_(shared), options_(options) {}
 
     std::optional<Node> document() {
         auto root = value();
@@ -45,13 +50,23 @@ private:
     std::optional<Node> value() {
         skip_whitespace();
         if (at_ == end_) return std::nullopt;
+        if (shared_ && depth_ == options_.unread_depth && (*at_ == '{' || *at_ == '[' || *at_ == '"')) {
+            // Checked first; a value too small to leave unread is read again into its tree.
+            const char* start = at_;
+            if (!skip_value()) return std::nullopt;
+            if (static_cast<std::size_t>(at_ - start) >= options_.unread_min_bytes) {
+                UnreadText text{*shared_, static_cast<std::size_t>(start - begin_), static_cast<std::size_t>(at_ - begin_)};
+                return Node::unread(std::move(text), after(at_));
+            }
+            at_ = start;
+        }
         switch (*at_) {
             case '{': return object();
             case '[': return array();
             case '"': {
-                auto text = string();
-                if (!text) return std::nullopt;
-                return Node::string(std::move(*text), after(at_));
+                std::string text;
+                if (!string(&text)) return std::nullopt;
+                return Node::string(std::move(text), after(at_));
             }
             case 't':
                 if (!literal("true")) return std::nullopt;
@@ -62,8 +77,55 @@ private:
             case 'n':
                 if (!literal("null")) return std::nullopt;
                 return Node::null(after(at_));
-            default: return number();
+            default: return number(true);
         }
+    }
+
+    // The value checked as value() checks it, without building anything.
+    bool skip_value() {
+        skip_whitespace();
+        if (at_ == end_) return false;
+        switch (*at_) {
+            case '{': return skip_container('}');
+            case '[': return skip_container(']');
+            case '"': return string(nullptr);
+            case 't': return literal("true");
+            case 'f': return literal("false");
+            case 'n': return literal("null");
+            default: return number(false).has_value();
+        }
+    }
+
+    // An array or object from its opening bracket to `close`, as array() and object() read it.
+    bool skip_container(char close) {
+        if (depth_ >= max_depth) return false;
+        ++depth_;
+        ++at_;
+        skip_whitespace();
+        if (at_ != end_ && *at_ == close) {
+            ++at_;
+        } else {
+            while (true) {
+                if (close == '}') {
+                    skip_whitespace();
+                    if (at_ == end_ || *at_ != '"' || !string(nullptr)) return false;
+                    skip_whitespace();
+                    if (at_ == end_ || *at_ != ':') return false;
+                    ++at_;
+                }
+                if (!skip_value()) return false;
+                skip_whitespace();
+                if (at_ == end_) return false;
+                if (*at_ == close) {
+                    ++at_;
+                    break;
+                }
+                if (*at_ != ',') return false;
+                ++at_;
+            }
+        }
+        --depth_;
+        return true;
     }
 
     std::optional<Node> array() {
@@ -110,14 +172,14 @@ private:
             while (true) {
                 skip_whitespace();
                 if (at_ == end_ || *at_ != '"') return std::nullopt;
-                auto key = string();
-                if (!key) return std::nullopt;
+                std::string key;
+                if (!string(&key)) return std::nullopt;
                 skip_whitespace();
                 if (at_ == end_ || *at_ != ':') return std::nullopt;
                 ++at_;
                 auto member = value();
                 if (!member) return std::nullopt;
-                member_stack_.emplace_back(std::move(*key), std::move(*member));
+                member_stack_.emplace_back(std::move(key), std::move(*member));
                 skip_whitespace();
                 if (at_ == end_) return std::nullopt;
                 if (*at_ == '}') {
@@ -155,21 +217,26 @@ private:
         return unit;
     }
 
-    // The escape after a backslash, appended to `out`.
-    bool escape(std::string& out) {
+    // The escape after a backslash, appended to `out` (checked only, when null).
+    bool escape(std::string* out) {
         if (at_ == end_) return false;
         const char c = *at_++;
+        char plain = 0;
         switch (c) {
-            case '"': out.push_back('"'); return true;
-            case '\\': out.push_back('\\'); return true;
-            case '/': out.push_back('/'); return true;
-            case 'b': out.push_back('\b'); return true;
-            case 'f': out.push_back('\f'); return true;
-            case 'n': out.push_back('\n'); return true;
-            case 'r': out.push_back('\r'); return true;
-            case 't': out.push_back('\t'); return true;
+            case '"': plain = '"'; break;
+            case '\\': plain = '\\'; break;
+            case '/': plain = '/'; break;
+            case 'b': plain = '\b'; break;
+            case 'f': plain = '\f'; break;
+            case 'n': plain = '\n'; break;
+            case 'r': plain = '\r'; break;
+            case 't': plain = '\t'; break;
             case 'u': break;
             default: return false;
+        }
+        if (plain != 0) {
+            if (out) out->push_back(plain);
+            return true;
         }
         const auto unit = code_unit();
         if (!unit) return false;
@@ -182,40 +249,41 @@ private:
             if (!low || *low < 0xDC00 || *low > 0xDFFF) return false;
             code = 0x10000 + ((code - 0xD800) << 10) + (*low - 0xDC00);
         }
-        text::append_utf8(out, static_cast<char32_t>(code));
+        if (out) text::append_utf8(*out, static_cast<char32_t>(code));
         return true;
     }
 
-    // A string from its opening quote; `at_` ends after the closing one.
-    std::optional<std::string> string() {
+    // A string from its opening quote into `out` (checked only, when null); `at_` ends after
+    // the closing quote.
+    bool string(std::string* out) {
         ++at_;
-        std::string out;
         const char* run = at_;  // bytes taken as they are, not yet appended
         while (true) {
             at_ = skip_plain_ascii(at_, end_);
-            if (at_ == end_) return std::nullopt;
+            if (at_ == end_) return false;
             const auto c = static_cast<unsigned char>(*at_);
             if (c >= 0x80) {
                 const std::size_t length = utf8_sequence_length(at_, end_);
-                if (length == 0) return std::nullopt;
+                if (length == 0) return false;
                 at_ += length;
                 continue;
             }
-            out.append(run, at_);
+            if (out) out->append(run, at_);
             if (c == '"') {
                 ++at_;
-                return out;
+                return true;
             }
-            if (c != '\\') return std::nullopt;  // a control character
+            if (c != '\\') return false;  // a control character
             ++at_;
-            if (!escape(out)) return std::nullopt;
+            if (!escape(out)) return false;
             run = at_;
         }
     }
 
     static bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-    std::optional<Node> number() {
+    // A number, as a node when `build` (a null node otherwise).
+    std::optional<Node> number(bool build) {
         const char* start = at_;
         const bool negative = *at_ == '-';
         if (negative) ++at_;
@@ -242,32 +310,34 @@ private:
             while (at_ != end_ && is_digit(*at_)) ++at_;
             floating = true;
         }
-        const Position position = after(at_);
         // A number out of its type's range is the slow reader's to judge.
         if (floating) {
             double value = 0;
             const auto [end, error] = std::from_chars(start, at_, value);
             if (error != std::errc() || end != at_) return std::nullopt;
-            return Node::floating(value, position);
+            return build ? Node::floating(value, after(at_)) : Node();
         }
         if (negative) {
             std::int64_t value = 0;
             const auto [end, error] = std::from_chars(start, at_, value);
             if (error != std::errc() || end != at_) return std::nullopt;
+            if (!build) return Node();
             // "-0" is the floating point -0.0, as the slow reader gives it.
-            if (value == 0) return Node::floating(-0.0, position);
-            return Node::integer(value, position);
+            if (value == 0) return Node::floating(-0.0, after(at_));
+            return Node::integer(value, after(at_));
         }
         std::uint64_t value = 0;
         const auto [end, error] = std::from_chars(start, at_, value);
         if (error != std::errc() || end != at_) return std::nullopt;
-        return Node::unsigned_integer(value, position);
+        return build ? Node::unsigned_integer(value, after(at_)) : Node();
     }
 
     const char* begin_;
     const char* at_;
     const char* end_;
     TextPositions positions_;
+    const std::shared_ptr<const std::string>* shared_;
+    ParseOptions options_;
     std::size_t depth_ = 0;
     std::vector<Node> element_stack_;
     Node::Members member_stack_;
@@ -275,6 +345,14 @@ private:
 
 }  // namespace
 
-std::optional<Node> parse_plain(std::string_view text) { return PlainParser(text).document(); }
+std::optional<Node> parse_plain(std::string_view text) { return PlainParser(text, 0, text.size()).document(); }
+
+std::optional<Node> parse_plain(std::string_view document, std::size_t from, std::size_t to) {
+    return PlainParser(document, from, to).document();
+}
+
+std::optional<Node> parse_plain(const std::shared_ptr<const std::string>& text, ParseOptions options) {
+    return PlainParser(*text, 0, text->size(), &text, options).document();
+}
 
 }  // namespace vantrel::json::detail

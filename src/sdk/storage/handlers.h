@@ -23,8 +23,8 @@ struct ReadCommand {
 struct WriteCommand {
     std::string application_id;
     std::string key;
-    // As the call carries it, written to the file without another tree; null stands for a
-    // value the application did not give.
+    // As the call carries it (a large value unread, as the page's text), written to the file
+    // without another tree; null stands for a value the application did not give.
     json::Node value;
 };
 

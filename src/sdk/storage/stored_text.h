@@ -17,7 +17,7 @@ namespace vantrel::sdk::storage {
 // written as the JSON writer writes them (lower-case \u00xx for control characters, "/" and
 // non-ASCII as they are, invalid UTF-8 as U+FFFD), numbers as the JSON writer writes them.
 // The same text as the generic value's pretty form: stored_text(node) ==
-// stored_text(node.to_value()).
+// stored_text(node.to_value()). An unread value is written from its checked text in one pass.
 std::string stored_text(const json::Node& value);
 std::string stored_text(const json::Value& value);
 
@@ -25,7 +25,8 @@ std::string stored_text(const json::Value& value);
 using StoredTextSink = std::function<bool(std::string_view piece)>;
 
 // The same text as stored_text(value), handed to `sink` in pieces of about 256 KiB as it is
-// made, so that no buffer of the whole text is grown; false when the sink refused a piece.
+// made, so that no buffer of the whole text is grown (an unread value's text is handed over
+// whole: its objects are sorted in place); false when the sink refused a piece.
 bool write_stored_text(const json::Node& value, const StoredTextSink& sink);
 
 }  // namespace vantrel::sdk::storage

@@ -28,7 +28,8 @@ std::filesystem::path temporary_file_of(const std::filesystem::path& file);
 // left as it was; a temporary file that was made stays.
 ErrorOr<void> write_stored_text(const std::filesystem::path& file, std::string_view text);
 
-// write_stored_text of the value's stored text, written from the call's parsed value.
+// write_stored_text of the value's stored text, written from the call's parsed value, or from
+// its checked text when the call's reader left it unread.
 ErrorOr<void> write_stored_value(const std::filesystem::path& file, const json::Node& value);
 // The same from a generic value.
 ErrorOr<void> write_stored_value(const std::filesystem::path& file, const json::Value& value);

@@ -1,12 +1,23 @@
 #include "shell/bridge/bridge_message.h"
 
+#include <memory>
+#include <string>
+
 #include "shell/schemes/app_url.h"
 #include "shell/shell_texts.h"
 
 namespace vantrel::shell {
 
+namespace {
+
+// The values of the arguments that are at least this long stay as the page's checked text
+// until a handler reads them: a handler that writes them out as JSON takes them as they are.
+constexpr json::ParseOptions unread_large_arguments{.unread_depth = 2, .unread_min_bytes = 64 * 1024};
+
+}  // namespace
+
 ErrorOr<BridgeMessage> read_bridge_message(std::string_view text) {
-    auto parsed = json::parse(text);
+    auto parsed = json::parse(std::make_shared<const std::string>(text), unread_large_arguments);
     if (!parsed || parsed->kind() != json::Node::Kind::object) return make_error(std::string(texts::page_call_malformed));
     const json::Position at = parsed->position();
     std::optional<json::Node> key, command, args;

@@ -26,10 +26,11 @@ struct BridgeCaller {
     std::string current_url;                   // the webview's current URI
 };
 
-// Reads the message text once, with the strict reader. Refused with texts::page_call_malformed
-// when it is not an object with a text key and command, or names one of them twice; arguments
-// that are not an object fail with texts::args_not_an_object (the call is ours, so it gets the
-// reason).
+// Reads the message text once, with the strict reader; the values of the arguments that take
+// 64 KiB or more of it are checked but left unread (json::Node::Kind::unread) for their
+// handler. Refused with texts::page_call_malformed when it is not an object with a text key and
+// command, or names one of them twice; arguments that are not an object fail with
+// texts::args_not_an_object (the call is ours, so it gets the reason).
 ErrorOr<BridgeMessage> read_bridge_message(std::string_view text);
 
 // A link click hands the URL opener one command, whatever page sends it.

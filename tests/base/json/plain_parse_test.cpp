@@ -53,6 +53,7 @@ std::string difference(const Node& a, const Node& b, const std::string& where = 
             }
             return "";
         }
+        case Node::Kind::unread: return where + ": unread";
     }
     return "";
 }

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -215,6 +216,29 @@ TEST_F(StorageCommands, TheStoredTextIsWrittenFromTheCallsOwnValue) {
     const std::string text = test_support::read_file(folder() / "many.json");
     EXPECT_GT(text.size(), 1024u * 1024u);
     EXPECT_EQ(text, stored_text(json::Value{{"records", records}, {"count", 20000}}));
+}
+
+// A large value comes to the command as the page's checked text, unread: its stored text is
+// the one its tree gives, written straight from that text.
+TEST(StoredText, OfAValueLeftUnreadIsTheTextOfItsTree) {
+    const char* values[] = {
+        R"({"b":1,"a":2,"b":3})",
+        R"( { "\u00e9" : 1 , "z":2,"Z":3,"":4, "a\u0062":5, "ab\n":6, "\u0041":7 } )",
+        R"([1.0,-0.5,1e300,1E2,-0,0.1,-7,18446744073709551615,-9223372036854775808,0])",
+        R"("a\"b\\c\/d\b\f\n\r\t\u0000\u001f\u007f\u00E9\ud83d\ude00\u2028 plain é 😀")",
+        R"([[],{},[[]],{"a":{}},{"y":{"b":[{"d":1,"c":2}],"a":null},"x":true}])",
+        R"({"z":{"b":1,"a":{"d":[3,{"f":1,"e":2}],"c":"\u0000"}},"y":[false]})",
+        "\"\"",
+    };
+    for (const char* value : values) {
+        const auto tree = json::parse(value);
+        ASSERT_TRUE(tree) << value;
+        const auto unread = json::parse(std::make_shared<const std::string>(value), json::ParseOptions{0, 0});
+        ASSERT_TRUE(unread) << value;
+        ASSERT_EQ(unread->kind(), json::Node::Kind::unread) << value;
+        EXPECT_EQ(stored_text(*unread), stored_text(*tree)) << value;
+        EXPECT_EQ(stored_text(*unread), stored_text(tree->to_value())) << value;
+    }
 }
 
 // A writer killed at any moment, and a reader at any moment, find the old or the new file

@@ -18,6 +18,23 @@ TEST(BridgeMessage, ReadsCommandKeyAndObjectArguments) {
     EXPECT_EQ(message->args.to_value(), nlohmann::json::parse(R"({"a":[1,2]})"));
 }
 
+// Large argument values are checked with the message and left as its text for their handler;
+// read, they are what the whole reader gives.
+TEST(BridgeMessage, LargeArgumentValuesComeUnread) {
+    const std::string large = std::string(70 * 1024, 'x');
+    const std::string text = R"({"key":"k","command":"c","args":{"small":"s","large":[")" + large + R"("]}})";
+    auto message = read_bridge_message(text);
+    ASSERT_TRUE(message) << message.error().message;
+    const auto& members = message->args.members();
+    ASSERT_EQ(members.size(), 2u);
+    EXPECT_EQ(members[0].second.kind(), json::Node::Kind::string);
+    ASSERT_EQ(members[1].second.kind(), json::Node::Kind::unread);
+    EXPECT_EQ(members[1].second.unread_text()->text(), "[\"" + large + "\"]");
+    EXPECT_EQ(members[1].second.to_value(), nlohmann::json::array({large}));
+    // A fault inside it is the message's fault.
+    EXPECT_EQ(read_bridge_message(text.substr(0, text.size() - 4) + ",]}}").error().message, texts::page_call_malformed);
+}
+
 TEST(BridgeMessage, AbsentOrNullArgumentsReadAsEmptyObject) {
     for (const char* text : {R"({"key":"k","command":"c"})", R"({"key":"k","command":"c","args":null})"}) {
         auto message = read_bridge_message(text);
