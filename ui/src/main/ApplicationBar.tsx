@@ -1,6 +1,7 @@
 // One button per view container of the discovered applications, and the Settings button. The
 // containers that do not fit the bar's height go into the "More applications" menu.
 import { useLayoutEffect, useRef, useState, type RefObject } from "react";
+import { flushSync } from "react-dom";
 import type { Theme } from "../theme/theme";
 import { fitSlots, splitContainers } from "./application_bar_fit";
 import type { CatalogContainer } from "./catalog";
@@ -24,8 +25,11 @@ export function containerLabel(container: CatalogContainer): string {
 
 const buttonClass = (selected: boolean) => `application-bar__button${selected ? " application-bar__button--selected" : ""}`;
 
-// The number of slots of the upper area, measured at start and whenever the area or the
-// Settings button changes size.
+// The number of slots of the upper area, measured once the area is laid out and whenever the
+// area or the Settings button changes size. The resize observer's first report is that first
+// measure: it comes with the page's first layout, before anything is painted, so the start
+// forces no layout of its own (in the hidden main window that would hold up the readiness
+// report). The new fit is rendered at once, so the frame painted next already shows it.
 function useSlotFit(area: RefObject<HTMLElement>, settings: RefObject<HTMLElement>): number {
   const [fit, setFit] = useState(0);
   useLayoutEffect(() => {
@@ -34,9 +38,11 @@ function useSlotFit(area: RefObject<HTMLElement>, settings: RefObject<HTMLElemen
     if (!areaElement || !settingsElement) return;
     const measure = () =>
       setFit(fitSlots(areaElement.getBoundingClientRect().height, settingsElement.getBoundingClientRect().height));
-    measure();
-    if (typeof ResizeObserver === "undefined") return;
-    const observer = new ResizeObserver(measure);
+    if (typeof ResizeObserver === "undefined") {
+      measure();
+      return;
+    }
+    const observer = new ResizeObserver(() => flushSync(measure));
     observer.observe(areaElement);
     observer.observe(settingsElement);
     return () => observer.disconnect();

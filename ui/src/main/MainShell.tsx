@@ -1,8 +1,8 @@
 // The main window's shell: title bar, workbench (application bar, left container region and
 // center) and status bar, with the confirmation dialog over them while one is queued.
 import { useCallback, useEffect, useState, useSyncExternalStore } from "react";
+import type { ViewTheme } from "../application/host_types";
 import { useShellTheme, useWindowFocus } from "../theme/use_theme";
-import { viewTheme } from "../theme/view_theme";
 import { ApplicationBar } from "./ApplicationBar";
 import { Center } from "./Center";
 import { ConfirmationDialog } from "./ConfirmationDialog";
@@ -17,6 +17,7 @@ import { ShellController } from "./shell_controller";
 import { SETTINGS_TAB, type ShellState } from "./shell_state";
 import { StatusBar } from "./StatusBar";
 import { TitleBar } from "./TitleBar";
+import { useViewThemePush } from "./view_theme_push";
 import "./MainShell.css";
 
 // The selected left container, else the center container that shows the active tab's view.
@@ -38,13 +39,14 @@ export function MainShell({ createHost = defaultCreateHost }: { createHost?: Hos
   const state = useSyncExternalStore(controller.store.subscribe, controller.store.getSnapshot);
   const { theme, toggleTheme } = useShellTheme();
   const focused = useWindowFocus();
+  const setViewTheme = useCallback((viewTheme: ViewTheme) => controller.setTheme(viewTheme), [controller]);
 
   useEffect(() => {
     controller.start();
     return () => controller.dispose();
   }, [controller]);
   // Views follow the shell's colours, which differ for an unfocused window in the dark theme.
-  useEffect(() => controller.setTheme(viewTheme(document.documentElement, theme)), [controller, theme, focused]);
+  useViewThemePush(setViewTheme, theme, focused);
   useMainReady();
 
   const store = controller.store;

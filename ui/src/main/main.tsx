@@ -3,6 +3,7 @@ import "../theme/tokens.css";
 import "../theme/base.css";
 
 import { StrictMode } from "react";
+import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import { applyTheme, applyWindowFocus, storedTheme } from "../theme/theme";
 import { App } from "./App";
@@ -11,8 +12,13 @@ const root = document.documentElement;
 applyTheme(root, localStorage, storedTheme(localStorage));
 applyWindowFocus(root, document.hasFocus());
 
-createRoot(document.getElementById("root")!).render(
-  <StrictMode>
-    <App />
-  </StrictMode>,
+// The first render, its effects included, runs within this script: the shell's start (and its
+// readiness report) goes out at once instead of after the tasks queued behind a scheduled render.
+const reactRoot = createRoot(document.getElementById("root")!);
+flushSync(() =>
+  reactRoot.render(
+    <StrictMode>
+      <App />
+    </StrictMode>,
+  ),
 );

@@ -1,6 +1,7 @@
 // Sizes for jsdom, which lays nothing out. The application bar's upper area gets the height of a
 // number of 48 px slots and the Settings button 48 px; tests can place other elements too. A
-// stand-in ResizeObserver lets a test announce a size change.
+// stand-in ResizeObserver reports each observed element once after it is observed, as a real one
+// does with the first layout, and lets a test announce a size change.
 import { vi } from "vitest";
 
 type Rect = { left: number; top: number; width: number; height: number };
@@ -16,6 +17,9 @@ class FakeResizeObserver {
   constructor(private readonly callback: () => void) {}
   observe(): void {
     FakeResizeObserver.active.add(this);
+    queueMicrotask(() => {
+      if (FakeResizeObserver.active.has(this)) this.callback();
+    });
   }
   unobserve(): void {}
   disconnect(): void {

@@ -68,6 +68,24 @@ describe("shell theme", () => {
     expect(shell.host.themes.at(-1)!.mode).toBe("light");
   });
 
+  // The page sets the root's theme and focus state before the first render (the colours of the
+  // first push are then read before the shell is in the document); a root that shows another
+  // state must not lend its colours to the first push.
+  it.each([
+    ["already shows the stored theme", "light"],
+    ["still shows another theme", "dark"],
+  ] as const)("the first push carries the stored theme's colours when the root %s", async (_, shown) => {
+    localStorage.setItem(THEME_STORAGE_KEY, "light");
+    root.dataset.theme = shown;
+    root.dataset.windowFocused = document.hasFocus() ? "true" : "false";
+
+    const shell = await renderShell();
+
+    expect(shell.host.themes[0].mode).toBe("light");
+    expect(shell.host.themes[0].variables["--vantrel-background"]).toBe("#fff");
+    expect(shell.host.themes[0].variables["--vantrel-foreground"]).toBe("#24292f");
+  });
+
   it("sends unfocused colours to the views when the window loses the focus", async () => {
     localStorage.setItem(THEME_STORAGE_KEY, "dark");
     const shell = await renderShell();
