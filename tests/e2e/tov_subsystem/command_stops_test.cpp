@@ -70,7 +70,9 @@ TEST_P(CommandStop, EndsTheCommandAndExitsLongBeforeItWouldEnd) {
     tov.stop();
     ASSERT_TRUE(tov.line_containing("\"stopped\"", 20s)) << tov.log();
     const auto at_stopped = process::testing::proc_stat(command);
-    EXPECT_TRUE(!at_stopped || at_stopped->state == 'Z') << "\"stopped\" came while the command still ran";
+    EXPECT_TRUE(!at_stopped || at_stopped->state == 'Z')
+        << "\"stopped\" came while the command still ran (state " << (at_stopped ? at_stopped->state : '-') << ")\n"
+        << tov.log();
     auto status = tov.wait_exit(20s);
     ASSERT_TRUE(status) << "tov-subsystem still runs while its command would\n" << tov.log();
     EXPECT_EQ(status->code, 0);
