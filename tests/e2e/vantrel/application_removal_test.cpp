@@ -101,7 +101,11 @@ TEST_F(ApplicationRemoval, ARunningApplicationIsStoppedAndItsPackageRemovedButIt
     EXPECT_TRUE(poll_until(kEventLimit, [&] { return process_is_gone(pid); }));
     EXPECT_TRUE(poll_until(kEventLimit, [&] { return process_is_gone(job_pid); }));
     EXPECT_TRUE(poll_until(kEventLimit, [] { return !window_exists(kWindowTitle); }));
-    EXPECT_TRUE(poll_until(kEventLimit, [&] { return !menu_has(menu = watcher.read_menu(), "enabled Removal probe"); }))
+    // A menu read at all (the tray's own entries are always there) without the application's entry.
+    EXPECT_TRUE(poll_until(kEventLimit, [&] {
+        menu = watcher.read_menu();
+        return !menu.entries.empty() && !menu_has(menu, "enabled Removal probe");
+    }))
         << ::testing::PrintToString(menu.entries);
     EXPECT_FALSE(fs::exists(applications / "removal"));
     EXPECT_TRUE(fs::exists(data));

@@ -67,10 +67,16 @@ void TrayWatcher::send(const std::string& command) {
 TrayWatcher::Menu TrayWatcher::read_menu() {
     const auto first = lines().size();
     const auto reads = [&] { return std::ranges::count(lines(), std::string("menu-read")); };
+    // A read that fails (the item's menu not on the bus yet) gives an empty menu: the caller asks again.
+    const auto failures = [&] {
+        return std::ranges::count_if(lines(), [](const std::string& l) { return l.starts_with("menu-error"); });
+    };
     const auto before = reads();
+    const auto failed_before = failures();
     send("layout");
     Menu menu;
-    if (!poll_until(kEventLimit, [&] { return reads() > before; })) return menu;
+    if (!poll_until(kEventLimit, [&] { return reads() > before || failures() > failed_before; }) || reads() == before)
+        return menu;
     const auto all = lines();
     for (std::size_t i = first; i < all.size(); ++i) {
         std::istringstream words(all[i]);

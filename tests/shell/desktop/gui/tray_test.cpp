@@ -79,14 +79,24 @@ struct HostMenu {
     std::map<std::string, std::string> ids;
 };
 
-HostMenu read_host_menu(test::FakePeer& watcher) {
+// The lines of one read of the menu by the host, from "layout" on. The read can fail, as when the
+// item's menu is not on the bus yet (the indicator exports it apart from the item): the lines are
+// then none, and the caller asks again.
+std::vector<std::string> host_menu_lines(test::FakePeer& watcher) {
     const auto before = watcher.count("menu-read");
+    const auto failed_before = watcher.count("menu-error");
     const auto first_line = watcher.lines().size();
     watcher.send("layout");
-    if (!test::run_until([&] { return watcher.count("menu-read") > before; })) return {};
+    if (!test::run_until([&] { return watcher.count("menu-read") > before || watcher.count("menu-error") > failed_before; }))
+        return {};
+    if (watcher.count("menu-read") == before) return {};
+    const auto& lines = watcher.lines();
+    return {lines.begin() + static_cast<std::ptrdiff_t>(first_line), lines.end()};
+}
+
+HostMenu read_host_menu(test::FakePeer& watcher) {
     HostMenu menu;
-    for (std::size_t i = first_line; i < watcher.lines().size(); ++i) {
-        const auto& line = watcher.lines()[i];
+    for (const auto& line : host_menu_lines(watcher)) {
         if (line.rfind("menu-item ", 0) != 0) continue;
         const auto rest = line.substr(10);
         const auto space = rest.find(' ');
@@ -356,15 +366,9 @@ TEST_F(TrayTest, TheHostShowsSubmenusWithTheirIconsAndTheirEntriesClicks) {
 
     // "menu-child <parent> <id> <state> <icon> <label>" without the bus ids.
     auto children = [&] {
-        const auto before = watcher.count("menu-read");
-        const auto first_line = watcher.lines().size();
-        watcher.send("layout");
         std::vector<std::string> out;
-        if (!run_until([&] { return watcher.count("menu-read") > before; })) return out;
-        for (std::size_t i = first_line; i < watcher.lines().size(); ++i) {
-            const auto& line = watcher.lines()[i];
+        for (const auto& line : host_menu_lines(watcher))
             if (line.rfind("menu-child ", 0) == 0) out.push_back(line);
-        }
         return out;
     };
     // The line without "menu-child <parent> <id> ", and the id alone.

@@ -53,12 +53,14 @@ boost::asio::awaitable<ServerResponse> run_shell_command(RunningCommands& runnin
     }
     spec.out = process::Stdio::pipe;
     spec.err = process::Stdio::pipe;
+    // Listed from before its start until its capture has ended, so that a stop of the server
+    // ends it first. The job holds the listing: a request that is dropped leaves the command
+    // running, and listed.
+    auto listed = std::make_shared<std::optional<RunningCommands::Registration>>(running.reserve());
     auto child = process::spawn(spec);
     if (!child) co_return ServerResponse{false, "Error: " + child.error().message};
     auto shared = std::make_shared<process::Child>(std::move(*child));
-    // Listed until its capture has ended, so that a stop of the server can end it first. The
-    // job holds the listing: a request that is dropped leaves the command running, and listed.
-    auto listed = std::make_shared<std::optional<RunningCommands::Registration>>(running.add(shared));
+    (*listed)->attach(shared);
     std::function<ErrorOr<CapturedCommand>()> job = [shared, listed, stop_fd = running.stop_fd()] {
         auto captured = capture_command(*shared, stop_fd);
         listed->reset();

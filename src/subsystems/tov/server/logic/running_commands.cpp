@@ -24,12 +24,21 @@ RunningCommands::Registration::~Registration() {
     if (owner_ != nullptr) owner_->remove(id_);
 }
 
-RunningCommands::Registration RunningCommands::add(std::shared_ptr<process::Child> command) {
+void RunningCommands::Registration::attach(std::shared_ptr<process::Child> command) {
+    if (owner_ != nullptr) owner_->attach(id_, std::move(command));
+}
+
+RunningCommands::Registration RunningCommands::reserve() {
+    std::lock_guard lock(mutex_);
+    const std::uint64_t id = next_id_++;
+    running_.emplace(id, nullptr);
+    return Registration(this, id);
+}
+
+void RunningCommands::attach(std::uint64_t id, std::shared_ptr<process::Child> command) {
     std::lock_guard lock(mutex_);
     if (stopping_) (void)command->kill_group(SIGKILL);
-    const std::uint64_t id = next_id_++;
-    running_.emplace(id, std::move(command));
-    return Registration(this, id);
+    running_[id] = std::move(command);
 }
 
 void RunningCommands::remove(std::uint64_t id) {
@@ -43,7 +52,8 @@ void RunningCommands::remove(std::uint64_t id) {
 std::size_t RunningCommands::signal_all(int sig) {
     std::lock_guard lock(mutex_);
     stopping_ = true;
-    for (auto& [id, command] : running_) (void)command->kill_group(sig);
+    for (auto& [id, command] : running_)
+        if (command) (void)command->kill_group(sig);
     return running_.size();
 }
 

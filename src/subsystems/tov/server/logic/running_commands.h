@@ -30,8 +30,9 @@ public:
     RunningCommands(const RunningCommands&) = delete;
     RunningCommands& operator=(const RunningCommands&) = delete;
 
-    // Keeps a command listed until it is dropped: hold it until the command's output has been
-    // read to its end and the command reaped.
+    // Keeps a command listed until it is dropped: take it before the command is spawned, and
+    // hold it until the command's output has been read to its end and the command reaped. A
+    // stop waits for every listing, also for one whose command is still being started.
     class Registration {
     public:
         Registration(Registration&& other) noexcept
@@ -40,6 +41,10 @@ public:
         Registration(const Registration&) = delete;
         ~Registration();
 
+        // Names the started command of this listing. A command attached while a stop is under
+        // way has its group killed at once.
+        void attach(std::shared_ptr<process::Child> command);
+
     private:
         friend class RunningCommands;
         Registration(RunningCommands* owner, std::uint64_t id) : owner_(owner), id_(id) {}
@@ -47,9 +52,9 @@ public:
         std::uint64_t id_;
     };
 
-    // Lists a started command, which leads its own process group. A command that starts while
-    // a stop is under way has its group killed at once.
-    [[nodiscard]] Registration add(std::shared_ptr<process::Child> command);
+    // Lists a command about to start, which will lead its own process group. Its process
+    // runs before `spawn` returns; listed first, it cannot slip past a stop that comes meanwhile.
+    [[nodiscard]] Registration reserve();
 
     // Turns readable once the stop has sent SIGKILL: a capture that waits for it gives up on
     // pipes that processes outside the command's group still hold open.
@@ -62,14 +67,16 @@ public:
                                           std::chrono::milliseconds kill_wait = kKillWait);
 
 private:
+    void attach(std::uint64_t id, std::shared_ptr<process::Child> command);
     void remove(std::uint64_t id);
-    // Sends `sig` to every listed group; returns how many commands are listed.
+    // Sends `sig` to every listed group; returns how many commands are listed (also those
+    // still being started).
     std::size_t signal_all(int sig);
     // True when the list emptied within `limit`.
     boost::asio::awaitable<bool> wait_until_empty(std::chrono::milliseconds limit);
 
     std::mutex mutex_;
-    std::map<std::uint64_t, std::shared_ptr<process::Child>> running_;
+    std::map<std::uint64_t, std::shared_ptr<process::Child>> running_;  // null while starting
     std::uint64_t next_id_ = 1;
     bool stopping_ = false;
     rt::Notify changed_;

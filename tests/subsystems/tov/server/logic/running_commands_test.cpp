@@ -8,6 +8,7 @@
 #include <string>
 
 #include <boost/asio/as_tuple.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <gtest/gtest.h>
@@ -56,10 +57,31 @@ struct Stopped {
 
 asio::awaitable<Stopped> stop_with(RunningCommands* commands, std::shared_ptr<process::Child> command) {
     auto executor = co_await asio::this_coro::executor;
-    auto registration = commands->add(command);
+    auto registration = commands->reserve();
+    registration.attach(command);
     auto reaper = rt::spawn(executor, reap_then_release(command, std::move(registration)));
     co_await commands->stop_all(200ms, 20s);
     Stopped stopped;
+    auto reaped = command->try_wait();
+    if (reaped) stopped.reaped_when_stop_returned = *reaped;
+    auto joined = co_await reaper.join();
+    if (joined) stopped.status = *joined;
+    co_return stopped;
+}
+
+// The stop comes after the command was listed but while it is still being started: its process
+// already runs, unnamed yet.
+asio::awaitable<Stopped> stop_while_starting(RunningCommands* commands) {
+    auto executor = co_await asio::this_coro::executor;
+    auto registration = commands->reserve();
+    auto stop = rt::spawn(executor, commands->stop_all(200ms, 20s));
+    co_await asio::post(executor, asio::use_awaitable);
+    auto command = start_command("trap '' TERM");
+    Stopped stopped;
+    if (!command) co_return stopped;
+    registration.attach(command);
+    auto reaper = rt::spawn(executor, reap_then_release(command, std::move(registration)));
+    (void)co_await stop.join();
     auto reaped = command->try_wait();
     if (reaped) stopped.reaped_when_stop_returned = *reaped;
     auto joined = co_await reaper.join();
@@ -98,10 +120,19 @@ TEST(RunningCommandsStop, ACommandListedAfterTheStopIsKilledAtOnce) {
     runtime.block_on(commands.stop_all(200ms, 20s));
     auto command = start_command("trap '' TERM");
     ASSERT_TRUE(command);
-    auto registration = commands.add(command);
+    auto registration = commands.reserve();
+    registration.attach(command);
     auto status = command->wait();
     ASSERT_TRUE(status);
     EXPECT_EQ(status->signal, SIGKILL);
+}
+
+TEST(RunningCommandsStop, AStopWaitsForACommandThatIsStillStarting) {
+    rt::Runtime runtime(2, 1);
+    RunningCommands commands;
+    auto stopped = runtime.block_on(stop_while_starting(&commands));
+    ASSERT_TRUE(stopped.reaped_when_stop_returned) << "the stop completed while the command ran";
+    EXPECT_EQ(stopped.status.signal, SIGKILL) << stopped.status.describe();
 }
 
 }  // namespace
