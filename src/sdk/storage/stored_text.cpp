@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <string_view>
 #include <vector>
@@ -18,22 +19,29 @@ namespace {
 constexpr int indent_step = 2;
 constexpr std::size_t flush_at = 256 * 1024;
 
-// The JSON writer's escape of a control character, '"' or '\\'.
-void append_escape(std::string& out, unsigned char byte) {
+// The JSON writer's escape of a control character, '"' or '\\', into `out`; its length.
+std::size_t escape_of(unsigned char byte, char* out) {
     static constexpr char hex[] = "0123456789abcdef";
+    out[0] = '\\';
     switch (byte) {
-        case '"': out += "\\\""; return;
-        case '\\': out += "\\\\"; return;
-        case '\b': out += "\\b"; return;
-        case '\f': out += "\\f"; return;
-        case '\n': out += "\\n"; return;
-        case '\r': out += "\\r"; return;
-        case '\t': out += "\\t"; return;
+        case '"': out[1] = '"'; return 2;
+        case '\\': out[1] = '\\'; return 2;
+        case '\b': out[1] = 'b'; return 2;
+        case '\f': out[1] = 'f'; return 2;
+        case '\n': out[1] = 'n'; return 2;
+        case '\r': out[1] = 'r'; return 2;
+        case '\t': out[1] = 't'; return 2;
         default: {
-            const char escaped[6] = {'\\', 'u', '0', '0', hex[byte >> 4], hex[byte & 0x0f]};
-            out.append(escaped, sizeof escaped);
+            const char escaped[5] = {'u', '0', '0', hex[byte >> 4], hex[byte & 0x0f]};
+            std::memcpy(out + 1, escaped, sizeof escaped);
+            return 6;
         }
     }
+}
+
+void append_escape(std::string& out, unsigned char byte) {
+    char escaped[6];
+    out.append(escaped, escape_of(byte, escaped));
 }
 
 class PrettyWriter {
@@ -177,15 +185,47 @@ private:
 
 // The same text from the JSON text of a value that the reader has checked, in one pass over
 // it: strings re-escaped in the writer's form, numbers in the writer's form, members sorted.
-// Only the ends of tokens are looked for; the text is known to be valid JSON.
+// Only the ends of tokens are looked for; the text is known to be valid JSON. The text is put
+// straight into the buffer's bytes, which grow as needed and are cut to the text at the end.
 class CheckedTextWriter {
 public:
     CheckedTextWriter(std::string_view text, std::string& out)
-        : at_(text.data()), end_(text.data() + text.size()), out_(out) {}
+        : at_(text.data()), end_(text.data() + text.size()), out_(out) {
+        // Room for the indentation that the compact text of records gains, at once.
+        grow(2 * text.size() + 64);
+    }
 
-    void document() { value(0); }
+    void document() {
+        value(0);
+        out_.resize(written());
+    }
 
 private:
+    std::size_t written() const { return static_cast<std::size_t>(cursor_ - out_.data()); }
+
+    // Makes room for at least `more` bytes after the cursor.
+    void grow(std::size_t more) {
+        const std::size_t used = cursor_ ? written() : 0;
+        const std::size_t size = std::max(2 * out_.size(), used + more);
+        // The bytes past the text are written before they are read, so they are not cleared.
+        out_.resize_and_overwrite(size, [](char*, std::size_t n) { return n; });
+        cursor_ = out_.data() + used;
+        limit_ = out_.data() + out_.size();
+    }
+
+    void put(const char* bytes, std::size_t length) {
+        if (static_cast<std::size_t>(limit_ - cursor_) < length) grow(length);
+        std::memcpy(cursor_, bytes, length);
+        cursor_ += length;
+    }
+
+    void put(std::string_view bytes) { put(bytes.data(), bytes.size()); }
+
+    void put(char c) {
+        if (cursor_ == limit_) grow(1);
+        *cursor_++ = c;
+    }
+
     void skip_whitespace() {
         while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) ++at_;
     }
@@ -204,7 +244,7 @@ private:
     }
 
     void word(std::size_t length) {
-        out_.append(at_, length);
+        put(at_, length);
         at_ += length;
     }
 
@@ -222,13 +262,13 @@ private:
         const std::string_view token(start, static_cast<std::size_t>(at_ - start));
         // An integer in range is written as it came (JSON has no leading zeros); "-0" is the
         // floating point -0.0 as the reader gives it.
-        if (!floating && token != "-0") {
-            out_.append(token);
+        if (!floating && !(token.size() == 2 && token[0] == '-' && token[1] == '0')) {
+            put(token);
             return;
         }
         double number = 0;
         std::from_chars(start, at_, number);
-        out_ += json::Value(number).dump();
+        put(json::Value(number).dump());
     }
 
     static unsigned hex_digit(char c) {
@@ -269,35 +309,44 @@ private:
     // A string from its opening quote, written in the writer's form; its characters also go to
     // `name` when given.
     void string(std::string* name) {
-        ++at_;
-        out_.push_back('"');
+        const char* at = at_ + 1;
+        put('"');
         while (true) {
-            const char* run = at_;
-            // Bytes of 0x80 and above are well-formed UTF-8 here and stand for themselves, and so
-            // do the escapes the writer writes alike (a name is taken apart instead).
+            const char* run = at;
+            // The checked text has no control characters, and its bytes of 0x80 and above are
+            // well-formed UTF-8 that stands for itself; so do the escapes the writer writes
+            // alike (a name is taken apart instead).
             while (true) {
-                at_ = json::skip_plain_ascii(at_, end_);
-                if (static_cast<unsigned char>(*at_) >= 0x80) {
-                    ++at_;
-                } else if (*at_ == '\\' && !name && is_short_escape(at_[1])) {
-                    at_ += 2;
-                } else {
-                    break;
-                }
+                at = json::find_quote_or_backslash(at, end_);
+                if (*at != '\\' || name || !is_short_escape(at[1])) break;
+                at += 2;
             }
-            out_.append(run, at_);
-            if (name) name->append(run, at_);
-            if (*at_++ == '"') break;
+            const auto length = static_cast<std::size_t>(at - run);
+            if (name) name->append(run, length);
+            if (*at == '"') {
+                // The rest of the string and its closing quote at once.
+                if (static_cast<std::size_t>(limit_ - cursor_) <= length) grow(length + 1);
+                std::memcpy(cursor_, run, length);
+                cursor_[length] = '"';
+                cursor_ += length + 1;
+                at_ = at + 1;
+                return;
+            }
+            put(run, length);
+            at_ = at + 1;
             const char32_t c = escaped();
-            const std::size_t written = out_.size();
-            if (c < 0x20 || c == '"' || c == '\\') append_escape(out_, static_cast<unsigned char>(c));
-            else text::append_utf8(out_, c);
-            if (name) {
-                if (c == '"' || c == '\\' || c < 0x20) name->push_back(static_cast<char>(c));
-                else name->append(out_, written);
+            at = at_;
+            if (c < 0x20 || c == '"' || c == '\\') {
+                char escape[6];
+                put(escape, escape_of(static_cast<unsigned char>(c), escape));
+                if (name) name->push_back(static_cast<char>(c));
+            } else {
+                character_.clear();
+                text::append_utf8(character_, c);
+                put(character_);
+                if (name) name->append(character_);
             }
         }
-        out_.push_back('"');
     }
 
     void line_at(std::size_t depth) {
@@ -309,7 +358,7 @@ private:
             text[0] = '\n';
             return text;
         }();
-        out_.append(line.data(), 1 + depth * indent_step);
+        put(line.data(), 1 + depth * indent_step);
     }
 
     void array(std::size_t depth) {
@@ -317,19 +366,19 @@ private:
         skip_whitespace();
         if (*at_ == ']') {
             ++at_;
-            out_ += "[]";
+            put("[]");
             return;
         }
-        out_.push_back('[');
+        put('[');
         while (true) {
             line_at(depth + 1);
             value(depth + 1);
             skip_whitespace();
             if (*at_++ == ']') break;
-            out_.push_back(',');
+            put(',');
         }
         line_at(depth);
-        out_.push_back(']');
+        put(']');
     }
 
     // A member as written: its name, and where `"name": value` stands in the output.
@@ -344,42 +393,50 @@ private:
         skip_whitespace();
         if (*at_ == '}') {
             ++at_;
-            out_ += "{}";
+            put("{}");
             return;
         }
         // The members are written in the order they came, each after the one before; when
         // their names are not in order (or one repeats), the object's text is put together
         // again from those pieces, sorted, of a repeated name the last.
         if (members_.size() <= depth) members_.resize(depth + 1);
-        out_.push_back('{');
-        const std::size_t first = out_.size();
+        put('{');
+        const std::size_t first = written();
         bool in_order = true;
         std::size_t count = 0;
         while (true) {
-            if (count > 0) out_.push_back(',');
+            if (count > 0) put(',');
             line_at(depth + 1);
             skip_whitespace();
             std::vector<Member>& members = members_[depth];
             if (members.size() <= count) members.emplace_back();
             Member& member = members[count];
             member.name.clear();
-            member.begin = out_.size();
+            member.begin = written();
             string(&member.name);
-            out_.append(": ", 2);
+            put(": ");
             skip_whitespace();
             ++at_;  // ':'
             value(depth + 1);
-            // `members` may have moved while deeper objects were written.
-            Member& written = members_[depth][count];
-            written.end = out_.size();
-            if (count > 0 && !(members_[depth][count - 1].name < written.name)) in_order = false;
+            // Deeper objects use the vectors of their own depths, so `members` stays where it is.
+            member.end = written();
+            if (count > 0 && !comes_before(members[count - 1].name, member.name)) in_order = false;
             ++count;
             skip_whitespace();
             if (*at_++ == '}') break;
         }
         if (!in_order) sort_members(depth, count, first);
         line_at(depth);
-        out_.push_back('}');
+        put('}');
+    }
+
+    // Whether name `a` sorts before `b` by their bytes. Names are short: they are compared here,
+    // byte by byte, rather than by a call.
+    static bool comes_before(const std::string& a, const std::string& b) {
+        const std::size_t common = std::min(a.size(), b.size());
+        for (std::size_t i = 0; i < common; ++i)
+            if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+        return a.size() < b.size();
     }
 
     void sort_members(std::size_t depth, std::size_t count, std::size_t first) {
@@ -388,32 +445,42 @@ private:
         sorted.reserve(count);
         for (std::size_t i = 0; i < count; ++i) sorted.push_back(&members[i]);
         std::ranges::stable_sort(sorted, [](const Member* a, const Member* b) { return a->name < b->name; });
-        const std::string pieces = out_.substr(first);
-        out_.resize(first);
+        const std::string pieces(out_.data() + first, written() - first);
+        cursor_ = out_.data() + first;
         bool any = false;
         for (std::size_t i = 0; i < sorted.size(); ++i) {
             if (i + 1 < sorted.size() && sorted[i + 1]->name == sorted[i]->name) continue;
-            if (any) out_.push_back(',');
+            if (any) put(',');
             any = true;
             line_at(depth + 1);
-            out_.append(pieces, sorted[i]->begin - first, sorted[i]->end - sorted[i]->begin);
+            put(pieces.data() + (sorted[i]->begin - first), sorted[i]->end - sorted[i]->begin);
         }
     }
 
     const char* at_;
     const char* end_;
     std::string& out_;
+    // Where the next byte of the text goes, and the end of the buffer's bytes.
+    char* cursor_ = nullptr;
+    char* limit_ = nullptr;
+    // The UTF-8 form of one escaped character.
+    std::string character_;
     // The members of the objects being written, a vector per depth, kept for the next object.
     std::deque<std::vector<Member>> members_;
 };
+
+// Whether the checked text of a value is the writer's own text of it: a string whose escapes
+// are all ones the writer writes alike (not "\\u" nor "\\/").
+bool is_written_alike(std::string_view text) {
+    return text.starts_with('"') && !json::has_u_or_solidus_escape(text.data(), text.data() + text.size());
+}
 
 }  // namespace
 
 std::string stored_text(const json::Node& value) {
     std::string out;
     if (const json::UnreadText* unread = value.unread_text()) {
-        // Room for the indentation the compact text of records gains.
-        out.reserve(2 * (unread->end - unread->begin));
+        if (is_written_alike(unread->text())) return std::string(unread->text());
         CheckedTextWriter(unread->text(), out).document();
         return out;
     }
@@ -422,8 +489,13 @@ std::string stored_text(const json::Node& value) {
 }
 
 bool write_stored_text(const json::Node& value, const StoredTextSink& sink) {
-    // An unread value's text is put together whole: its objects are sorted in place.
-    if (value.unread_text()) return sink(stored_text(value));
+    if (const json::UnreadText* unread = value.unread_text()) {
+        // A string whose checked text the writer would write alike goes as it came; any other
+        // text is put together whole, its objects sorted in place.
+        const std::string_view text = unread->text();
+        if (is_written_alike(text)) return sink(text);
+        return sink(stored_text(value));
+    }
     std::string buffer;
     buffer.reserve(flush_at + 4096);
     return PrettyWriter(buffer, &sink).document(value);

@@ -105,6 +105,20 @@ TEST(PlainParse, LeavesEveryFaultToTheSlowReader) {
     }
 }
 
+// Long strings are looked at many bytes at a time: each byte that ends a run of plain ones is
+// found at every place it can stand.
+TEST(PlainParse, FindsTheEndOfEachRunOfPlainBytesWhereverItStands) {
+    struct Case {
+        std::string bytes;
+        bool valid;
+    };
+    const Case cases[] = {{"\\n", true},   {"\\u00e9", true}, {"\x7f", true},  {"\xc3\xa9", true}, {"\x01", false},
+                          {"\x1f", false}, {"\"", false},      {"\x80", false}, {"\xff", false},     {"\xe2\x82", false}};
+    for (const Case& c : cases)
+        for (std::size_t at = 0; at < 40; ++at)
+            EXPECT_EQ(check("\"" + std::string(at, 'a') + c.bytes + std::string(40, 'b') + "\""), c.valid) << at;
+}
+
 // Random JSON texts, and those texts damaged at random: whatever the quick reader accepts the
 // slow one accepts alike, and the whole parse answers as the slow one does.
 class RandomJson {

@@ -221,7 +221,9 @@ TEST_F(StorageCommands, TheStoredTextIsWrittenFromTheCallsOwnValue) {
 // A large value comes to the command as the page's checked text, unread: its stored text is
 // the one its tree gives, written straight from that text.
 TEST(StoredText, OfAValueLeftUnreadIsTheTextOfItsTree) {
-    const char* values[] = {
+    // Nesting whose indentation outgrows twice the text, inside an object that is sorted after.
+    const std::string deep = std::string(100, '[') + "1" + std::string(100, ']');
+    std::vector<std::string> values = {
         R"({"b":1,"a":2,"b":3})",
         R"( { "\u00e9" : 1 , "z":2,"Z":3,"":4, "a\u0062":5, "ab\n":6, "\u0041":7 } )",
         R"([1.0,-0.5,1e300,1E2,-0,0.1,-7,18446744073709551615,-9223372036854775808,0])",
@@ -229,8 +231,18 @@ TEST(StoredText, OfAValueLeftUnreadIsTheTextOfItsTree) {
         R"([[],{},[[]],{"a":{}},{"y":{"b":[{"d":1,"c":2}],"a":null},"x":true}])",
         R"({"z":{"b":1,"a":{"d":[3,{"f":1,"e":2}],"c":"\u0000"}},"y":[false]})",
         "\"\"",
+        R"("a string of some length whose escapes \" \\ \b \f \n \r \t are written alike, é 😀")",
+        // Escapes and characters on either side of the bytes looked at together.
+        R"("0123456789abcde\"0123456789abcdef\\0123456789abcdé\u00e9\n0123456789abcdef\/x\u0001")",
+        R"({"a name of some length with \"quotes\" and é, last":1,"a name of some length with \"quotes\" and é":2})",
+        deep,
+        R"({"b":)" + deep + R"(,"a":[)" + deep + "]}",
     };
-    for (const char* value : values) {
+    // An escape written otherwise, or one written alike, wherever it stands in a long string.
+    for (std::size_t at = 0; at < 34; ++at)
+        for (const char* escape : {"\\u00e9", "\\/", "\\n", "\\\\u"})
+            values.push_back("\"" + std::string(at, 'a') + escape + std::string(20, 'b') + "\"");
+    for (const std::string& value : values) {
         const auto tree = json::parse(value);
         ASSERT_TRUE(tree) << value;
         const auto unread = json::parse(std::make_shared<const std::string>(value), json::ParseOptions{0, 0});
@@ -238,6 +250,12 @@ TEST(StoredText, OfAValueLeftUnreadIsTheTextOfItsTree) {
         ASSERT_EQ(unread->kind(), json::Node::Kind::unread) << value;
         EXPECT_EQ(stored_text(*unread), stored_text(*tree)) << value;
         EXPECT_EQ(stored_text(*unread), stored_text(tree->to_value())) << value;
+        std::string pieces;
+        EXPECT_TRUE(write_stored_text(*unread, [&](std::string_view piece) {
+            pieces.append(piece);
+            return true;
+        }));
+        EXPECT_EQ(pieces, stored_text(*tree)) << value;
     }
 }
 
