@@ -72,39 +72,38 @@ rt::TaskHandle<void> spawn_frame_reader(const WsStreamPtr& ws, rt::Sender<Incomi
     return rt::spawn_on(rt::strand_of(ws->get_executor()), read_frames(ws, std::move(out)));
 }
 
+asio::awaitable<boost::system::error_code> write_message(WsStream& ws, const WsMessage& message) {
+    switch (message.kind) {
+        case WsMessage::Kind::text:
+        case WsMessage::Kind::binary: {
+            ws.text(message.kind == WsMessage::Kind::text);
+            auto [ec, n] = co_await ws.async_write(asio::buffer(message.data), asio::as_tuple(asio::use_awaitable));
+            co_return ec;
+        }
+        case WsMessage::Kind::ping: {
+            auto [ec] = co_await ws.async_ping(websocket::ping_data(message.data.substr(0, 125)),
+                                               asio::as_tuple(asio::use_awaitable));
+            co_return ec;
+        }
+        case WsMessage::Kind::pong: {
+            auto [ec] = co_await ws.async_pong(websocket::ping_data(message.data.substr(0, 125)),
+                                               asio::as_tuple(asio::use_awaitable));
+            co_return ec;
+        }
+        case WsMessage::Kind::close: {
+            websocket::close_reason no_status;
+            auto [ec] = co_await ws.async_close(no_status, asio::as_tuple(asio::use_awaitable));
+            co_return ec ? ec : boost::system::error_code(websocket::error::closed);
+        }
+    }
+    co_return boost::system::error_code{};
+}
+
 asio::awaitable<void> forward_outgoing_messages(OutgoingReceiver messages, WsStreamPtr ws) {
     for (;;) {
         auto message = co_await messages.receive();
         if (!message) break;
-        boost::system::error_code ec;
-        switch (message->kind) {
-            case WsMessage::Kind::text:
-            case WsMessage::Kind::binary: {
-                ws->text(message->kind == WsMessage::Kind::text);
-                auto [e, n] = co_await ws->async_write(asio::buffer(message->data), asio::as_tuple(asio::use_awaitable));
-                ec = e;
-                break;
-            }
-            case WsMessage::Kind::ping: {
-                auto [e] = co_await ws->async_ping(websocket::ping_data(message->data.substr(0, 125)),
-                                                   asio::as_tuple(asio::use_awaitable));
-                ec = e;
-                break;
-            }
-            case WsMessage::Kind::pong: {
-                auto [e] = co_await ws->async_pong(websocket::ping_data(message->data.substr(0, 125)),
-                                                   asio::as_tuple(asio::use_awaitable));
-                ec = e;
-                break;
-            }
-            case WsMessage::Kind::close: {
-                websocket::close_reason no_status;
-                auto [e] = co_await ws->async_close(no_status, asio::as_tuple(asio::use_awaitable));
-                ec = e ? e : boost::system::error_code(websocket::error::closed);
-                break;
-            }
-        }
-        if (ec) break;
+        if (auto ec = co_await write_message(*ws, *message)) break;
     }
 }
 

@@ -32,6 +32,10 @@ rt::TaskHandle<void> spawn_frame_reader(const WsStreamPtr& ws, rt::Sender<Incomi
 // The frame channel a reader feeds: small, so a client that floods waits for the loop.
 std::pair<rt::Sender<IncomingFrame>, rt::Receiver<IncomingFrame>> make_frame_channel();
 
+// Writes one message, flushed; a close message is written as a close frame without a status
+// code and always reports `closed`, since nothing can be written after it.
+boost::asio::awaitable<boost::system::error_code> write_message(WsStream& ws, const WsMessage& message);
+
 // The writer task of a connection: writes each queued message in order, flushed, and ends
 // when the channel has ended or a write fails.
 boost::asio::awaitable<void> forward_outgoing_messages(OutgoingReceiver messages, WsStreamPtr ws);

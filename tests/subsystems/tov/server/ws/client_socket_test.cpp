@@ -1,8 +1,10 @@
 // A "/ws" connection keeps an entry per request only while the request runs: a page that stays
-// connected for many requests does not keep something of each.
+// connected for many requests does not keep something of each. The shutdown ends a connection
+// whatever its loop is doing.
 #include "subsystems/tov/server/ws/client_socket.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -20,6 +22,7 @@
 #include "runtime/runtime.h"
 #include "runtime/task.h"
 #include "subsystems/tov/server/tov_server.h"
+#include "subsystems/tov/server/ws/close_connections.h"
 
 namespace vantrel::tov {
 namespace {
@@ -53,9 +56,15 @@ struct Page {
     Uuid id;
 };
 
-asio::awaitable<ErrorOr<Page>> connect_page(tcp::endpoint server) {
+// `receive_buffer`: the page's socket receive buffer in bytes, when not the system's default.
+asio::awaitable<ErrorOr<Page>> connect_page(tcp::endpoint server, int receive_buffer = 0) {
     auto ws = std::make_shared<PageStream>(co_await asio::this_coro::executor);
     beast::get_lowest_layer(*ws).expires_after(kBound);
+    if (receive_buffer > 0) {
+        auto& socket = beast::get_lowest_layer(*ws).socket();
+        socket.open(tcp::v4());
+        socket.set_option(asio::socket_base::receive_buffer_size(receive_buffer));
+    }
     auto [connect_ec] = co_await beast::get_lowest_layer(*ws).async_connect(server, asio::as_tuple(asio::use_awaitable));
     if (connect_ec) co_return make_error("connect: " + connect_ec.message());
     auto [handshake_ec] = co_await ws->async_handshake("127.0.0.1", "/ws", asio::as_tuple(asio::use_awaitable));
@@ -92,6 +101,17 @@ asio::awaitable<int> ping_many(std::shared_ptr<PageStream> ws, int count, int ro
     co_return replies;
 }
 
+// Sends ping requests and reads nothing, until the connection fails; counts what it sent.
+asio::awaitable<void> flood(std::shared_ptr<PageStream> ws, std::shared_ptr<std::atomic<int>> sent) {
+    beast::get_lowest_layer(*ws).expires_never();
+    const std::string request = R"({"id":"f","type":"ping","payload":null})";
+    for (;;) {
+        auto [ec, n] = co_await ws->async_write(asio::buffer(request), asio::as_tuple(asio::use_awaitable));
+        if (ec) co_return;
+        sent->fetch_add(1);
+    }
+}
+
 bool wait_until(auto condition) {
     for (auto deadline = Clock::now() + kBound; Clock::now() < deadline;) {
         if (condition()) return true;
@@ -123,6 +143,26 @@ TEST(ClientSocket, FinishedRequestsLeaveTheConnectionsTableOfRunningRequests) {
 
     page.ws.reset();  // the connection ends: its table goes with it
     EXPECT_TRUE(wait_until([&] { return !server.clients.request_tasks.contains(page.id); }));
+}
+
+// The page floods requests and never reads a reply, through a small receive buffer: the loop is
+// reading, answering or stuck in a write it cannot finish when the shutdown comes.
+TEST(ClientSocket, TheShutdownEndsAConnectionBusyWithAPageThatReadsNothing) {
+    constexpr int kSentBeforeTheShutdown = 2000;
+    TovServer server;
+    rt::Runtime runtime(2);
+    tcp::acceptor acceptor(runtime.executor(), tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), 0));
+    rt::spawn(runtime.executor(), accept_page(server, &acceptor, runtime.executor()));
+    auto connected = runtime.block_on(connect_page(acceptor.local_endpoint(), 4096));
+    ASSERT_TRUE(connected) << connected.error().message;
+    auto sent = std::make_shared<std::atomic<int>>(0);
+    rt::spawn(runtime.executor(), flood(connected->ws, sent));
+    ASSERT_TRUE(wait_until([&] { return sent->load() >= kSentBeforeTheShutdown; })) << sent->load() << " sent";
+
+    close_all_connections(server);
+    EXPECT_TRUE(wait_until([&] { return server.clients.handlers() == 0; }))
+        << server.clients.handlers() << " connection loop(s) still running";
+    EXPECT_FALSE(server.clients.request_tasks.contains(connected->id));
 }
 
 }  // namespace
