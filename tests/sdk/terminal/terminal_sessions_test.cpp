@@ -102,7 +102,11 @@ TEST_F(Terminals, ManySessionsRunAtOnceEachWithItsOwnOutput) {
     for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(write(ids[i], "n" + std::to_string(i) + "\r").value, Json(nullptr));
     for (std::size_t i = 0; i < ids.size(); ++i) {
         ASSERT_TRUE(events->wait_for_exit(ids[i]));
-        EXPECT_TRUE(events->wait_for_output(ids[i], "got n" + std::to_string(i) + "\r\n"));
+        const bool answered = events->wait_for_output(ids[i], "got n" + std::to_string(i) + "\r\n");
+        const Recorded r = events->of(ids[i]);
+        EXPECT_TRUE(answered) << "session " << i << " ended with code "
+                              << (r.exit_code ? std::to_string(*r.exit_code) : "none")
+                              << (r.error ? ", error " + *r.error : "") << ", output: " << r.output;
         EXPECT_EQ(events->of(ids[i]).output.find("got n" + std::to_string(i + 1) + "\r"), std::string::npos);
     }
 }
