@@ -107,7 +107,7 @@ TEST_F(Terminals, ManySessionsRunAtOnceEachWithItsOwnOutput) {
         EXPECT_TRUE(answered) << "session " << i << " ended with code "
                               << (r.exit_code ? std::to_string(*r.exit_code) : "none")
                               << (r.error ? ", error " + *r.error : "") << ", output: " << r.output;
-        EXPECT_EQ(events->of(ids[i]).output.find("got n" + std::to_string(i + 1) + "\r"), std::string::npos);
+        EXPECT_EQ(r.output.find("got n" + std::to_string(i + 1) + "\r"), std::string::npos);
     }
 }
 
