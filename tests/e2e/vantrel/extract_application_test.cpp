@@ -78,9 +78,16 @@ bool read_to_end(int a, int b, std::string& into_a, std::string& into_b) {
 }
 
 // vantrel with `args`, without any display, run to its end: its status and all it wrote.
-std::optional<Outcome> run_vantrel(const UserFolders& folders, std::vector<std::string> args) {
+// `launcher` comes in front of the program, which it executes in its place (prlimit).
+std::optional<Outcome> run_vantrel(const UserFolders& folders, std::vector<std::string> args,
+                                   std::vector<std::string> launcher = {}) {
     process::SpawnSpec spec{.program = vantrel_path(), .args = std::move(args), .env_set = folders.environment(),
                             .env_unset = {"DISPLAY", "WAYLAND_DISPLAY"}};
+    if (!launcher.empty()) {
+        spec.args.insert(spec.args.begin(), spec.program);
+        spec.args.insert(spec.args.begin(), launcher.begin() + 1, launcher.end());
+        spec.program = launcher.front();
+    }
     spec.out = process::Stdio::pipe;
     spec.err = process::Stdio::pipe;
     auto child = process::spawn(spec);
@@ -130,6 +137,7 @@ TEST(ExtractApplicationMode, EachRefusalIsOneLineAndStatusOne) {
     fs::create_directories(occupied);
     test_support::write_file(occupied / ".keep", "");
     const fs::path destination = folders.root / "destination";
+    const fs::path deep = folders.root / "w" / "e" / "p" / "destination";
     const fs::path fifo = folders.root / "archive.fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const fs::path linked = folders.root / "linked";
@@ -147,6 +155,8 @@ TEST(ExtractApplicationMode, EachRefusalIsOneLineAndStatusOne) {
          texts::requires_paths()},
         {"an entry that climbs out", {"--extract-application", climbing_archive.string(), destination.string()},
          texts::unsafe_path(1)},
+        {"an entry that climbs out, below folders that were not there",
+         {"--extract-application", climbing_archive.string(), deep.string()}, texts::unsafe_path(1)},
         {"a destination with a file in it, named in bytes that are not UTF-8",
          {"--extract-application", archive.string(), occupied.string()},
          texts::not_empty(text::from_utf8_lossy(occupied.native()))},
@@ -164,10 +174,39 @@ TEST(ExtractApplicationMode, EachRefusalIsOneLineAndStatusOne) {
         EXPECT_EQ(outcome->output, "");
         EXPECT_EQ(outcome->error_output, texts::failed_line(c.reason));
     }
-    // The refusal while unpacking left no destination behind, made or empty.
+    // The refusals while unpacking left no destination behind, nor any folder made for it.
     EXPECT_FALSE(fs::exists(destination));
+    EXPECT_FALSE(fs::exists(folders.root / "w"));
     EXPECT_FALSE(fs::exists(folders.root / "elsewhere"));
     EXPECT_FALSE(fs::exists(folders.root / "outside.txt"));
+}
+
+// A run killed while it unpacks (here by the file size limit: its first write past 1 MiB ends
+// it with SIGXFSZ) leaves the destination it made empty; the next run into it, refused, removes it.
+TEST(ExtractApplicationMode, TheDestinationAKilledRunMadeGoesWithTheNextRefusedRun) {
+    UserFolders folders;
+    auto big = fixture_entries();
+    big.push_back({.name = "big.bin", .contents = std::string(4 << 20, 'z'), .method = 8});
+    const fs::path big_archive = folders.root / "big.zip";
+    zip::testing::write_bytes(big_archive, zip::testing::build_zip(big));
+    auto climbing = fixture_entries();
+    climbing.push_back({.name = "../outside.txt", .contents = "x"});
+    const fs::path climbing_archive = folders.root / "climbing.zip";
+    zip::testing::write_bytes(climbing_archive, zip::testing::build_zip(climbing));
+    const fs::path applications = folders.data / "Vantrel" / "applications";
+    const fs::path destination = applications / "extracted";
+
+    auto killed = run_vantrel(folders, {"--extract-application", big_archive.string(), destination.string()},
+                              {"prlimit", "--fsize=1048576", "--core=0", "--"});
+    ASSERT_TRUE(killed) << "vantrel did not end";
+    ASSERT_EQ(killed->status.signal, SIGXFSZ) << killed->status.describe() << "\n" << killed->error_output;
+    ASSERT_TRUE(fs::is_empty(destination));
+
+    auto refused = run_vantrel(folders, {"--extract-application", climbing_archive.string(), destination.string()});
+    ASSERT_TRUE(refused) << "vantrel did not end";
+    EXPECT_EQ(refused->error_output, texts::failed_line(texts::unsafe_path(climbing.size() - 1)));
+    EXPECT_TRUE(fs::is_empty(applications)) << "left beside the destination: "
+                                            << fs::directory_iterator(applications)->path();
 }
 
 TEST(ExtractApplicationMode, AnOptionWithAJoinedValueStartsTheDesktopApplication) {

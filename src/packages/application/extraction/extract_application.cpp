@@ -16,6 +16,7 @@
 #include "base/zip/archive.h"
 #include "base/zip/extract_all.h"
 #include "packages/application/extraction/extraction_texts.h"
+#include "packages/application/extraction/made_folders.h"
 #include "packages/application/extraction/staging_folder.h"
 #include "packages/manifest/manifest_texts.h"
 
@@ -91,19 +92,26 @@ stdfs::path without_trailing_separators(const stdfs::path& path) {
     return text;
 }
 
-// The destination exists as a folder, with nothing in it, and is no symbolic link (a package
-// unpacked through one would land where discovery never looks). True when this run made it.
-ErrorOr<bool> prepare_destination(const stdfs::path& destination) {
-    struct stat own {};
-    const bool existed = ::lstat(without_trailing_separators(destination).c_str(), &own) == 0;
-    if (existed && S_ISLNK(own.st_mode)) return make_error(texts::destination_is_link(shown(destination)));
+// The destination, before the package is unpacked beside it: no symbolic link (a package
+// unpacked through one would land where discovery never looks), its missing parents made, and
+// when it is there, a folder with nothing in it. A destination that is not there yet is made
+// with the staging folder.
+ErrorOr<void> prepare_destination(const stdfs::path& destination, MadeFolders& parents) {
+    const stdfs::path own = without_trailing_separators(destination);
+    struct stat st {};
+    if (::lstat(own.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return make_error(texts::destination_is_link(shown(destination)));
+    if (auto made = parents.make(own.parent_path()); !made)
+        return make_error(texts::could_not_create(shown(destination), made.error().message));
+    if (::stat(destination.c_str(), &st) != 0) {
+        if (errno == ENOENT) return {};
+        return make_error(texts::could_not_create(shown(destination), Error::from_errno(errno).message));
+    }
+    if (!S_ISDIR(st.st_mode)) return make_error(texts::could_not_create(shown(destination), Error::from_errno(ENOTDIR).message));
     std::error_code ec;
-    stdfs::create_directories(destination, ec);
-    if (ec) return make_error(texts::could_not_create(shown(destination), Error::from_errno(ec.value()).message));
     stdfs::directory_iterator listing(destination, ec);
     if (ec) return make_error(texts::could_not_inspect(shown(destination), Error::from_errno(ec.value()).message));
     if (listing != stdfs::directory_iterator()) return make_error(texts::not_empty(shown(destination)));
-    return !existed;
+    return {};
 }
 
 // An entry's failure in the mode's words, naming the place in the destination it was meant for.
@@ -135,25 +143,22 @@ Error describe(const zip::Archive& archive, const stdfs::path& destination, cons
 ErrorOr<void> extract_application(const stdfs::path& archive_path, const stdfs::path& destination) {
     const zip::Archive archive = TRY(open_archive(archive_path));
     TRY(check_archive_before_writing(archive));
-    const bool created = TRY(prepare_destination(destination));
-
-    auto unpacked = [&]() -> ErrorOr<void> {
-        auto staging = StagingFolder::beside(destination);
-        if (!staging) return make_error(texts::could_not_create(shown(destination), staging.error().message));
-        TRY(zip::extract_all(archive, staging->package(),
-                             {.refuse_symlinks = true,
-                              .apply_permissions = true,
-                              .describe_failure = [&](const zip::ExtractFailure& failure) {
-                                  return describe(archive, destination, failure);
-                              }}));
-        TRY(read_extracted_manifest_id(staging->package(), destination));
-        if (auto moved = staging->move_into_place(); !moved)
-            return make_error(texts::could_not_move_into_place(shown(destination), moved.error().message));
-        return {};
-    }();
-    // A destination that this run made goes again with the refusal (only while it is empty).
-    if (!unpacked && created) ::rmdir(destination.c_str());
-    return unpacked;
+    // Declared before the staging folder, so that on a refusal the parents go after it.
+    MadeFolders parents;
+    TRY(prepare_destination(destination, parents));
+    auto staging = StagingFolder::beside(without_trailing_separators(destination));
+    if (!staging) return make_error(texts::could_not_create(shown(destination), staging.error().message));
+    TRY(zip::extract_all(archive, staging->package(),
+                         {.refuse_symlinks = true,
+                          .apply_permissions = true,
+                          .describe_failure = [&](const zip::ExtractFailure& failure) {
+                              return describe(archive, destination, failure);
+                          }}));
+    TRY(read_extracted_manifest_id(staging->package(), destination));
+    if (auto moved = staging->move_into_place(); !moved)
+        return make_error(texts::could_not_move_into_place(shown(destination), moved.error().message));
+    parents.keep();
+    return {};
 }
 
 }  // namespace vantrel::packages::extraction

@@ -336,6 +336,51 @@ TEST_F(ExtractApplication, ARefusalKeepsADestinationThatWasThereBefore) {
     EXPECT_THAT(names_in(destination), IsEmpty());
 }
 
+// A refused run removes each folder it made on the way to the destination, the destination
+// included, wherever the refusal came, and keeps each one that was there before it.
+TEST_F(ExtractApplication, ARefusalRemovesTheFoldersItMadeAndKeepsTheOthers) {
+    auto climbing = package_entries();
+    climbing.push_back({.name = "../evil.txt", .contents = "x"});
+    const auto unsafe = [&](const std::string&) { return texts::unsafe_path(climbing.size() - 1); };
+    const std::vector<TestEntry> without_manifest = {{.name = "main.js", .contents = "x"}};
+    struct Case {
+        const char* label;
+        std::vector<std::string> there_before;  // folders below the root, outermost first
+        std::string destination;                 // below the root
+        const std::vector<TestEntry>* entries;
+        std::function<std::string(const std::string&)> text;  // of the destination as given
+    };
+    const std::vector<Case> cases = {
+        {"no parent there, refused while unpacking", {}, "w/e/p/package", &climbing, unsafe},
+        {"the outer parent there, refused at the manifest", {"w"}, "w/e/p/package", &without_manifest,
+         [](const std::string& destination) {
+             return texts::could_not_read(destination + "/" + manifest_name, "No such file or directory (os error 2)");
+         }},
+        {"every parent there", {"w", "w/e", "w/e/p"}, "w/e/p/package", &climbing, unsafe},
+        {"the destination there", {"w", "w/e", "w/e/p", "w/e/p/package"}, "w/e/p/package", &climbing, unsafe},
+        {"a destination written with a trailing separator", {"w"}, "w/e/p/package/", &climbing, unsafe},
+        {"a parent that cannot be made", {}, "w/e/" + std::string(300, 'n') + "/package", &climbing,
+         [](const std::string& destination) {
+             return texts::could_not_create(destination, "File name too long (os error 36)");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto root = dir_ / ("root" + std::to_string(++count_));
+        stdfs::create_directories(root);
+        for (const auto& folder : c.there_before) stdfs::create_directory(root / folder);
+        const auto destination = (root / c.destination).string();
+
+        auto done = extract_application(archive(*c.entries), destination);
+        ASSERT_FALSE(done);
+        EXPECT_EQ(done.error().message, c.text(destination));
+        std::vector<std::string> left;
+        for (const auto& entry : stdfs::recursive_directory_iterator(root))
+            left.push_back(entry.path().lexically_relative(root).string());
+        EXPECT_THAT(left, ::testing::UnorderedElementsAreArray(c.there_before));
+    }
+}
+
 // A destination that is a symbolic link is refused before anything is written, wherever it
 // points: the package would land where discovery never loads it.
 TEST_F(ExtractApplication, ADestinationThatIsASymbolicLinkIsRefused) {

@@ -1,5 +1,5 @@
 // A run killed in the middle of unpacking leaves no package that discovery accepts, and the
-// destination free for the next run.
+// destination free for the next run, which removes what the killed one made.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,13 @@ std::vector<std::string> staging_folders(const stdfs::path& root) {
     return found;
 }
 
+// Ends the stopped extraction `child` with SIGKILL; false when it did not end so.
+bool killed(pid_t child) {
+    int status = 0;
+    return ::kill(child, SIGKILL) == 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) &&
+           WTERMSIG(status) == SIGKILL;
+}
+
 bool manifest_written_below(const stdfs::path& folder) {
     for (const auto& entry : stdfs::recursive_directory_iterator(folder))
         if (entry.path().filename() == packages::texts::manifest_file_name && entry.is_regular_file()) return true;
@@ -71,10 +79,7 @@ TEST(ExtractionCrash, AKilledRunLeavesNothingThatDiscoveryAccepts) {
     const pid_t child = extraction_stopped_mid_way(archive, destination);
     ASSERT_GT(child, 0) << "the extraction did not stop at the file size limit";
     EXPECT_TRUE(manifest_written_below(root)) << "stopped before the manifest was unpacked";
-    ASSERT_EQ(::kill(child, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ASSERT_TRUE(killed(child));
 
     const auto scan = scan_application_packages({root});
     EXPECT_TRUE(scan.discovery.applications.empty());
@@ -91,6 +96,54 @@ TEST(ExtractionCrash, AKilledRunLeavesNothingThatDiscoveryAccepts) {
     ASSERT_EQ(after.discovery.applications.size(), 1u);
     EXPECT_EQ(after.discovery.applications[0].id, "dev.example.app");
     EXPECT_TRUE(staging_folders(root).empty());
+}
+
+// The destination that a killed run made goes with the next run beside it: with a refused run
+// into the same destination, and with any run into the same folder. An empty destination that
+// was there before the killed run stays, its leftover staging folder beside it or not.
+TEST(ExtractionCrash, TheDestinationAKilledRunMadeGoesWithTheNextRun) {
+    struct Case {
+        const char* label;
+        bool there_before;
+        const char* next_destination;
+        bool next_refused;
+        std::set<std::string> left;  // in the folder of destinations afterwards
+    };
+    const std::vector<Case> cases = {
+        {"made by the killed run, the next run refused", false, "example", true, {}},
+        {"made by the killed run, a run into another destination", false, "other", false, {"other"}},
+        {"there before the killed run, the next run refused", true, "example", true, {"example"}},
+    };
+    vantrel::testing::TempDir dir("extraction-killed-destination");
+    auto big = package_entries();
+    big.push_back({.name = "big.bin", .contents = std::string(4 * file_size_limit, 'z'), .method = 8});
+    const auto big_archive = testing::write_archive(dir / "big.zip", big);
+    auto climbing = package_entries();
+    climbing.push_back({.name = "../evil.txt", .contents = "x"});
+    const auto climbing_archive = testing::write_archive(dir / "climbing.zip", climbing);
+    const auto good_archive = testing::write_archive(dir / "good.zip", package_entries());
+    int count = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const stdfs::path root = dir / ("applications" + std::to_string(++count));
+        const stdfs::path destination = root / "example";
+        if (c.there_before) stdfs::create_directories(destination);
+
+        const pid_t child = extraction_stopped_mid_way(big_archive, destination);
+        ASSERT_GT(child, 0) << "the extraction did not stop at the file size limit";
+        ASSERT_TRUE(killed(child));
+        ASSERT_TRUE(stdfs::is_empty(destination));
+        ASSERT_EQ(staging_folders(root).size(), 1u) << "the killed run left no staging folder";
+
+        auto next = extract_application(c.next_refused ? climbing_archive : good_archive, root / c.next_destination);
+        EXPECT_EQ(next.has_value(), !c.next_refused);
+        std::set<std::string> left;
+        for (const auto& entry : stdfs::directory_iterator(root)) left.insert(entry.path().filename().string());
+        EXPECT_EQ(left, c.left);
+        if (c.there_before) {
+            EXPECT_TRUE(stdfs::is_empty(destination));
+        }
+    }
 }
 
 // A staging folder whose run still holds it is no leftover: another run leaves it alone. One
