@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <csignal>
+#include <optional>
 
 #include "base/text/percent_encoding.h"
 #include "e2e/vantrel-client/client_run.h"
 #include "e2e/vantrel-client/remote_app.h"
+#include "e2e/vantrel/tray_watcher.h"
 #include "support/tov_process.h"
 
 namespace vantrel::e2e {
@@ -104,6 +106,42 @@ TEST_F(ClientWindow, WithoutALocalServerShowsTheMainWindowAtOnceTitledAsGivenAnd
     client->signal(SIGTERM);
     expect_exit_code_zero(*client);
 }
+
+// Ended by SIGTERM, on a desktop with a tray host and on one without, the client exits with 0
+// and writes nothing to standard error. GLib's critical warnings end it at once (G_DEBUG).
+struct QuietExitCase {
+    const char* name;
+    bool tray_host;
+};
+
+void PrintTo(const QuietExitCase& row, std::ostream* out) { *out << row.name; }
+
+class ClientQuietExit : public ClientWindow, public ::testing::WithParamInterface<QuietExitCase> {};
+
+TEST_P(ClientQuietExit, SigtermEndsItWithCodeZeroAndNothingOnStandardError) {
+    std::optional<TrayWatcher> host;
+    if (GetParam().tray_host) host.emplace();
+    const std::string url = server.origin() + "/app";
+    const std::string title = "Quiet Board";
+    auto client = start_client(folders, {"-s", url, "-t", title}, {{"G_DEBUG", "fatal-criticals"}});
+    ASSERT_TRUE(client);
+
+    // The tray icon is made in the set-up step, as soon as the session bus answers: long before
+    // the page has loaded and the main window shows. A host reads it.
+    ASSERT_TRUE(wait_for_request(server, "/app", "127.0.0.1")) << client->error_output();
+    ASSERT_TRUE(poll_until(kEventLimit, [&] { return window_viewable(title); })) << client->error_output();
+    if (host)
+        ASSERT_TRUE(poll_until(kEventLimit, [&] { return host->saw("properties-read"); }))
+            << ::testing::PrintToString(host->lines());
+
+    client->signal(SIGTERM);
+    expect_exit_code_zero(*client);
+    EXPECT_EQ(client->error_output(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ClientQuietExit,
+                         ::testing::Values(QuietExitCase{"WithoutATrayHost", false}, QuietExitCase{"WithATrayHost", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vantrel::e2e

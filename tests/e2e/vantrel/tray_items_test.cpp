@@ -1,7 +1,12 @@
 // Tray items of an application in the real program: a package's worker puts its items into the
 // tray menu, a tray host (the fake watcher on the test's session bus) reads them from the
-// exported menu, and clicking one there reaches the worker as a tray event.
+// exported menu, and clicking one there reaches the worker as a tray event. The program's tray
+// lets it end quietly with a host and without one.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <optional>
 
 #include "base/fs/read_file.h"
 #include "e2e/vantrel/main_page_test.h"
@@ -47,6 +52,52 @@ TEST_F(TrayItems, AWorkersItemsAppearInTheExportedMenuAndAClickReachesTheWorker)
         return text && *text == R"({"itemId":"build"})";
     })) << app->error_output();
 }
+
+// Ended by SIGTERM, on a desktop with a tray host and on one without, vantrel exits with 0 and
+// its standard error holds its own log lines alone, no warning of a library. GLib's critical
+// warnings end it at once (G_DEBUG).
+struct TrayExitCase {
+    const char* name;
+    bool tray_host;
+};
+
+void PrintTo(const TrayExitCase& row, std::ostream* out) { *out << row.name; }
+
+class TrayExit : public ::testing::TestWithParam<TrayExitCase> {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run through ctest)";
+    }
+    UserFolders folders;
+};
+
+TEST_P(TrayExit, SigtermEndsTheProgramWithCodeZeroAndNothingOnStandardError) {
+    std::optional<TrayWatcher> host;
+    if (GetParam().tray_host) host.emplace();
+    auto env = fake_subsystem_env("ready");
+    env.emplace_back("G_DEBUG", "fatal-criticals");
+    auto app = VantrelProcess::start(folders, {.env = env});
+    ASSERT_TRUE(app);
+
+    // The tray icon is made in the set-up step, as soon as the session bus answers: long before
+    // the main window is revealed. A host reads it.
+    ASSERT_TRUE(poll_until(kEventLimit, [] { return window_viewable(kMainTitle) && !window_viewable(kSplashTitle); }))
+        << app->error_output();
+    if (host)
+        ASSERT_TRUE(poll_until(kEventLimit, [&] { return host->saw("properties-read"); }))
+            << ::testing::PrintToString(host->lines());
+
+    app->signal(SIGTERM);
+    auto status = app->wait_for_exit(kEventLimit);
+    ASSERT_TRUE(status) << "vantrel did not exit after SIGTERM";
+    EXPECT_EQ(status->code, 0) << status->describe();
+    // GLib writes its warnings as "(program:pid): Domain-LEVEL **: ...".
+    EXPECT_THAT(app->error_output(), ::testing::Not(::testing::HasSubstr(" **: ")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, TrayExit,
+                         ::testing::Values(TrayExitCase{"WithoutATrayHost", false}, TrayExitCase{"WithATrayHost", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vantrel::e2e

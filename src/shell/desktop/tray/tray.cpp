@@ -44,10 +44,14 @@ struct Tray::Native {
     }
 
     // The indicator goes at once, off the bus, even where the library still holds a reference
-    // to it (a proxy request that never came back).
+    // to it (a proxy request that never came back). Its dispose thus runs twice: here, and again
+    // on its last release. libayatana-appindicator 0.5.92 releases its menu server in dispose
+    // without forgetting it, so the second run would release the freed server again: the server
+    // is taken from the indicator first.
     void drop_indicator() {
         if (indicator == nullptr) return;
         g_signal_handlers_disconnect_by_data(indicator, this);
+        g_object_set(indicator, "dbus-menu-server", nullptr, nullptr);
         g_object_run_dispose(G_OBJECT(indicator));
         g_object_unref(std::exchange(indicator, nullptr));
     }
