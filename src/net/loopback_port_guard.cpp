@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "base/text/utf8.h"
+#include "base/url/browser_url.h"
 
 namespace vantrel::net {
 
@@ -61,6 +62,11 @@ bool is_loopback_host(std::string_view host) {
     if (in6_addr v6{}; inet_pton(AF_INET6, name.c_str(), &v6) == 1) return is_loopback_v6(v6);
     if (name.ends_with('.')) name.pop_back();
     return name == "localhost" || name.ends_with(".localhost");
+}
+
+bool web_url_names_loopback_port(std::string_view url, std::uint16_t port) {
+    const auto endpoint = url::parse_web_url_endpoint(url);
+    return endpoint && endpoint->port == port && is_loopback_host(endpoint->host);
 }
 
 }  // namespace vantrel::net

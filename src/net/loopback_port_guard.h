@@ -11,6 +11,9 @@
 
 namespace vantrel::net {
 
+// The port of the local server (tov-subsystem on 127.0.0.1), which no package reaches.
+inline constexpr std::uint16_t local_server_port = 4875;
+
 // "connections to port <port> on a loopback address are not allowed": the detail of an exchange
 // that was refused for it.
 std::string loopback_port_refusal(std::uint16_t port);
@@ -23,5 +26,11 @@ bool is_loopback_port(const sockaddr* address, socklen_t length, std::uint16_t p
 // [::1] (bracketed or not, IPv4-mapped included), the unspecified address, or "localhost" and the names below it (which resolve there without asking any
 // server), with or without the final dot; for URLs that a proxy resolves, out of our sight.
 bool is_loopback_host(std::string_view host);
+
+// Whether an "http:" or "https:" URL, read as a browser reads it, names `port` (given, or its
+// scheme's own) on a host that is_loopback_host takes. A name that only a resolver would turn
+// into a loopback address is not seen here. False for other schemes and for text that is no
+// such URL.
+bool web_url_names_loopback_port(std::string_view url, std::uint16_t port);
 
 }  // namespace vantrel::net

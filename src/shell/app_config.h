@@ -40,6 +40,9 @@ struct WebviewConfig {
     // bridge's caller label stay this webview's own either way.
     std::string share_web_process_with;
     bool devtools = false;  // its developer tools can be opened
+    // When set, no navigation of the webview reaches this port on a loopback address or
+    // "localhost": neither its own page's, nor a frame's, nor a redirect's; it is dropped.
+    std::optional<std::uint16_t> refused_loopback_port;
     // Main thread: a page of this webview started loading, or finished; for every page.
     std::function<void()> on_page_load;
 };
@@ -62,6 +65,7 @@ struct WindowConfig {
     bool create = true;  // created when the loop starts
     bool menu_bar = false;  // shows the application menu above its webviews
     bool devtools = false;  // its webview's developer tools can be opened
+    std::optional<std::uint16_t> refused_loopback_port;  // as WebviewConfig's, for its webview
     bool maximized = false;  // maximized before it is first shown
     // Main thread: this window's own events, from the moment it stands with all its webviews
     // (a window that fails while being made tells it nothing); its destruction is the last.

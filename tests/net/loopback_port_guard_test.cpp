@@ -155,5 +155,24 @@ TEST(LoopbackAddresses, AreTheWholeLoopbackNetworksAndTheirNames) {
     }
 }
 
+TEST(LoopbackWebUrls, NameThePortOnTheLoopbackInterfaceByThemselves) {
+    struct Case {
+        const char* url;
+        bool names_it;
+    };
+    for (const Case& c : {Case{"http://127.0.0.1:4875/api/pco?cmd=id", true}, Case{"https://localhost:4875", true},
+                          Case{"http://LOCALHOST.:4875/", true}, Case{"http://a.localhost:4875/", true},
+                          Case{"http://[::1]:4875/", true}, Case{"http://[::ffff:127.0.0.1]:4875/", true},
+                          Case{"http://0.0.0.0:4875/", true}, Case{"http://2130706433:4875/", true},
+                          Case{"http://127.0.0.1:4876/", false}, Case{"http://127.0.0.1/", false},
+                          Case{"http://example.com:4875/", false}, Case{"http://localhost.example:4875/", false},
+                          Case{"ws://127.0.0.1:4875/ws", false}, Case{"vantrel-app://localhost/index.html", false},
+                          Case{"not a url", false}}) {
+        EXPECT_EQ(web_url_names_loopback_port(c.url, 4875), c.names_it) << c.url;
+    }
+    EXPECT_TRUE(web_url_names_loopback_port("http://127.0.0.1/", 80));
+    EXPECT_TRUE(web_url_names_loopback_port("https://127.0.0.1/", 443));
+}
+
 }  // namespace
 }  // namespace vantrel::net

@@ -83,6 +83,18 @@ bool valid_ipv4(std::string_view domain) {
     return true;
 }
 
+// The address of a domain that valid_ipv4 accepts, in its dotted form: each part a byte, the
+// last one filling the bytes that are left.
+std::string dotted_ipv4(std::string_view domain) {
+    auto parts = split_dots(domain);
+    if (parts.back().empty() && parts.size() > 1) parts.pop_back();
+    std::uint64_t address = 0;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) address |= *ipv4_number(parts[i]) << (8 * (3 - i));
+    address += *ipv4_number(parts.back());
+    return std::to_string((address >> 24) & 0xFF) + "." + std::to_string((address >> 16) & 0xFF) + "." +
+           std::to_string((address >> 8) & 0xFF) + "." + std::to_string(address & 0xFF);
+}
+
 bool forbidden_in_domain(unsigned char c) {
     if (c <= 0x20 || c == 0x7F) return true;  // C0 controls, space, DEL
     constexpr std::string_view forbidden = "#%/:<>?@[\\]^|";
@@ -101,24 +113,41 @@ ErrorOr<std::string> parse_host(std::string_view input) {
     if (domain.empty()) return make_error("empty host");
     for (const char c : domain)
         if (forbidden_in_domain(static_cast<unsigned char>(c))) return make_error("invalid domain character");
-    if (ends_in_number(domain) && !valid_ipv4(domain)) return make_error("invalid IPv4 address");
-    return domain;
+    if (!ends_in_number(domain)) return domain;
+    if (!valid_ipv4(domain)) return make_error("invalid IPv4 address");
+    return dotted_ipv4(domain);
 }
 
-// "user:password@host:port": the host, after checking the port.
-ErrorOr<std::string> parse_authority(std::string_view authority) {
+struct Authority {
+    std::string host;
+    std::optional<std::uint16_t> port;
+};
+
+// "user:password@host:port": the host, and the port when it names one.
+ErrorOr<Authority> parse_authority(std::string_view authority) {
     if (const auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
     const auto parts = split_host_port(authority);
     if (!parts) return make_error("invalid IPv6 address");
     if (parts->host.empty()) return make_error("empty host");
-    std::string parsed = TRY(parse_host(parts->host));
+    std::string host = TRY(parse_host(parts->host));
     if (parts->port && !valid_port_digits(*parts->port)) return make_error("invalid port number");
+    Authority parsed{.host = std::move(host), .port = std::nullopt};
+    if (parts->port && !parts->port->empty())
+        parsed.port = static_cast<std::uint16_t>(std::stoul(std::string(*parts->port)));
     return parsed;
 }
 
 // The text up to the first of `stops` (or the end).
 std::string_view until_any(std::string_view text, std::string_view stops) {
     return text.substr(0, text.find_first_of(stops));
+}
+
+// The authority of an "http:" or "https:" URL: what follows the scheme and its slashes.
+ErrorOr<Authority> parse_web_authority(std::string_view input) {
+    const std::string url = text::cleaned_url_input(input);
+    std::string_view rest = std::string_view(url).substr(scheme_end(url));
+    while (!rest.empty() && is_slash(rest.front())) rest.remove_prefix(1);
+    return parse_authority(until_any(rest, "/\\?#"));
 }
 
 bool is_drive_letter(std::string_view text) {
@@ -167,10 +196,15 @@ std::optional<std::string> url_scheme(std::string_view input) {
 }
 
 ErrorOr<std::string> parse_web_url_host(std::string_view input) {
-    const std::string url = text::cleaned_url_input(input);
-    std::string_view rest = std::string_view(url).substr(scheme_end(url));
-    while (!rest.empty() && is_slash(rest.front())) rest.remove_prefix(1);
-    return parse_authority(until_any(rest, "/\\?#"));
+    return TRY(parse_web_authority(input)).host;
+}
+
+ErrorOr<WebEndpoint> parse_web_url_endpoint(std::string_view input) {
+    const auto scheme = url_scheme(input);
+    if (scheme != "http" && scheme != "https") return make_error("not an http or https URL");
+    Authority authority = TRY(parse_web_authority(input));
+    const std::uint16_t default_port = *scheme == "http" ? 80 : 443;
+    return WebEndpoint{.host = std::move(authority.host), .port = authority.port.value_or(default_port)};
 }
 
 ErrorOr<FileUrl> parse_file_url(std::string_view input) {

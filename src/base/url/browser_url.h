@@ -6,6 +6,7 @@
 // international-name mapping), so only text that is not UTF-8 fails there.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,8 +20,18 @@ namespace vantrel::url {
 std::optional<std::string> url_scheme(std::string_view input);
 
 // The host of a URL of the scheme "http" or "https"; the failure explains why it does not
-// parse ("empty host", "invalid port number", ...).
+// parse ("empty host", "invalid port number", ...). An IPv4 address comes in its dotted form,
+// whichever way it was written ("0x7f.1" gives "127.0.0.1").
 ErrorOr<std::string> parse_web_url_host(std::string_view input);
+
+// Where an "http:" or "https:" URL connects: its host, as parse_web_url_host gives it, and its
+// port, the scheme's own (80, 443) when it names none.
+struct WebEndpoint {
+    std::string host;
+    std::uint16_t port = 0;
+};
+// Fails like parse_web_url_host, and with "not an http or https URL" for any other scheme.
+ErrorOr<WebEndpoint> parse_web_url_endpoint(std::string_view input);
 
 struct FileUrl {
     std::string host;                   // empty for none and for "localhost"

@@ -37,6 +37,9 @@ inline std::string invalid_view_url(std::string_view entry, std::string_view rea
 inline std::string view_url_without_host(std::string_view entry) {
     return fmt::format("view entry URL has no host: {}", entry);
 }
+inline std::string refused_view_url(std::string_view entry, std::string_view reason) {
+    return fmt::format("view entry cannot be loaded: {}: {}", entry, reason);
+}
 inline std::string unsupported_view_protocol(std::string_view entry) {
     return fmt::format("view entry uses an unsupported protocol: {}", entry);
 }

@@ -5,6 +5,7 @@
 #include "packages/paths/package_file.h"
 #include "packages/paths/path_texts.h"
 #include "base/url/browser_url.h"
+#include "net/loopback_port_guard.h"
 
 namespace vantrel::packages {
 
@@ -30,6 +31,8 @@ ErrorOr<void> validate_view_entry(const PackageFolder& package_dir, std::string_
         const auto host = url::parse_web_url_host(entry);
         if (!host) return make_error(texts::invalid_view_url(entry, host.error().message));
         if (host->empty()) return make_error(texts::view_url_without_host(entry));
+        if (net::web_url_names_loopback_port(entry, net::local_server_port))
+            return make_error(texts::refused_view_url(entry, net::loopback_port_refusal(net::local_server_port)));
         return {};
     }
     if (entry.find("://") != std::string_view::npos) return make_error(texts::unsupported_view_protocol(entry));

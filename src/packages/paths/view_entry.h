@@ -17,8 +17,8 @@ namespace vantrel::packages {
 ErrorOr<std::optional<std::filesystem::path>> local_view_entry_path(std::string_view entry);
 
 // A local page must be a regular file (symbolic links followed), inside the package or not; a
-// web page must parse and have a host, and is never fetched; any other "://" is refused; the
-// rest are package pages.
+// web page must parse and have a host other than the local server's port on a loopback address
+// or "localhost", and is never fetched; any other "://" is refused; the rest are package pages.
 ErrorOr<void> validate_view_entry(const PackageFolder& package_dir, std::string_view entry);
 
 }  // namespace vantrel::packages

@@ -8,6 +8,7 @@
 #include "base/text/utf8.h"
 #include "base/url/absolute_url.h"
 #include "base/url/browser_url.h"
+#include "net/loopback_port_guard.h"
 #include "sdk/window/window_texts.h"
 
 namespace vantrel::sdk::window {
@@ -53,6 +54,9 @@ ErrorOr<WindowEntry> classify_entry(std::string_view entry) {
         if (const auto host = url::parse_web_url_host(entry); !host)
             return std::unexpected(invalid_url(host.error().message));
         if (!serialized) return std::unexpected(invalid_url(texts::malformed_url));
+        // The local server takes a window's own load for a page the user opened.
+        if (net::web_url_names_loopback_port(*serialized, net::local_server_port))
+            return make_error(net::loopback_port_refusal(net::local_server_port));
         return WebEntry{*serialized};
     }
     if (!serialized) return std::unexpected(invalid_url(texts::malformed_url));

@@ -5,7 +5,8 @@
 //   "/abs/page.html", "file:///..."    a local file, through the asset protocol, in the
 //                                      application's own origin:
 //                                      "asset://<id>/<canonical path>"
-//   "http://...", "https://..."        the web page itself
+//   "http://...", "https://..."        the web page itself, unless it is the local server's
+//                                      port on a loopback address or "localhost"
 // In both local forms every byte that is not an ASCII letter or digit is percent-encoded.
 #pragma once
 
@@ -33,7 +34,8 @@ struct WebEntry {
 using WindowEntry = std::variant<PackageEntry, LocalEntry, WebEntry>;
 
 // The form of a trimmed entry; fails with the texts of an entry that is no URL, a "file:" URL
-// with a host, or another scheme.
+// with a host, or another scheme, and with the loopback guard's refusal for a web page on the
+// local server's port of the loopback interface.
 ErrorOr<WindowEntry> classify_entry(std::string_view entry);
 
 // Every byte but A-Z, a-z and 0-9 as "%XX", upper-case hex: "a.b/c" gives "a%2Eb%2Fc".

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "net/loopback_port_guard.h"
 #include "sdk/window/window_events.h"
 #include "sdk/window/window_texts.h"
 #include "shell/windows/window.h"
@@ -42,8 +43,10 @@ ErrorOr<void> ShellWindowHost::create(const WindowPlan& plan, WindowCallbacks ca
         if (event.kind() == shell::WindowEvent::Kind::destroyed && destroyed) destroyed();
     };
 
+    // No page of the window, its title bar included, loads the local server.
     shell::WebviewConfig entry;
     entry.page = plan.entry_url;
+    entry.refused_loopback_port = net::local_server_port;
     std::vector<shell::WebviewConfig> webviews;
     if (plan.frame == WindowFrame::native) {
         if (plan.size) window.inner_size = points(*plan.size);
@@ -57,6 +60,7 @@ ErrorOr<void> ShellWindowHost::create(const WindowPlan& plan, WindowCallbacks ca
         frame.page = std::string(frame_page);
         frame.placement = {0, 0, std::nullopt, title_bar_height};
         frame.share_web_process_with = std::string(frame_process_peer);
+        frame.refused_loopback_port = net::local_server_port;
         webviews.push_back(std::move(frame));
         entry.label = content_webview_label(plan.id);
         // Everything below the title bar, however the window's size changes.

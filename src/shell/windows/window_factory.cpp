@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "base/log/log.h"
+#include "net/loopback_port_guard.h"
 #include "shell/schemes/app_url.h"
 #include "shell/link_click_script.h"
 #include "shell/page_interface_script.h"
@@ -72,6 +73,20 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent load_event, SignalTarget* t
 
 // window.close() of a page, or an automation session closing its browsing context.
 void on_webview_close(WebKitWebView*, SignalTarget* target) { target->windows->page_asked_to_close(target->label); }
+
+// Every navigation, of the page or of a frame in it, redirects and new windows included, asks
+// here before a request goes out.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          SignalTarget* target) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+        return FALSE;
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* url = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (!target->windows->navigation_refused(target->label, url)) return FALSE;
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
 
 gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                            SignalTarget* target) {
@@ -233,6 +248,7 @@ ErrorOr<void> Windows::create_window(const WindowConfig& config, const std::vect
         only.drag_drop = config.drag_drop;
         only.share_web_process_with = config.share_web_process_with;
         only.devtools = config.devtools;
+        only.refused_loopback_port = config.refused_loopback_port;
         if (auto added = add_webview(config.label, only); !added) {
             gtk_widget_destroy(widget);
             return added;
@@ -328,12 +344,14 @@ ErrorOr<void> Windows::add_webview(const std::string& window_label, const Webvie
     entry.window_label = window_label;
     entry.view = view;
     entry.on_page_load = config.on_page_load;
+    entry.refused_loopback_port = config.refused_loopback_port;
     webviews.emplace(config.label, std::move(entry));
     window->webviews.push_back(config.label);
     connect(view, "load-changed", on_load_changed, this, config.label);
     connect(view, "close", on_webview_close, this, config.label);
     connect(view, "permission-request", on_permission_request, this, config.label);
     connect(view, "show-notification", on_show_notification, this, config.label);
+    if (config.refused_loopback_port) connect(view, "decide-policy", on_decide_policy, this, config.label);
     if (config.devtools) {
         webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(view), TRUE);
         connect(webkit_web_view_get_inspector(view), "closed", on_inspector_closed, this, config.label);
@@ -366,6 +384,15 @@ void Windows::page_asked_to_close(const std::string& webview_label) {
         const std::string window = webview->window_label;
         hooks_.defer([this, window] { request_close(window); });
     }
+}
+
+bool Windows::navigation_refused(const std::string& webview_label, const char* url) {
+    const WebviewEntry* webview = find_webview(webview_label);
+    if (!webview || !webview->refused_loopback_port || !url) return false;
+    if (!net::web_url_names_loopback_port(url, *webview->refused_loopback_port)) return false;
+    log::warn(category, "navigation refused",
+              {{"webview", webview_label}, {"reason", net::loopback_port_refusal(*webview->refused_loopback_port)}});
+    return true;
 }
 
 void Windows::script_message(const std::string& webview_label, JSCValue* value, WebKitScriptMessageReply* reply) {

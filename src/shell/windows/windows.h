@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ struct WebviewEntry {
     bool devtools_open = false;
     GtkAllocation size{0, 0, -1, -1};  // the last size told as a resize
     std::function<void()> on_page_load;
+    std::optional<std::uint16_t> refused_loopback_port;  // WebviewConfig's
 };
 
 struct WindowEntry {
@@ -98,6 +100,8 @@ public:
     void page_committed(const std::string& webview_label);
     void page_load(const std::string& webview_label);
     void page_asked_to_close(const std::string& webview_label);
+    // Whether the webview keeps away from `url` (its refused port on the loopback interface).
+    bool navigation_refused(const std::string& webview_label, const char* url);
     void script_message(const std::string& webview_label, JSCValue* value, WebKitScriptMessageReply* reply);
     void link_message(const std::string& webview_label, JSCValue* value, WebKitScriptMessageReply* reply);
     // Whether the page of the webview may show web notifications: one of the shell's own, when

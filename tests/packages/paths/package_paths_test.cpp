@@ -116,6 +116,15 @@ TEST_F(PackagePathsTest, ViewEntriesArePackagePagesLocalFilesOrWebPages) {
         {"https://a:99999/", "view entry is not a valid URL: https://a:99999/: invalid port number"},
         {"https://a b/", "view entry is not a valid URL: https://a b/: invalid domain character"},
         {"http://1.2.3.999/", "view entry is not a valid URL: http://1.2.3.999/: invalid IPv4 address"},
+        // The local server's port on the loopback interface, however it is written.
+        {"http://127.0.0.1:4875/api/pco?cmd=id", "view entry cannot be loaded: http://127.0.0.1:4875/api/pco?cmd=id: "
+                                                 "connections to port 4875 on a loopback address are not allowed"},
+        {"https://LOCALHOST.:4875", "view entry cannot be loaded: https://LOCALHOST.:4875: connections to port 4875 "
+                                    "on a loopback address are not allowed"},
+        {"http://0x7f.1:4875/", "view entry cannot be loaded: http://0x7f.1:4875/: connections to port 4875 on a "
+                                "loopback address are not allowed"},
+        {"http://127.0.0.1:4876/", "<ok>"},
+        {"http://192.168.1.2:4875/", "<ok>"},
         {"ftp://example.com/x", "view entry uses an unsupported protocol: ftp://example.com/x"},
         {"HTTP://example.com", "view entry uses an unsupported protocol: HTTP://example.com"},
         {"about:blank", "view entry must be a safe package-relative path: about:blank"},

@@ -16,6 +16,7 @@ std::string describe(const WindowEntry& entry) {
 
 TEST(WindowEntryForm, PackageLocalAndWebEntriesAndTheRest) {
     const std::string invalid_relative = "invalid window URL: relative URL without a base";
+    const std::string refused = "connections to port 4875 on a loopback address are not allowed";
     struct Case {
         std::string_view entry;
         std::string form;  // or the refusal
@@ -33,6 +34,16 @@ TEST(WindowEntryForm, PackageLocalAndWebEntriesAndTheRest) {
         {"https://example.com/app", "web:https://example.com/app"},
         {"HTTPS://example.com/app", "web:https://example.com/app"},
         {"http://127.0.0.1:8080/x?y=1", "web:http://127.0.0.1:8080/x?y=1"},
+        // Never the local server's port on the loopback interface.
+        {"http://127.0.0.1:4875/api/pco?cmd=id&wait=true", refused},
+        {"http://localhost:4875/", refused},
+        {"HTTPS://[::1]:4875", refused},
+        {"http://2130706433:4875/", refused},
+        {"http://127.1:4875/", refused},
+        {"http://0.0.0.0:4875/", refused},
+        {"http://sub.localhost.:4875/", refused},
+        {"http://localhost:4876/", "web:http://localhost:4876/"},
+        {"http://example.com:4875/", "web:http://example.com:4875/"},
         {"index.html", invalid_relative},
         {".", invalid_relative},
         {"ftp://example.com/a", std::string(texts::unsupported_entry)},

@@ -3,9 +3,10 @@
 // and relays between the worker and the port that the main page hands it. It takes the port
 // only from its parent, the main page, and only once: a page of another package that reaches
 // this frame cannot drive the worker.
+import { MAIN_PAGE_ORIGIN } from "../sdk/internal/main_page";
 import type { WorkerConnectMessage, WorkerFrameMessage } from "./application_worker";
 
-export const MAIN_PAGE_ORIGIN = "vantrel-app://localhost";
+export { MAIN_PAGE_ORIGIN };
 export const WORKER_SCRIPT_PATH = "/sdk/application-worker.js";
 
 export function serveWorkerFrame(page: Window): void {

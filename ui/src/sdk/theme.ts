@@ -1,6 +1,9 @@
 // Follows the environment's theme in a package page. The environment loads this module into
 // every HTML page it serves: when the main window connects a view frame, the page takes the
-// theme of the connect message and every later theme message on the view's port.
+// theme of the connect message and every later theme message on the view's port. Only the main
+// window's page connects a view: another package's page that frames this one sets no theme.
+import { fromMainPage } from "./internal/main_page.js";
+
 export interface Theme {
   mode: "dark" | "light";
   variables?: Record<string, unknown>;
@@ -31,7 +34,7 @@ function followPort(port: MessagePort): void {
 }
 
 window.addEventListener("message", (event: MessageEvent) => {
-  if (event.source !== window.parent || event.data?.type !== connectType) return;
+  if (!fromMainPage(event) || event.data?.type !== connectType) return;
   applyTheme(event.data.theme);
   const port = event.ports[0];
   if (port) followPort(port);

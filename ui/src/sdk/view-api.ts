@@ -1,6 +1,7 @@
 // The connection of a package's view page to its application's worker, over the port that the
 // main window hands the page when its frame has loaded.
 import { ListenerSets } from "./internal/listener_sets.js";
+import { fromMainPage } from "./internal/main_page.js";
 import { applyTheme } from "./theme.js";
 
 export type ViewEventListener = (payload: unknown) => void;
@@ -83,13 +84,14 @@ function createConnection(port: MessagePort, state: unknown): ViewConnection {
 }
 
 // Waits, without a time limit, for the main window to connect this page as the given view of
-// the given application.
+// the given application. A connect from any other sender, such as another package's page that
+// frames this one, is ignored.
 export function connectView(applicationId: string, viewId: string): Promise<ViewConnection> {
   return new Promise((resolve) => {
     const onConnect = (event: MessageEvent) => {
       const data = event.data;
       const port = event.ports[0];
-      if (event.source !== window.parent || data?.type !== "vantrel.view.connect") return;
+      if (!fromMainPage(event) || data?.type !== "vantrel.view.connect") return;
       if (data.applicationId !== applicationId || data.viewId !== viewId || !port) return;
       window.removeEventListener("message", onConnect);
       applyTheme(data.theme);

@@ -1,3 +1,5 @@
+import { MAIN_PAGE_ORIGIN } from "../../src/sdk/internal/main_page";
+
 // A message port under the test's control: it records what the page posts and delivers what
 // the test sends it.
 export class FakePort extends EventTarget {
@@ -36,9 +38,15 @@ export class FakePort extends EventTarget {
   }
 }
 
-// A window message as the main window sends it, from the parent window unless told otherwise.
-export function postToPage(data: unknown, port?: FakePort, source: Window | null = window.parent): void {
-  const event = new MessageEvent("message", { data, source });
+// A window message as the main window sends it: from the parent window and the main page's
+// origin unless told otherwise.
+export function postToPage(
+  data: unknown,
+  port?: FakePort,
+  source: Window | null = window.parent,
+  origin: string = MAIN_PAGE_ORIGIN,
+): void {
+  const event = new MessageEvent("message", { data, source, origin });
   Object.defineProperty(event, "ports", { value: port ? [port] : [] });
   window.dispatchEvent(event);
 }

@@ -2,6 +2,7 @@
 // connection to the application's worker.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import * as icons from "../../src/sdk/icons";
+import { MAIN_PAGE_ORIGIN } from "../../src/sdk/internal/main_page";
 import { applyTheme } from "../../src/sdk/theme";
 import { connectView, view, type ViewConnection } from "../../src/sdk/view-api";
 import { FakePort, postToPage } from "./fake_port";
@@ -12,6 +13,16 @@ const dark = { mode: "dark", variables: { "--vantrel-foreground": "#eee" } };
 function connectMessage(fields: Record<string, unknown> = {}) {
   return { type: "vantrel.view.connect", applicationId: "app", viewId: "list", viewInstanceId: "i1", state: { page: 2 }, theme: dark, ...fields };
 }
+
+// Senders of a connect that are not the main page as this page's parent: another package's page
+// that frames this one, a look-alike of the main page's origin, and the main page's origin from
+// a window that is not the parent.
+const foreignSenders: [string, Window | null, string][] = [
+  ["another package's page as the parent", window.parent, "vantrel-ui://dev.hostile"],
+  ["a look-alike origin as the parent", window.parent, `${MAIN_PAGE_ORIGIN}.evil`],
+  ["an unknown origin as the parent", window.parent, ""],
+  ["the main page's origin from another window", null, MAIN_PAGE_ORIGIN],
+];
 
 function resetRoot(): void {
   root.removeAttribute("data-theme");
@@ -34,6 +45,13 @@ describe("theme", () => {
     applyTheme(theme);
     expect(root.hasAttribute("data-theme")).toBe(false);
     expect(root.getAttribute("style")).toBeNull();
+  });
+
+  it.each(foreignSenders)("ignores a connect from %s", (_label, source, origin) => {
+    const port = new FakePort();
+    postToPage(connectMessage(), port, source, origin);
+    expect(root.hasAttribute("data-theme")).toBe(false);
+    expect(port.started).toBe(0);
   });
 
   it("acts only on the parent's connect message and follows each port once", () => {
@@ -117,6 +135,24 @@ describe("view connection", () => {
     expect(connection.state).toEqual({ page: 2 });
     expect(Object.isFrozen(connection)).toBe(true);
     expect(root.dataset.theme).toBe("dark");
+  });
+
+  it.each(foreignSenders)("takes no connect, port or theme from %s", async (_label, source, origin) => {
+    const forged = new FakePort();
+    const pending = view.connect("app", "details");
+    let settled = false;
+    void pending.then(() => (settled = true));
+    postToPage(connectMessage({ viewId: "details", theme: { mode: "light", variables: {} } }), forged, source, origin);
+    await Promise.resolve();
+    expect(settled).toBe(false);
+    expect(forged.posted).toEqual([]);
+    expect(forged.started).toBe(0);
+    expect(root.dataset.theme).toBe("dark");
+
+    const own = new FakePort();
+    postToPage(connectMessage({ viewId: "details" }), own);
+    await pending;
+    expect(own.posted).toEqual([{ type: "ready" }]);
   });
 
   it("matches responses to requests by id and ignores unknown ids", async () => {

@@ -2,6 +2,7 @@
 
 #include "bin/vantrel/startup/default_window_icon.h"
 #include "base/program_version.h"
+#include "net/loopback_port_guard.h"
 #include "shell/schemes/app_scheme.h"
 #include "vantrel_ui_asset_table.h"
 
@@ -20,6 +21,9 @@ shell::WindowConfig main_window() {
     main.decorations = false;  // the page draws its own title bar and window controls
     main.visible = false;
     main.drag_drop = false;  // drag events reach the page
+    // The applications' views and worker pages are frames of this page: none loads the local
+    // server.
+    main.refused_loopback_port = net::local_server_port;
     return main;
 }
 
