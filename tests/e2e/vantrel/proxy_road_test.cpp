@@ -64,13 +64,8 @@ TEST_F(ProxyRoad, APackageDoesNotReachTheLocalServerThroughAProxyOfTheMachine) {
     if (HasFatalFailure()) return;
     ASSERT_TRUE(driver->click_selector(".application-bar [title=\"Hostile proxy\"]"));
     ASSERT_TRUE(driver->switch_to_frame("iframe.view-frame[src*=\"dev.vantrel.fixture.hostile-proxy\"]"));
-    std::optional<json> results;
-    ASSERT_TRUE(poll_until(kEventLimit, [&] {
-        auto parsed = json::parse(driver->text_of("results"), nullptr, false);
-        if (parsed.is_discarded() || !parsed.is_object()) return false;
-        results = std::move(parsed);
-        return true;
-    })) << app->error_output();
+    const auto results = page_results();
+    ASSERT_TRUE(results) << app->error_output();
 
     // A Host of the package's choosing is refused before anything leaves the program.
     EXPECT_EQ((*results)["host"], json({{"error", "HTTP header Host cannot be set by an application"}})) << *results;
