@@ -53,10 +53,11 @@ std::string host_of(const std::string& text) {
     return text::lower_ascii(host.get());
 }
 
-// One exchange on the transfer loop, from its request to its answer. Under the same-host policy
-// each redirect is a hop of its own, checked before it is followed, and the time limit holds
-// for the whole chain. Whoever waits is told exactly once: with the answer, or, should the run
-// be dropped unfinished (its loop went away), with a cancelled transfer.
+// One exchange on the transfer loop, from its request to its answer. Under the same-host policy,
+// and for a client that never sends credentials (libcurl would send those that a Location
+// names), each redirect is a hop of its own, checked and built anew before it is followed, and
+// the time limit holds for the whole chain. Whoever waits is told exactly once: with the answer,
+// or, should the run be dropped unfinished (its loop went away), with a cancelled transfer.
 class ExchangeRun final : public LoopTransfer, public std::enable_shared_from_this<ExchangeRun> {
 public:
     ExchangeRun(TransferLoop& loop, std::shared_ptr<const ClientOptions> options, Request request,
@@ -64,7 +65,7 @@ public:
         : options_(std::move(options)), request_(std::move(request)), file_(std::move(file)), done_(std::move(done)),
           loop_(loop), host_(host_of(request_.url)) {
         const auto limit = request_.timeout ? request_.timeout : options_->total_timeout;
-        if (limit && same_host()) deadline_ = Clock::now() + *limit;
+        if (limit && by_hop()) deadline_ = Clock::now() + *limit;
     }
 
     ~ExchangeRun() override {
@@ -92,7 +93,7 @@ public:
 
     void finished(CURLcode result) override {
         std::string next_url;
-        auto response = hop_->finish(result, same_host() ? &next_url : nullptr);
+        auto response = hop_->finish(result, by_hop() ? &next_url : nullptr);
         if (!response || next_url.empty()) return deliver(std::move(response));
         auto refused = [&](std::string detail) {
             auto error = failure(FailureStage::request, sending_failed(response->url), std::move(detail));
@@ -102,7 +103,7 @@ public:
         if (followed_ == options_->max_redirects)
             return refused(fmt::format("Maximum ({}) redirects followed", options_->max_redirects));
         if (auto target = parse_url(next_url); !target) return refused(std::move(target.error().message));
-        if (host_of(next_url) != host_) return deliver(std::move(response));
+        if (same_host() && host_of(next_url) != host_) return deliver(std::move(response));
         // The next hop is built from the request, which the finished one no longer reads.
         hop_.reset();
         // As browsers do: 303 turns everything but HEAD into a GET, 301 and 302 turn a POST into one.
@@ -120,13 +121,14 @@ public:
 
 private:
     [[nodiscard]] bool same_host() const { return options_->redirects == RedirectPolicy::same_host; }
+    [[nodiscard]] bool by_hop() const { return same_host() || !options_->send_url_credentials; }
 
     // False when the hop could not be built; whoever waits has been told.
     bool prepare_hop() {
         if (deadline_)
             request_.timeout = std::max(std::chrono::milliseconds(1),
                                         std::chrono::ceil<std::chrono::milliseconds>(*deadline_ - Clock::now()));
-        auto hop = ExchangeHop::prepare(*options_, request_, file_.get(), !same_host());
+        auto hop = ExchangeHop::prepare(*options_, request_, file_.get(), !by_hop());
         if (!hop) {
             deliver(std::unexpected(std::move(hop.error())));
             return false;

@@ -121,7 +121,8 @@ struct ClientOptions {
     RedirectPolicy redirects = RedirectPolicy::follow;
     // False: no "Accept-Encoding" is sent and a body is handed over as the server sent it.
     bool decode_content = true;
-    // False: a user name and password in the URL are dropped, never sent.
+    // False: a user name and password in the URL are dropped, never sent, and so are those in the
+    // Location of a redirect.
     bool send_url_credentials = true;
     // Sent as "User-Agent" unless the request gives that header itself; none: no such header.
     std::optional<std::string> user_agent;

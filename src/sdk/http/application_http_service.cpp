@@ -24,7 +24,6 @@ net::ClientOptions shared_options(net::EnvironmentLookup environment) {
 net::ClientOptions probe_options(net::EnvironmentLookup environment) {
     auto options = shared_options(std::move(environment));
     options.verify_tls = false;
-    options.redirects = net::RedirectPolicy::same_host;
     options.send_url_credentials = false;
     return options;
 }

@@ -6,7 +6,7 @@
 // max_body_bytes of a body. Neither connects to the local server's port on a loopback address.
 // The request client verifies server certificates and sends a user
 // name and password found in a URL as Basic authentication. The probe client accepts any
-// certificate, so it never sends credentials and never follows a redirect to another host.
+// certificate, so it never sends credentials, on any hop of a redirect chain.
 #pragma once
 
 #include "net/http_client.h"

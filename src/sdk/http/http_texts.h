@@ -27,6 +27,9 @@ inline constexpr std::string_view invalid_method = "invalid HTTP method: {}";
 inline constexpr std::string_view invalid_method_detail = "invalid HTTP method";
 inline constexpr std::string_view method_not_allowed = "HTTP method {} is not allowed";
 inline constexpr std::string_view timeout_range = "HTTP timeout must be between 1 and {} ms";
+// Behind a forward proxy the local server's Host check is all that stands between a request and
+// it: an application never chooses the Host it names.
+inline constexpr std::string_view host_header_not_allowed = "HTTP header Host cannot be set by an application";
 inline constexpr std::string_view invalid_body = "invalid HTTP request body: {}";
 inline constexpr std::string_view request_body_too_large = "HTTP request body exceeds {} bytes";
 inline constexpr std::string_view request_failed = "HTTP request failed: {}";

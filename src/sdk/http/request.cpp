@@ -44,19 +44,22 @@ ErrorOr<std::optional<std::string>> request_body(const std::optional<std::string
     return std::optional<std::string>(std::move(*body));
 }
 
-// The application's headers in name order, names in lower case; nothing when one of them could
-// not be sent as it is.
-std::optional<std::vector<net::Header>> request_headers(const std::map<std::string, std::string>& headers) {
-    std::vector<net::Header> out;
-    for (const auto& [name, value] : headers) {
-        if (name.size() > max_header_name_bytes || !net::check_header(name, value)) return std::nullopt;
-        out.push_back({vantrel::text::lower_ascii(name), value});
-    }
-    return out;
-}
-
 std::string failed(std::string_view description) {
     return fmt::format(fmt::runtime(texts::request_failed), description);
+}
+
+// The application's headers in name order, names in lower case. Host is the client's alone;
+// a header that could not be sent as it is makes the request unbuildable.
+ErrorOr<std::vector<net::Header>> request_headers(const std::map<std::string, std::string>& headers) {
+    std::vector<net::Header> out;
+    for (const auto& [name, value] : headers) {
+        std::string lower = vantrel::text::lower_ascii(name);
+        if (lower == "host") return make_error(std::string(texts::host_header_not_allowed));
+        if (name.size() > max_header_name_bytes || !net::check_header(name, value))
+            return make_error(failed(texts::builder_error));
+        out.push_back({std::move(lower), value});
+    }
+    return out;
 }
 
 }  // namespace
@@ -69,9 +72,7 @@ boost::asio::awaitable<dispatch::Reply> request(dispatch::CommandCall call, Requ
     request.method = CO_TRY(parse_http_method(given.method));
     request.timeout = CO_TRY(checked_time_limit(given.timeout_ms));
     request.body = CO_TRY(request_body(given.body_base64));
-    auto headers = request_headers(given.headers);
-    if (!headers) co_return make_error(failed(texts::builder_error));
-    request.headers = std::move(*headers);
+    request.headers = CO_TRY(request_headers(given.headers));
     // libcurl would add these on its own; an application's request carries only its own.
     request.omitted_headers = {"Content-Type", "Expect"};
 

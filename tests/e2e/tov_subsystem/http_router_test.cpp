@@ -1,11 +1,13 @@
 // The HTTP side of the local server against the real tov-subsystem: routing, CORS answers,
-// "/api/ready", the body limit, and who is let in (Host, Origin, Referer, Sec-Fetch-Site).
+// "/api/ready", the body limit, and who is let in (Host, Origin, Referer, Sec-Fetch-*).
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "support/net_clients.h"
+#include "support/temp_dir.h"
 #include "support/tov_process.h"
 
 namespace vantrel::testing {
@@ -315,6 +317,46 @@ TEST_F(HttpRouter, RefusesPackagePagesOnRoutesAndSockets) {
     // The program's own page scheme stays admitted.
     WsClient own("/ws", {{"Origin", "vantrel-app://localhost"}});
     EXPECT_TRUE(own.connected()) << own.refusal().result_int();
+}
+
+// A browser's own document load (a window opened at the server, as WebKit sends it) runs no
+// command; it reaches only the ping and an artifact. Pages' fetches and local programs still run
+// their commands. Each command row leaves "ran-<row>" in the server's home folder when it runs.
+TEST(DocumentLoads, RunNothingAndReachOnlyThePingAndArtifacts) {
+    const TempDir home("tov-home");
+    home.write("data/Vantrel/ai/one/.codex/artifacts/chart.txt", "chart");
+    TovProcess tov({.env = {{"HOME", home.path().string()}, {"XDG_DATA_HOME", (home / "data").string()}}});
+    ASSERT_TRUE(tov.wait_ready()) << tov.log();
+
+    const Headers navigation = {{"Sec-Fetch-Site", "none"}, {"Sec-Fetch-Mode", "navigate"}, {"Sec-Fetch-Dest", "document"}};
+    struct Case {
+        std::string name;
+        std::string target;  // "{ran}" stands for a command that leaves ran-<name>
+        Headers headers;
+        unsigned status;
+        std::string body;
+    };
+    const std::vector<Case> cases = {
+        {"window", "{ran}", navigation, 403, "request refused: origin not allowed"},
+        {"typed", "{ran}", {{"Sec-Fetch-Site", "none"}}, 403, "request refused: origin not allowed"},
+        {"form", "{ran}", {{"Origin", "http://localhost:5173"}, {"Sec-Fetch-Site", "same-site"}, {"Sec-Fetch-Mode", "navigate"}},
+         403, "request refused: origin not allowed"},
+        {"ping", "/debug/ping", navigation, 200, R"({"ok":true,"pid":)" + std::to_string(tov.pid()) + "}"},
+        {"artifact", "/api/artifacts/chart.txt", navigation, 200, "chart"},
+        {"program", "{ran}", {}, 200, ""},
+        {"page", "{ran}", {{"Origin", "http://localhost:5173"}, {"Sec-Fetch-Site", "same-site"}, {"Sec-Fetch-Mode", "cors"}},
+         200, ""},
+        {"same-origin", "{ran}", {{"Origin", "http://127.0.0.1:4875"}, {"Sec-Fetch-Site", "same-origin"}, {"Sec-Fetch-Mode", "cors"}},
+         200, ""},
+    };
+    for (const Case& c : cases) {
+        std::string target = c.target;
+        if (target == "{ran}") target = "/api/pco?cmd=touch+%22%24HOME%2Fran-" + c.name + "%22&wait=true";
+        auto res = http_request("GET", target, c.headers);
+        EXPECT_EQ(res.result_int(), c.status) << c.name << ": " << res.body();
+        if (!c.body.empty()) EXPECT_EQ(res.body(), c.body) << c.name;
+        if (c.target == "{ran}") EXPECT_EQ(std::filesystem::exists(home / ("ran-" + c.name)), c.status == 200) << c.name;
+    }
 }
 
 // A local program registers the origin of the page it will show on "/ready?origin=".

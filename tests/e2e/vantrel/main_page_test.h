@@ -8,7 +8,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "e2e/vantrel/driven_start.h"
 
@@ -28,6 +31,18 @@ protected:
         environment.insert(environment.end(), env.begin(), env.end());
         ASSERT_NO_FATAL_FAILURE(start_driven(folders, {.env = environment}, app, driver));
         ASSERT_TRUE(driver->switch_to_page("index.html")) << app->error_output();
+    }
+
+    // The JSON object that the current page shows in its #results, once it shows one.
+    std::optional<nlohmann::json> page_results() {
+        std::optional<nlohmann::json> value;
+        poll_until(kEventLimit, [&] {
+            auto parsed = nlohmann::json::parse(driver->text_of("results"), nullptr, false);
+            if (parsed.is_discarded() || !parsed.is_object()) return false;
+            value = std::move(parsed);
+            return true;
+        });
+        return value;
     }
 
     void stop_program() {

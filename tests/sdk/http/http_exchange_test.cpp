@@ -185,11 +185,16 @@ TEST_F(HttpCommands, RedirectsAreFollowedTenTimesInARowOverHttpAndHttpsOnly) {
     }
 }
 
-TEST_F(HttpCommands, RequestsFollowARedirectToAnotherHostButProbesStopThere) {
-    const std::string elsewhere = "http://localhost:" + std::to_string(server.port()) + "/there";
-    server.set_routes(Json::array({{{"prefix", "/away"}, {"status", 302}, {"headers", {{"Location", elsewhere}}}},
-                                   {{"prefix", "/near"}, {"status", 303}, {"headers", {{"Location", "/there"}}}},
-                                   {{"prefix", "/there"}, {"body", "here"}}}));
+// Probes follow redirects as requests do, to another host too, and never send credentials on
+// any hop, not even those that a Location names.
+TEST_F(HttpCommands, RequestsAndProbesFollowARedirectToAnotherHost) {
+    const std::string port = std::to_string(server.port());
+    const std::string elsewhere = "http://localhost:" + port + "/final";
+    server.set_routes(
+        Json::array({{{"prefix", "/away"}, {"status", 302}, {"headers", {{"Location", elsewhere}}}},
+                     {{"prefix", "/near"}, {"status", 303}, {"headers", {{"Location", "/final"}}}},
+                     {{"prefix", "/named"}, {"status", 307}, {"headers", {{"Location", "http://user:secret@127.0.0.1:" + port + "/final"}}}},
+                     {{"prefix", "/final"}, {"body", "here"}}}));
     const Reply followed = request({{"url", url("/away")}});
     ASSERT_TRUE(followed.value) << followed.refusal.value_or("");
     EXPECT_EQ((*followed.value)["url"], elsewhere);
@@ -197,20 +202,23 @@ TEST_F(HttpCommands, RequestsFollowARedirectToAnotherHostButProbesStopThere) {
 
     struct Case {
         const char* target;
-        int status;
         std::string final_url;
     };
-    for (const Case& c : {Case{"/away", 302, url("/away")}, Case{"/near", 200, url("/there")}}) {
+    for (const Case& c : {Case{"/away", elsewhere}, Case{"/near", url("/final")}, Case{"/named", url("/final")}}) {
         const Reply probed = probe({{"url", url(c.target)}});
         ASSERT_TRUE(probed.value) << c.target;
         EXPECT_EQ((*probed.value)["reachable"], true) << probed.value->dump();
-        EXPECT_EQ((*probed.value)["status"], c.status) << c.target;
+        EXPECT_EQ((*probed.value)["status"], 200) << c.target;
         EXPECT_EQ((*probed.value)["url"], c.final_url);
     }
     auto seen = server.requests();
-    ASSERT_EQ(seen.size(), 5u);
-    for (std::size_t i = 2; i < seen.size(); ++i) EXPECT_EQ(seen[i]["method"], "HEAD");
-    EXPECT_NE(seen[4]["host"].get<std::string>().find("127.0.0.1"), std::string::npos);
+    ASSERT_EQ(seen.size(), 8u);
+    for (std::size_t i = 2; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i]["method"], "HEAD") << i;
+        EXPECT_EQ(sent_values(seen[i], "authorization"), Values{}) << i;
+    }
+    EXPECT_EQ(seen[3]["target"], "/final");
+    EXPECT_EQ(sent_values(seen[3], "host"), Values{"localhost:" + port});
 }
 
 TEST_F(HttpCommands, CredentialsInTheUrlAreSentByRequestsOnlyAndNeverComeBack) {

@@ -49,6 +49,11 @@ TEST_F(HttpCommands, RequestsThatFailTheirChecksAreRefusedInOrderAndNeverSent) {
         {"application_http_request", R"({"url":"@/","headers":{"x-a":"1\r\nx-b: 2"}})", "HTTP request failed: builder error"},
         {"application_http_request", R"({"url":"@/","headers":{"x-a":"\u007f"}})", "HTTP request failed: builder error"},
         {"application_http_request", R"({"url":"@/","headers":{"x-a":"ok","x-b":"\u0000"}})", "HTTP request failed: builder error"},
+        // Host is the client's alone, in any case: behind a proxy it names the server reached.
+        {"application_http_request", R"({"url":"@/","headers":{"Host":"127.0.0.1:4875"}})", "HTTP header Host cannot be set by an application"},
+        {"application_http_request", R"({"url":"@/","headers":{"host":"localhost:4875"}})", "HTTP header Host cannot be set by an application"},
+        {"application_http_request", R"({"url":"@/","headers":{"HOST":"x","x-a":"ok"}})", "HTTP header Host cannot be set by an application"},
+        {"application_http_request", R"({"url":"@/","method":"POST","headers":{"hOsT":""}})", "HTTP header Host cannot be set by an application"},
     };
     for (const RefusedCase& c : cases) {
         std::string arguments = c.request;

@@ -20,8 +20,11 @@ protected:
 
 TEST_F(LocalServer, NeitherRequestsNorProbesReachIt) {
     local.set_routes(Json::array({{{"prefix", "/"}, {"body", "ran"}}}));
+    // A chain that passes through another host name before it turns to the local server.
+    const std::string via_name = "http://localhost:" + std::to_string(server.port()) + "/to-local";
     server.set_routes(Json::array(
         {{{"prefix", "/to-local"}, {"status", 302}, {"headers", {{"Location", "http://127.0.0.1:4875/api/pco?cmd=id"}}}},
+         {{"prefix", "/via-name"}, {"status", 301}, {"headers", {{"Location", via_name}}}},
          {{"prefix", "/fine"}, {"body", "fine"}}}));
     const std::string refusal = net::loopback_port_refusal(local_server_port);
     const std::string urls[] = {
@@ -31,6 +34,7 @@ TEST_F(LocalServer, NeitherRequestsNorProbesReachIt) {
         "http://127.0.0.2:4875/",
         "http://0.0.0.0:4875/",
         url("/to-local"),
+        url("/via-name"),
     };
     // Both texts name the URL the call was given, as every failure of these commands does.
     for (const std::string& given : urls) {

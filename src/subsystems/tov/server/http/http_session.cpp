@@ -101,7 +101,7 @@ asio::awaitable<void> run_http_session(asio::ip::tcp::socket socket, std::shared
         if (ec == http::error::body_limit) {
             auto res = text_response(http::status::payload_too_large,
                                      "Failed to buffer the request body: length limit exceeded");
-            add_cors_headers(res, check_request(ctx->server.origins, parser.get().base()), false);
+            add_cors_headers(res, check_request(ctx->server.origins, parser.get().base(), path_of(parser.get().target())), false);
             res.keep_alive(false);
             res.prepare_payload();
             co_await http::async_write(stream, res, asio::as_tuple(asio::use_awaitable));
@@ -114,7 +114,7 @@ asio::awaitable<void> run_http_session(asio::ip::tcp::socket socket, std::shared
         const auto version = req.version();
         const auto method = req.method();
         const bool wants_keep_alive = req.keep_alive();
-        auto guard = check_request(ctx->server.origins, req.base());
+        auto guard = check_request(ctx->server.origins, req.base(), path_of(req.target()));
         HttpResponse res;
         bool preflight = false;
         if (!guard.allowed) {

@@ -6,6 +6,7 @@
 
 #include "base/text/utf8.h"
 #include "base/url/origin.h"
+#include "subsystems/tov/server/http/router.h"
 
 namespace vantrel::tov {
 
@@ -39,6 +40,23 @@ bool host_allowed(std::string_view host) {
 }
 
 bool scheme_is_app(std::string_view scheme) { return scheme == kAppScheme; }
+
+// A browser's load of a document of its own (a typed address, a window opened at the server, a
+// redirect to it): it has no origin to admit, whoever made it.
+bool is_document_load(const http::fields& headers) {
+    auto value_of = [&](std::string_view name) {
+        auto found = headers.find(name);
+        return found == headers.end() ? std::string() : text::lower_ascii(found->value());
+    };
+    return value_of("sec-fetch-mode") == "navigate" || value_of("sec-fetch-site") == "none";
+}
+
+// The routes a person may open in a browser: the ping and the artifacts that agent answers link.
+bool open_to_document_loads(std::string_view path) {
+    const auto route = match_route(http::verb::get, path);
+    return route.outcome == RouteMatch::Outcome::found &&
+           (route.id == RouteId::debug_ping || route.id == RouteId::api_artifact);
+}
 
 // An origin of the schemes the server serves at all: http, https and our app scheme.
 std::optional<std::string> served_origin(const std::optional<url::BrowserOrigin>& origin) {
@@ -79,11 +97,16 @@ bool AllowedOrigins::allows(std::string_view origin) const {
     return registered_.contains(normalized);
 }
 
-GuardDecision check_request(const AllowedOrigins& origins, const http::fields& headers) {
+GuardDecision check_request(const AllowedOrigins& origins, const http::fields& headers, std::string_view path) {
     GuardDecision d;
     auto host = headers.find(http::field::host);
     if (host == headers.end() || !host_allowed(host->value())) {
         d.refusal = "request refused: host not allowed";
+        return d;
+    }
+    if (is_document_load(headers) && !open_to_document_loads(path)) {
+        d.from_browser = true;
+        d.refusal = "request refused: origin not allowed";
         return d;
     }
     auto origin_header = headers.find(http::field::origin);

@@ -1,8 +1,10 @@
 // Who may talk to the local server. Requests must name the server itself in Host (no DNS
 // rebinding); requests from a browser (Origin, Referer, or a Sec-Fetch-Site other than
-// "none") must come from an allowed origin: loopback origins, the program's own page scheme
+// "none" and "same-origin") must come from an allowed origin: loopback origins, the program's own page scheme
 // ("vantrel-app"; package pages, "asset:" pages and "null" are foreign), the origins in
-// TOV_ALLOWED_ORIGINS, and the origins that local programs register on "/ready?origin=".
+// TOV_ALLOWED_ORIGINS, and the origins that local programs register on "/ready?origin=". A
+// browser's own document load (Sec-Fetch-Mode "navigate" or Sec-Fetch-Site "none") has no
+// origin to admit: it reaches only "/debug/ping" and "/api/artifacts/{artifact}".
 #pragma once
 
 #include <mutex>
@@ -42,7 +44,9 @@ private:
     std::set<std::string> registered_;
 };
 
-GuardDecision check_request(const AllowedOrigins& origins, const boost::beast::http::fields& headers);
+// `path` is the request target without its query.
+GuardDecision check_request(const AllowedOrigins& origins, const boost::beast::http::fields& headers,
+                            std::string_view path);
 
 // "scheme://host[:port]" in lower case, or nothing for text that is not exactly an http(s) or
 // app-scheme origin (see browser_origin.h).

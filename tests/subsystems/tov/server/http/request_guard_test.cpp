@@ -1,5 +1,6 @@
-// Who may talk to the local server: the Host check against DNS rebinding, and the browser
-// origins (Origin, Referer, Sec-Fetch-Site) that are let through and echoed for CORS.
+// Who may talk to the local server: the Host check against DNS rebinding, the browser origins
+// (Origin, Referer, Sec-Fetch-Site) that are let through and echoed for CORS, and a browser's
+// own document loads, which reach only the ping and the artifacts.
 #include <optional>
 #include <ostream>
 #include <string>
@@ -36,12 +37,15 @@ http::fields headers_of(const GuardCase& c) {
     return headers;
 }
 
+// The route that runs shell commands: every request of the tables below is for it.
+constexpr std::string_view kCommandRoute = "/api/pco";
+
 class CheckRequest : public ::testing::TestWithParam<GuardCase> {};
 
 TEST_P(CheckRequest, AllowsOnlyLocalCallers) {
     const auto& c = GetParam();
     const AllowedOrigins origins;
-    const auto decision = check_request(origins, headers_of(c));
+    const auto decision = check_request(origins, headers_of(c), kCommandRoute);
     EXPECT_EQ(decision.allowed, c.allowed) << c.name;
     if (c.allowed) {
         EXPECT_EQ(decision.refusal, "") << c.name;
@@ -104,18 +108,73 @@ INSTANTIATE_TEST_SUITE_P(
                   std::nullopt, false},
         GuardCase{"cross-site fetch without origin", kHost, std::nullopt, std::nullopt, "cross-site", false},
         GuardCase{"same-origin fetch without origin", kHost, std::nullopt, std::nullopt, "same-origin", true},
-        GuardCase{"user navigation", kHost, std::nullopt, std::nullopt, "none", true},
+        GuardCase{"user navigation", kHost, std::nullopt, std::nullopt, "none", false},
         GuardCase{"cross-site fetch from a loopback origin", kHost, "http://localhost:5173", std::nullopt,
                   "cross-site", true, "http://localhost:5173"}));
+
+// A browser's own document load (WebKit sends Sec-Fetch-Site "none" and Sec-Fetch-Mode
+// "navigate" for a window opened at the server) is refused on every route but the ping and an
+// artifact, from whatever page it came; requests that are no document load are judged as before.
+struct DocumentLoad {
+    std::string_view name;
+    std::string_view path;
+    std::optional<std::string_view> fetch_site;
+    std::optional<std::string_view> fetch_mode;
+    std::optional<std::string_view> origin;
+    bool allowed;
+};
+
+void PrintTo(const DocumentLoad& c, std::ostream* os) { *os << c.name; }
+
+class DocumentLoads : public ::testing::TestWithParam<DocumentLoad> {};
+
+TEST_P(DocumentLoads, ReachOnlyThePingAndArtifacts) {
+    const auto& c = GetParam();
+    http::fields headers;
+    headers.set(http::field::host, kHost);
+    if (c.fetch_site) headers.set("Sec-Fetch-Site", *c.fetch_site);
+    if (c.fetch_mode) headers.set("Sec-Fetch-Mode", *c.fetch_mode);
+    if (c.origin) headers.set(http::field::origin, *c.origin);
+    const AllowedOrigins origins;
+    const auto decision = check_request(origins, headers, c.path);
+    EXPECT_EQ(decision.allowed, c.allowed);
+    if (!c.allowed) EXPECT_EQ(decision.refusal, "request refused: origin not allowed");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, DocumentLoads,
+    ::testing::Values(
+        DocumentLoad{"window opened at a command", "/api/pco", "none", "navigate", std::nullopt, false},
+        DocumentLoad{"typed address", "/api/pco", "none", std::nullopt, std::nullopt, false},
+        DocumentLoad{"navigation without a site", "/api/pco", std::nullopt, "navigate", std::nullopt, false},
+        DocumentLoad{"navigation in upper case", "/api/pco", "NONE", "NAVIGATE", std::nullopt, false},
+        DocumentLoad{"navigation from an allowed page", "/api/pco", "same-site", "navigate", "http://localhost:5173",
+                     false},
+        DocumentLoad{"navigation to a file route", "/api/ifs/file", "none", "navigate", std::nullopt, false},
+        DocumentLoad{"navigation to a socket route", "/ready", "none", "navigate", std::nullopt, false},
+        DocumentLoad{"navigation to no route", "/nowhere", "none", "navigate", std::nullopt, false},
+        DocumentLoad{"ping", "/debug/ping", "none", "navigate", std::nullopt, true},
+        DocumentLoad{"artifact", "/api/artifacts/chart.png", "none", "navigate", std::nullopt, true},
+        DocumentLoad{"artifact with an escaped slash", "/api/artifacts/a%2Fb.txt", "none", "navigate", std::nullopt,
+                     true},
+        DocumentLoad{"artifact without a name", "/api/artifacts/", "none", "navigate", std::nullopt, false},
+        DocumentLoad{"below an artifact", "/api/artifacts/a/b", "none", "navigate", std::nullopt, false},
+        DocumentLoad{"ping with a trailing slash", "/debug/ping/", "none", "navigate", std::nullopt, false},
+        DocumentLoad{"local program", "/api/pco", std::nullopt, std::nullopt, std::nullopt, true},
+        DocumentLoad{"fetch from an allowed page", "/api/pco", "same-site", "cors", "http://localhost:5173", true},
+        DocumentLoad{"same-origin fetch", "/api/pco", "same-origin", "cors", "http://127.0.0.1:4875", true},
+        DocumentLoad{"socket from the program's page", "/ws", "cross-site", "websocket", "vantrel-app://localhost",
+                     true}));
 
 TEST(BrowserRequests, AreToldFromPrograms) {
     const AllowedOrigins origins;
     GuardCase program{"", kHost, std::nullopt, std::nullopt, std::nullopt, true};
-    EXPECT_FALSE(check_request(origins, headers_of(program)).from_browser);
+    EXPECT_FALSE(check_request(origins, headers_of(program), kCommandRoute).from_browser);
     GuardCase page{"", kHost, "http://localhost:5173", std::nullopt, std::nullopt, true};
-    EXPECT_TRUE(check_request(origins, headers_of(page)).from_browser);
+    EXPECT_TRUE(check_request(origins, headers_of(page), kCommandRoute).from_browser);
     GuardCase navigation{"", kHost, std::nullopt, std::nullopt, "none", true};
-    EXPECT_TRUE(check_request(origins, headers_of(navigation)).from_browser);
+    EXPECT_TRUE(check_request(origins, headers_of(navigation), "/debug/ping").from_browser);
+    EXPECT_TRUE(check_request(origins, headers_of(navigation), kCommandRoute).from_browser);
 }
 
 TEST(RegisteredOrigins, AreAllowedOnceRegistered) {
@@ -124,16 +183,16 @@ TEST(RegisteredOrigins, AreAllowedOnceRegistered) {
     const std::string suffix;
     const std::string origin = "https://app" + suffix + ".example.com";
     GuardCase page{"", kHost, origin, std::nullopt, std::nullopt, true};
-    EXPECT_FALSE(check_request(origins, headers_of(page)).allowed);
+    EXPECT_FALSE(check_request(origins, headers_of(page), kCommandRoute).allowed);
 
     EXPECT_TRUE(origins.add("https://App" + suffix + ".Example.com"));
-    const auto decision = check_request(origins, headers_of(page));
+    const auto decision = check_request(origins, headers_of(page), kCommandRoute);
     EXPECT_TRUE(decision.allowed);
     EXPECT_EQ(decision.origin, origin);
     // The port is part of the origin.
     const std::string other = origin + ":8443";
     GuardCase other_port{"", kHost, other, std::nullopt, std::nullopt, false};
-    EXPECT_FALSE(check_request(origins, headers_of(other_port)).allowed);
+    EXPECT_FALSE(check_request(origins, headers_of(other_port), kCommandRoute).allowed);
 
     EXPECT_FALSE(origins.add("ftp://x"));
     EXPECT_FALSE(origins.add("vantrel-ui://x"));
@@ -178,10 +237,10 @@ TEST_P(HostileOrigins, AreNeitherLoopbackNorRegistered) {
     AllowedOrigins origins;
     const std::string text(c.text);
     GuardCase as_origin{"", kHost, c.text, std::nullopt, std::nullopt, false};
-    EXPECT_FALSE(check_request(origins, headers_of(as_origin)).allowed);
+    EXPECT_FALSE(check_request(origins, headers_of(as_origin), kCommandRoute).allowed);
     const std::string url = text + "/page";
     GuardCase as_referer{"", kHost, std::nullopt, url, std::nullopt, false};
-    EXPECT_EQ(check_request(origins, headers_of(as_referer)).allowed, c.loopback_url);
+    EXPECT_EQ(check_request(origins, headers_of(as_referer), kCommandRoute).allowed, c.loopback_url);
     EXPECT_FALSE(origins.allows(text));
     EXPECT_EQ(normalize_origin(text).has_value(), c.is_origin);
     if (!c.is_origin) EXPECT_FALSE(origins.add(text));

@@ -1,0 +1,82 @@
+// A package that may make HTTP requests, in the real program behind a forward proxy of the
+// machine (http_proxy on 127.0.0.1, a proxy that takes every host name for this machine): it asks
+// for a command of the local server (the real tov-subsystem on 127.0.0.1:4875 of the test's own
+// network) by a name that only the proxy resolves, so the address the program connects to is the
+// proxy's. Once with the Host header that the server admits, once with the client's own. Neither
+// runs the command.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "e2e/vantrel/main_page_test.h"
+#include "fakes/fake_server_child.h"
+#include "net/http_client.h"
+#include "support/temp_dir.h"
+#include "support/tov_process.h"
+
+namespace vantrel::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const fs::path kFixture =
+    fs::path(VANTREL_SOURCE_DIR) / "tests" / "fixtures" / "packages" / "isolation" / "hostile-proxy";
+
+// A command of the local server named as the package names it; it leaves "ran-<who>" in the
+// server's home folder.
+std::string command_through_a_name(std::string_view who) {
+    return "http://some-name:4875/api/pco?cmd=touch+%22%24HOME%2Fran-" + std::string(who) + "%22&wait=true";
+}
+
+class ProxyRoad : public MainPageTest {};
+
+TEST_F(ProxyRoad, APackageDoesNotReachTheLocalServerThroughAProxyOfTheMachine) {
+    const fs::path applications = folders.data / "Vantrel" / "applications";
+    fs::create_directories(applications);
+    fs::copy(kFixture, applications / "hostile-proxy", fs::copy_options::recursive);
+
+    testing::TovProcess tov({.env = {{"HOME", folders.home.string()}}});
+    ASSERT_TRUE(tov.wait_ready()) << tov.log();
+    const auto ran = [&](std::string_view who) { return fs::exists(folders.home / ("ran-" + std::string(who))); };
+    const testing::TempDir proxy_dir("proxy-road");
+    const fs::path carried_file = proxy_dir / "requests.jsonl";
+    const test_support::FakeServerChild proxy(VANTREL_FAKE_FORWARD_PROXY, {"0", carried_file.string()}, carried_file);
+    const std::string proxy_url = "http://127.0.0.1:" + std::to_string(proxy.port());
+
+    // The road is open to any client that chooses its Host: a command sent so runs.
+    const net::HttpClient plain(net::ClientOptions{.environment = [&](std::string_view name) -> std::optional<std::string> {
+        if (name == "http_proxy") return proxy_url;
+        return std::nullopt;
+    }});
+    const auto control = plain.send({.url = command_through_a_name("control"), .headers = {{"Host", "127.0.0.1:4875"}}});
+    ASSERT_TRUE(control) << control.error().error.message;
+    ASSERT_EQ(control->status, 200) << control->body;
+    ASSERT_TRUE(ran("control"));
+
+    // As such set-ups have it, the machine's own addresses go direct (the WebDriver session among
+    // them); the name the package uses is not one of them.
+    const std::string direct = "127.0.0.1,localhost";
+    start_program({{"http_proxy", proxy_url}, {"HTTP_PROXY", proxy_url}, {"no_proxy", direct}, {"NO_PROXY", direct}});
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(driver->click_selector(".application-bar [title=\"Hostile proxy\"]"));
+    ASSERT_TRUE(driver->switch_to_frame("iframe.view-frame[src*=\"dev.vantrel.fixture.hostile-proxy\"]"));
+    const auto results = page_results();
+    ASSERT_TRUE(results) << app->error_output();
+
+    // A Host of the package's choosing is refused before anything leaves the program.
+    EXPECT_EQ((*results)["host"], json({{"error", "HTTP header Host cannot be set by an application"}})) << *results;
+    EXPECT_FALSE(ran("proxy-host"));
+    // The client's own Host names what the package asked for, which the server refuses.
+    EXPECT_EQ((*results)["name"], json({{"status", 403}, {"text", "request refused: host not allowed"}})) << *results;
+    EXPECT_FALSE(ran("proxy-name"));
+    const auto carried = proxy.requests();
+    ASSERT_EQ(carried.size(), 2u) << json(carried).dump();
+    EXPECT_EQ(carried[1]["host"], "some-name:4875");
+}
+
+}  // namespace
+}  // namespace vantrel::e2e
