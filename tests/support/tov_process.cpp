@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "runtime/spawn/spawn.h"
+#include "support/program_end.h"
 #include "support/temp_dir.h"
 
 namespace vantrel::testing {
@@ -38,6 +39,18 @@ struct TovProcess::Impl {
     std::string log;
     std::thread log_thread;
     std::optional<process::ExitStatus> status;
+    bool log_waited = false;
+    std::unique_ptr<test_support::ProgramWatch> watch;
+
+    // The log once standard error has ended, or at the bound of any event.
+    std::string final_log() {
+        std::unique_lock lock(log_mutex);
+        if (!log_waited) {
+            log_waited = true;
+            log_changed.wait_for(lock, test_support::kEventLimit, [&] { return err_ended; });
+        }
+        return log;
+    }
 
     // Appends what the pipe holds now; false once it has ended. Needs log_mutex.
     bool drain_log_locked() {
@@ -97,9 +110,12 @@ TovProcess::TovProcess(TovOptions options) : impl_(std::make_unique<Impl>()) {
             if (!impl->drain_log_locked()) break;
         }
     });
+    impl_->watch = test_support::watch_child("tov-subsystem", *impl_->child, impl_->status,
+                                             [impl = impl_.get()] { return impl->final_log(); });
 }
 
 TovProcess::~TovProcess() {
+    impl_->watch.reset();
     if (impl_->child && !impl_->status) {
         (void)impl_->child->kill(SIGKILL);
         (void)impl_->child->wait();
@@ -127,6 +143,8 @@ std::optional<std::string> TovProcess::next_line(std::chrono::milliseconds timeo
         ssize_t n = ::read(impl_->out.get(), buffer, sizeof buffer);
         if (n <= 0) {
             impl_->out.reset();
+            // The output ends with the program: say how it ended, unless the test ended it.
+            if (impl_->watch) test_support::poll_until(left, [] { return false; });
             return std::nullopt;
         }
         impl_->pending.append(buffer, static_cast<std::size_t>(n));
@@ -156,9 +174,18 @@ void TovProcess::write_stdin(std::string_view bytes) {
     }
 }
 
-void TovProcess::close_stdin() { impl_->in.reset(); }
+void TovProcess::close_stdin() {
+    impl_->watch.reset();
+    impl_->in.reset();
+}
+
+void TovProcess::stop() {
+    impl_->watch.reset();
+    write_stdin("{\"event\":\"stop\"}\n");
+}
 
 std::optional<process::ExitStatus> TovProcess::wait_exit(std::chrono::milliseconds timeout) {
+    impl_->watch.reset();
     auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!impl_->status) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -182,8 +209,7 @@ bool TovProcess::log_contains(std::string_view text, std::chrono::milliseconds t
 }
 
 bool TovProcess::log_count_reaches(std::string_view text, std::size_t times, std::chrono::milliseconds timeout) const {
-    std::unique_lock lock(impl_->log_mutex);
-    return impl_->log_changed.wait_for(lock, timeout, [&] { return count_of(impl_->log, text) >= times; });
+    return test_support::poll_until(timeout, [&] { return count_of(log(), text) >= times; });
 }
 
 }  // namespace vantrel::testing

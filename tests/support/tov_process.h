@@ -29,6 +29,8 @@ struct TovOptions {
     std::vector<std::string> launcher;
 };
 
+// Until the test stops it, closes its input or waits for its exit, every wait of the test ends
+// once it has ended (see test_support::ProgramWatch), and so does a read of its control lines.
 class TovProcess {
 public:
     explicit TovProcess(TovOptions options = {});
@@ -45,7 +47,7 @@ public:
     void write_stdin(std::string_view bytes);
     void close_stdin();
     // Sends {"event":"stop"} and a line feed.
-    void stop() { write_stdin("{\"event\":\"stop\"}\n"); }
+    void stop();
 
     // Waits for the exit; nullopt on time-out.
     std::optional<process::ExitStatus> wait_exit(std::chrono::milliseconds timeout = test_support::kEventLimit);

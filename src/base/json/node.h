@@ -131,6 +131,9 @@ struct ParseOptions {
 ErrorOr<Node> parse(std::shared_ptr<const std::string> text, ParseOptions options);
 // The generic value of a text, read as parse() reads it; none when the text is not JSON.
 std::optional<Value> parse_value(std::string_view text);
+// The ordered value of a text, read as parse() reads it: its objects keep their members in text
+// order, and a key repeated in an object is refused ("duplicate field `k`" at the repeat's value).
+ErrorOr<OrderedValue> parse_ordered(std::string_view text);
 
 // message + " at line L column C" of the node.
 Error error_at(const Node& node, std::string message);

@@ -29,7 +29,9 @@ public:
     virtual ErrorOr<void> emit_to_all(std::string_view event, json::OrderedValue payload) = 0;
     virtual ErrorOr<void> emit_to(std::string_view label, std::string_view event, json::OrderedValue payload) = 0;
     // `payload_json`: the payload's compact JSON text. `taken` runs exactly once, also when the
-    // emission fails. The default reads the text back and emits the value, then calls `taken`.
+    // emission fails. The default reads the text back strictly (a text that the reader refuses is
+    // not emitted: "the event's payload is not JSON text" caused by the reader's error) and emits
+    // the value, then calls `taken`.
     virtual ErrorOr<void> emit_json_to(std::string_view label, std::string_view event, std::string payload_json,
                                        EventTaken taken);
 };

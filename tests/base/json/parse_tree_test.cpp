@@ -100,6 +100,17 @@ TEST(ParseTree, NumberKindsAndDescriptions) {
     }
 }
 
+TEST(ParseTree, OrderedValueKeepsTheTextsOrderAndRefusesARepeatedKey) {
+    const std::string text = R"({"z":-1,"a":[1.5,"é",{"d":false,"c":18446744073709551615,"b":null}],"m":{}})";
+    auto ordered = parse_ordered(text);
+    ASSERT_TRUE(ordered) << ordered.error().message;
+    EXPECT_EQ(write(*ordered), text);
+
+    auto repeated = parse_ordered("{\"a\": {\"b\": 1,\n \"b\": 2}}");
+    ASSERT_FALSE(repeated);
+    EXPECT_EQ(repeated.error().message, "duplicate field `b` at line 2 column 7");
+}
+
 TEST(ParseTree, ErrorAtAddsTheNodesPlace) {
     const Node root = parsed("[\n  true]");
     EXPECT_EQ(error_at(root.elements()[0], "bad").message, "bad at line 2 column 6");

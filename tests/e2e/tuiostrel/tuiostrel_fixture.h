@@ -29,6 +29,7 @@ protected:
     using Transport = vantrel::test_support::FakeOstrelServer::Transport;
 
     void TearDown() override {
+        program_watch_.reset();
         tmux_.reset();  // ends the program (SIGHUP) before its server goes
         server_.reset();
     }
@@ -43,9 +44,11 @@ protected:
         ASSERT_TRUE(tmux_->started()) << "tmux did not start";
     }
 
-    // Runs the program in the shell with `arguments`, then prints its exit status.
+    // Runs the program in the shell with `arguments`, then prints its exit status. Until the
+    // test waits for that status, every wait ends once the program has ended.
     void launch(const std::string& arguments, const std::string& env_prefix = "") {
         tmux_->run_line(env_prefix + VANTREL_TUIOSTREL_PATH + " " + arguments + "; echo \"status=$?\"");
+        program_watch_.emplace([this] { return program_ending(); });
     }
 
     // Starts the server and the program against it, and waits for its first screen.
@@ -60,6 +63,7 @@ protected:
 
     // The program's exit status once the shell has printed it.
     std::optional<int> wait_for_status() {
+        program_watch_.reset();
         std::optional<int> status;
         static const std::regex kStatus("status=([0-9]+)");
         tmux_->wait_for([&](const std::string& pane) {
@@ -100,9 +104,20 @@ protected:
         })) << tmux_->capture();
     }
 
+    // How the program ended, once the shell has printed its status and the prompt after it (what
+    // it wrote to standard error stays in the pane); nothing while it runs.
+    std::optional<std::string> program_ending() const {
+        static const std::regex kEnded("status=([0-9]+)\\s*\\n\\$\\s*$");
+        const std::string pane = tmux_->capture();
+        std::smatch match;
+        if (!std::regex_search(pane, match, kEnded)) return std::nullopt;
+        return "tuiostrel ended: exit status: " + match[1].str() + "; the pane:\n" + pane;
+    }
+
     vantrel::testing::TempDir home_{"tuiostrel-e2e"};
     std::optional<vantrel::test_support::FakeOstrelServer> server_;
     std::optional<TmuxSession> tmux_;
+    std::optional<vantrel::test_support::ProgramWatch> program_watch_;
 };
 
 }  // namespace tuiostrel::e2e

@@ -90,13 +90,15 @@ std::unique_ptr<VantrelProcess> VantrelProcess::start(const UserFolders& folders
     spec.err = process::Stdio::pipe;
     auto child = process::spawn(spec);
     if (!child) return nullptr;
-    return std::unique_ptr<VantrelProcess>(new VantrelProcess(std::move(*child)));
+    auto name = std::filesystem::path(spec.program).filename().string();
+    return std::unique_ptr<VantrelProcess>(new VantrelProcess(std::move(*child), std::move(name)));
 }
 
-VantrelProcess::VantrelProcess(process::Child child)
+VantrelProcess::VantrelProcess(process::Child child, std::string name)
     : child_(std::move(child)),
       output_(read_in_background(child_.take_stdout())),
-      error_output_(read_in_background(child_.take_stderr())) {}
+      error_output_(read_in_background(child_.take_stderr())),
+      watch_(test_support::watch_child(std::move(name), child_, status_, [this] { return final_error_output(); })) {}
 
 std::shared_ptr<VantrelProcess::Output> VantrelProcess::read_in_background(UniqueFd pipe) {
     auto output = std::make_shared<Output>();
@@ -105,8 +107,12 @@ std::shared_ptr<VantrelProcess::Output> VantrelProcess::read_in_background(Uniqu
         for (;;) {
             const ssize_t got = ::read(pipe.get(), buffer, sizeof buffer);
             if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) return;
             std::lock_guard lock(output->mutex);
+            if (got <= 0) {
+                output->ended = true;
+                output->changed.notify_all();
+                return;
+            }
             output->text.append(buffer, static_cast<std::size_t>(got));
         }
     }).detach();
@@ -114,6 +120,7 @@ std::shared_ptr<VantrelProcess::Output> VantrelProcess::read_in_background(Uniqu
 }
 
 VantrelProcess::~VantrelProcess() {
+    watch_.reset();
     if (!status_) {
         (void)child_.kill(SIGKILL);
         (void)child_.wait();
@@ -132,9 +139,22 @@ std::string VantrelProcess::error_output() const {
     return error_output_->text;
 }
 
-void VantrelProcess::signal(int number) { (void)child_.kill(number); }
+std::string VantrelProcess::final_error_output() {
+    std::unique_lock lock(error_output_->mutex);
+    if (!error_output_waited_) {
+        error_output_waited_ = true;
+        error_output_->changed.wait_for(lock, kEventLimit, [&] { return error_output_->ended; });
+    }
+    return error_output_->text;
+}
+
+void VantrelProcess::signal(int number) {
+    watch_.reset();
+    (void)child_.kill(number);
+}
 
 std::optional<process::ExitStatus> VantrelProcess::wait_for_exit(std::chrono::milliseconds limit) {
+    watch_.reset();
     poll_until(limit, [&] {
         if (status_) return true;
         auto waited = child_.try_wait();

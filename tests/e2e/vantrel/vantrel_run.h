@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -18,6 +19,7 @@
 #include "e2e/vantrel/x_windows.h"
 #include "support/event_wait.h"
 #include "support/free_port.h"
+#include "support/program_end.h"
 
 namespace vantrel::e2e {
 
@@ -83,7 +85,8 @@ struct VantrelOptions {
 };
 
 // `vantrel` (or the `program` of its options) started for one test; killed (SIGKILL) if it
-// still runs when the object goes.
+// still runs when the object goes. Until the test signals it or waits for its exit, every wait
+// of the test ends once it has ended (see test_support::ProgramWatch).
 class VantrelProcess {
 public:
     static std::unique_ptr<VantrelProcess> start(const UserFolders& folders, VantrelOptions options);
@@ -98,18 +101,26 @@ public:
     std::optional<process::ExitStatus> wait_for_exit(std::chrono::milliseconds limit);
 
 private:
-    explicit VantrelProcess(process::Child child);
+    VantrelProcess(process::Child child, std::string name);
+    // Standard error once its stream has ended, or at the bound of any event (a child of the
+    // program may hold it open), for the description of the program's end.
+    std::string final_error_output();
+
     process::Child child_;
     std::optional<process::ExitStatus> status_;
     // Shared with its reader thread, which may outlive this object while a child of the
     // program still holds the pipe.
     struct Output {
         std::mutex mutex;
+        std::condition_variable changed;
         std::string text;
+        bool ended = false;
     };
     static std::shared_ptr<Output> read_in_background(UniqueFd pipe);
     std::shared_ptr<Output> output_;
     std::shared_ptr<Output> error_output_;
+    bool error_output_waited_ = false;
+    std::unique_ptr<test_support::ProgramWatch> watch_;
 };
 
 // The built programs, as CMake gives them.

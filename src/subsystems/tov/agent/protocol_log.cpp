@@ -69,4 +69,9 @@ void log_protocol_value(std::string_view direction, std::string_view peer, const
     write_line(direction, peer, value ? summarize_message(*value) : ProtocolSummary{"non-json", std::nullopt});
 }
 
+void log_protocol_tree(std::string_view direction, std::string_view peer, const json::Node* tree) {
+    if (!kAppServerLog.enabled(log::Level::info)) return;
+    write_line(direction, peer, tree ? summarize_message(tree->to_value()) : ProtocolSummary{"non-json", std::nullopt});
+}
+
 }  // namespace vantrel::tov

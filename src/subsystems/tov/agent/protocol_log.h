@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/json/node.h"
 #include "base/json/value.h"
 #include "base/log/log.h"
 
@@ -37,5 +38,7 @@ void log_protocol_message(std::string_view direction, std::string_view peer, std
 void summarize_protocol_message(std::string_view direction, std::string_view peer, const json::Value& value);
 // The same for a text read already: its value, or null for a text that is not JSON.
 void log_protocol_value(std::string_view direction, std::string_view peer, const json::Value* value);
+// The same for a text read already into its tree (json::parse), or null for a text that is not JSON.
+void log_protocol_tree(std::string_view direction, std::string_view peer, const json::Node* tree);
 
 }  // namespace vantrel::tov

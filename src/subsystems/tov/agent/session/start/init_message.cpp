@@ -32,8 +32,9 @@ std::string binary_refusal() {
 
 }  // namespace
 
-ErrorOr<AgentInitMessage> parse_init_message(std::string_view text) {
-    auto message = json::read<AgentInitMessage>(text);
+ErrorOr<AgentInitMessage> read_init_message(const ErrorOr<json::Node>& parsed) {
+    if (!parsed) return make_error(Error(std::string(texts::parse_init), parsed.error()));
+    auto message = json::decode<AgentInitMessage>(*parsed);
     if (!message) return make_error(Error(std::string(texts::parse_init), std::move(message).error()));
     if (message->type != "init") return make_error(std::string(texts::init_type));
     return message;
@@ -65,8 +66,10 @@ boost::asio::awaitable<ErrorOr<void>> receive_init_message(SessionConnection& co
             case Kind::text:
                 break;
         }
-        log_protocol_message(kReceived, kClientPeer, frame.data);
-        const AgentInitMessage init = CO_TRY(parse_init_message(frame.data));
+        // Read once: the log line and the message both come from this reading.
+        const ErrorOr<json::Node> parsed = json::parse(frame.data);
+        log_protocol_tree(kReceived, kClientPeer, parsed ? &*parsed : nullptr);
+        const AgentInitMessage init = CO_TRY(read_init_message(parsed));
         if (auto cookie = session_cookie_from_header(init.cookie.value_or(""))) context.cookie = std::move(cookie);
         log::info(texts::kSessionLog, "AGENT_HANDLER: init message received",
                   {{"server_url", context.server_url.value_or("")},

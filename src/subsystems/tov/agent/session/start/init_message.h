@@ -10,6 +10,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "base/error.h"
+#include "base/json/node.h"
 #include "subsystems/tov/agent/session_record.h"
 
 namespace vantrel::tov {
@@ -19,9 +20,9 @@ struct AgentInitMessage {
     std::optional<std::string> cookie;
 };
 
-// Reads the text strictly; "failed to parse agent init message" caused by the reader's error, or
-// "expected first agent websocket message to be type=init".
-ErrorOr<AgentInitMessage> parse_init_message(std::string_view text);
+// The message of a text read strictly (json::parse); "failed to parse agent init message" caused
+// by the reader's error, or "expected first agent websocket message to be type=init".
+ErrorOr<AgentInitMessage> read_init_message(const ErrorOr<json::Node>& parsed);
 
 // Waits for the init message and takes its cookie into the context when it normalises to one.
 // Fails with "agent websocket closed before init message was received" (also on the shutdown),

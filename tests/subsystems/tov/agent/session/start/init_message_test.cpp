@@ -117,7 +117,7 @@ TEST_F(InitMessage, AMessageOfAnotherShapeEndsTheSession) {
     EXPECT_EQ(received.outcome.error().message, "expected first agent websocket message to be type=init");
 }
 
-TEST(ParseInitMessage, ReadsStrictlyAndKeepsTheReadersError) {
+TEST(ReadInitMessage, ReadsStrictlyAndKeepsTheReadersError) {
     struct Case {
         const char* text;
         std::string cause;
@@ -130,13 +130,13 @@ TEST(ParseInitMessage, ReadsStrictlyAndKeepsTheReadersError) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        auto parsed = parse_init_message(c.text);
+        auto parsed = read_init_message(json::parse(c.text));
         ASSERT_FALSE(parsed);
         EXPECT_EQ(parsed.error().message, "failed to parse agent init message");
         ASSERT_TRUE(parsed.error().cause);
         EXPECT_EQ(parsed.error().cause->message, c.cause);
     }
-    auto plain = parse_init_message(R"({"type":"init"})");
+    auto plain = read_init_message(json::parse(R"({"type":"init"})"));
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->cookie, std::nullopt);
 }
