@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/program_version.h"
+#include "net/loopback_port_guard.h"
 #include "sdk/http/http_texts.h"
 
 namespace vantrel::sdk::http {
@@ -16,7 +17,7 @@ net::ClientOptions shared_options(net::EnvironmentLookup environment) {
         .max_redirects = 10,
         .decode_content = false,
         .user_agent = "Vantrel/" + std::string(kProgramVersion),
-        .refused_loopback_port = local_server_port,
+        .refused_loopback_port = net::local_server_port,
         .environment = std::move(environment),
     };
 }

@@ -13,8 +13,6 @@ inline constexpr std::uint64_t default_request_timeout_ms = 30000;
 inline constexpr std::uint64_t default_probe_timeout_ms = 3000;
 // A request body and a response body may each be exactly this long.
 inline constexpr std::size_t max_body_bytes = 16777216;
-// The local server's port: never reached on a loopback address, whatever the URL.
-inline constexpr std::uint16_t local_server_port = 4875;
 
 }  // namespace vantrel::sdk::http
 

@@ -15,7 +15,7 @@ namespace {
 class LocalServer : public HttpCommands {
 protected:
     const vantrel::testing::TempDir local_root{"sdk-http-local"};
-    const test_support::FakeRemoteServer local{local_root.path(), test_support::Transport::http, local_server_port};
+    const test_support::FakeRemoteServer local{local_root.path(), test_support::Transport::http, net::local_server_port};
 };
 
 TEST_F(LocalServer, NeitherRequestsNorProbesReachIt) {
@@ -26,7 +26,7 @@ TEST_F(LocalServer, NeitherRequestsNorProbesReachIt) {
         {{{"prefix", "/to-local"}, {"status", 302}, {"headers", {{"Location", "http://127.0.0.1:4875/api/pco?cmd=id"}}}},
          {{"prefix", "/via-name"}, {"status", 301}, {"headers", {{"Location", via_name}}}},
          {{"prefix", "/fine"}, {"body", "fine"}}}));
-    const std::string refusal = net::loopback_port_refusal(local_server_port);
+    const std::string refusal = net::loopback_port_refusal(net::local_server_port);
     const std::string urls[] = {
         "http://127.0.0.1:4875/api/pco?cmd=id&wait=true",
         "http://localhost:4875/api/ifs/file",
