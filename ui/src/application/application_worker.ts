@@ -2,8 +2,10 @@
 // frame of the main page loads the SDK's worker page from the package's host, and that page
 // starts the module worker (module workers must be same-origin with their page). So the
 // worker shares nothing with the main page or with other packages: no storage, no messages,
-// and no admission to the local server. The frame relays between the worker and a message port
-// that only the main page holds; the handle behaves towards the host as the worker itself.
+// and no admission to the local server. The frame relays between the worker and the main page
+// with window messages: the main page sends to the package's origin only, and takes from its
+// window only what that frame sent from that origin. The handle behaves towards the host as the
+// worker itself.
 import { packageOrigin } from "./view_address";
 
 export interface ApplicationWorkerEventMap {
@@ -34,7 +36,7 @@ export interface ApplicationWorker extends EventTarget {
 export const WORKER_PAGE_PATH = "/sdk/application-worker.html";
 export const WORKER_FRAME_SANDBOX = "allow-scripts allow-same-origin";
 
-// What the frame sends on the port: a message of the worker, or a failure of the worker.
+// What the frame sends the main page: a message of the worker, or a failure of the worker.
 export type WorkerFrameMessage =
   | { kind: "message"; data: unknown }
   | { kind: "error"; message: string }
@@ -46,46 +48,69 @@ export interface WorkerConnectMessage {
 }
 
 class FramedWorker extends EventTarget implements ApplicationWorker {
-  private readonly port: MessagePort;
+  private readonly origin: string;
   private readonly frame: HTMLIFrameElement;
+  // What the host posted before the frame was connected; undefined from then on.
+  private queued: unknown[] | undefined = [];
 
   constructor(applicationId: string) {
     super();
     const origin = packageOrigin(applicationId);
-    const { port1, port2 } = new MessageChannel();
-    this.port = port1;
-    port1.addEventListener("message", (event: MessageEvent) => this.relay(event.data as WorkerFrameMessage));
-    port1.addEventListener("messageerror", () => this.dispatchEvent(new MessageEvent("messageerror")));
-    port1.start();
-
+    this.origin = origin;
     const frame = document.createElement("iframe");
     frame.className = "application-worker-frame";
     frame.hidden = true;
     frame.title = `vantrel:${applicationId}`;
     frame.setAttribute("sandbox", WORKER_FRAME_SANDBOX);
     frame.src = `${origin}${WORKER_PAGE_PATH}`;
-    // The port is handed over once, and only to a page of the package's origin.
+    // The connection goes once, and only to a page of the package's origin.
     frame.addEventListener(
       "load",
       () => {
+        const queued = this.queued ?? [];
+        this.queued = undefined;
         const connect: WorkerConnectMessage = { type: "vantrel.worker.connect", applicationId };
-        frame.contentWindow?.postMessage(connect, origin, [port2]);
+        this.send(connect);
+        for (const message of queued) this.send(message);
       },
       { once: true },
     );
     this.frame = frame;
+    window.addEventListener("message", this.onMessage);
+    window.addEventListener("messageerror", this.onMessageError);
     document.body.append(frame);
   }
 
-  // Messages wait in the port until the frame has started the worker.
+  // Messages wait here until the frame has loaded and is connected.
   postMessage(message: unknown): void {
-    this.port.postMessage(message);
+    if (this.queued) this.queued.push(message);
+    else this.send(message);
   }
 
   terminate(): void {
-    this.port.close();
+    window.removeEventListener("message", this.onMessage);
+    window.removeEventListener("messageerror", this.onMessageError);
+    this.queued = undefined;
     this.frame.remove();
   }
+
+  private send(message: unknown): void {
+    this.frame.contentWindow?.postMessage(message, this.origin);
+  }
+
+  // Only what this frame sent, from the package's origin: never another package's page.
+  private fromFrame(event: MessageEvent): boolean {
+    const frameWindow = this.frame.contentWindow;
+    return frameWindow !== null && event.source === frameWindow && event.origin === this.origin;
+  }
+
+  private readonly onMessage = (event: MessageEvent) => {
+    if (this.fromFrame(event)) this.relay(event.data as WorkerFrameMessage);
+  };
+
+  private readonly onMessageError = (event: MessageEvent) => {
+    if (this.fromFrame(event)) this.dispatchEvent(new MessageEvent("messageerror"));
+  };
 
   private relay(message: WorkerFrameMessage): void {
     switch (message?.kind) {

@@ -1,8 +1,12 @@
 // The SDK's worker page ("/sdk/application-worker.html"), loaded in a hidden frame of the main
 // page from the host of one package: it starts that package's worker in the package's origin
-// and relays between the worker and the port that the main page hands it. It takes the port
-// only from its parent, the main page, and only once: a page of another package that reaches
-// this frame cannot drive the worker.
+// and relays between the worker and the main page. It takes messages only from its parent, the
+// main page, and starts the worker once, when the main page connects: a page of another package
+// that reaches this frame cannot drive the worker. What it sends goes to the main page's origin
+// only.
+//
+// The relay uses the windows' own messages, not a message port: in WebKit every message on a
+// port makes a trip through another process, many times the cost of a window's message.
 import { MAIN_PAGE_ORIGIN } from "../sdk/internal/main_page";
 import type { WorkerConnectMessage, WorkerFrameMessage } from "./application_worker";
 
@@ -10,36 +14,46 @@ export { MAIN_PAGE_ORIGIN };
 export const WORKER_SCRIPT_PATH = "/sdk/application-worker.js";
 
 export function serveWorkerFrame(page: Window): void {
-  const onConnect = (event: MessageEvent) => {
+  let connected = false;
+  let worker: Worker | undefined;
+  const fromMainPage = (event: MessageEvent) =>
+    event.source === page.parent && event.origin === MAIN_PAGE_ORIGIN && page.parent !== page;
+  page.addEventListener("message", (event: MessageEvent) => {
+    if (!fromMainPage(event)) return;
+    if (connected) {
+      worker?.postMessage(event.data);
+      return;
+    }
     const data = event.data as Partial<WorkerConnectMessage> | null;
-    const port = event.ports[0];
-    if (event.source !== page.parent || event.origin !== MAIN_PAGE_ORIGIN || page.parent === page) return;
-    if (data?.type !== "vantrel.worker.connect" || typeof data.applicationId !== "string" || !port) return;
-    page.removeEventListener("message", onConnect);
-    runWorker(data.applicationId, port);
-  };
-  page.addEventListener("message", onConnect);
+    if (data?.type !== "vantrel.worker.connect" || typeof data.applicationId !== "string") return;
+    connected = true;
+    worker = runWorker(page, data.applicationId);
+  });
+  page.addEventListener("messageerror", (event: MessageEvent) => {
+    if (connected && fromMainPage(event)) sendToMainPage(page, { kind: "messageerror" });
+  });
 }
 
-function runWorker(applicationId: string, port: MessagePort): void {
-  const send = (message: WorkerFrameMessage) => {
-    try {
-      port.postMessage(message);
-    } catch {
-      port.postMessage({ kind: "messageerror" } satisfies WorkerFrameMessage);
-    }
-  };
+function sendToMainPage(page: Window, message: WorkerFrameMessage): void {
+  try {
+    page.parent.postMessage(message, MAIN_PAGE_ORIGIN);
+  } catch {
+    page.parent.postMessage({ kind: "messageerror" } satisfies WorkerFrameMessage, MAIN_PAGE_ORIGIN);
+  }
+}
+
+// Undefined when the worker could not be started; the main page is told why.
+function runWorker(page: Window, applicationId: string): Worker | undefined {
+  const send = (message: WorkerFrameMessage) => sendToMainPage(page, message);
   let worker: Worker;
   try {
     worker = new Worker(WORKER_SCRIPT_PATH, { type: "module", name: `vantrel:${applicationId}` });
   } catch (error) {
     send({ kind: "error", message: error instanceof Error ? error.message : String(error) });
-    return;
+    return undefined;
   }
   worker.addEventListener("message", (event: MessageEvent) => send({ kind: "message", data: event.data }));
   worker.addEventListener("error", (event: ErrorEvent) => send({ kind: "error", message: event.message }));
   worker.addEventListener("messageerror", () => send({ kind: "messageerror" }));
-  port.addEventListener("message", (event: MessageEvent) => worker.postMessage(event.data));
-  port.addEventListener("messageerror", () => send({ kind: "messageerror" }));
-  port.start();
+  return worker;
 }
