@@ -126,30 +126,38 @@ function installPageInterfaceStub(config) {
   };
 
   // The shell runs each application's worker from a page of the package's own host. Here the
-  // frame stays empty and the stub, in its place, takes the port the main page hands it and
-  // relays between it and the worker, as that page does.
-  const WORKER_PAGE = /^vantrel-ui:\/\/[^/]+\/sdk\/application-worker\.html$/;
+  // frame stays empty and the stub, in its place, takes what the main page posts to the frame
+  // and relays between it and the worker, as that page does: the worker's messages reach the
+  // main page as the frame's messages from the package's origin.
+  const WORKER_PAGE = /^(vantrel-ui:\/\/[^/]+)\/sdk\/application-worker\.html$/;
   const frameSource = Object.getOwnPropertyDescriptor(HTMLIFrameElement.prototype, "src");
   Object.defineProperty(HTMLIFrameElement.prototype, "src", {
     ...frameSource,
     set(value) {
-      if (!WORKER_PAGE.test(String(value))) return frameSource.set.call(this, value);
+      const workerPage = WORKER_PAGE.exec(String(value));
+      if (!workerPage) return frameSource.set.call(this, value);
+      const origin = workerPage[1];
       this.addEventListener("load", () => {
-        this.contentWindow.postMessage = (message, _origin, [port]) => runWorker(message.applicationId, port);
+        const frameWindow = this.contentWindow;
+        let worker;
+        frameWindow.postMessage = (message) => {
+          if (worker) worker.postMessage(message);
+          else worker = runWorker(message.applicationId, (data) =>
+            window.dispatchEvent(new MessageEvent("message", { data, origin, source: frameWindow })));
+        };
       }, { once: true });
       return frameSource.set.call(this, "about:blank");
     },
   });
 
-  function runWorker(applicationId, port) {
+  function runWorker(applicationId, toMainPage) {
     const worker = new Worker(`${location.origin}/sdk/application-worker.js`, {
       type: "module",
       name: `vantrel:${applicationId}`,
     });
-    worker.addEventListener("message", (event) => port.postMessage({ kind: "message", data: event.data }));
-    worker.addEventListener("error", (event) => port.postMessage({ kind: "error", message: event.message }));
-    worker.addEventListener("messageerror", () => port.postMessage({ kind: "messageerror" }));
-    port.addEventListener("message", (event) => worker.postMessage(event.data));
-    port.start();
+    worker.addEventListener("message", (event) => toMainPage({ kind: "message", data: event.data }));
+    worker.addEventListener("error", (event) => toMainPage({ kind: "error", message: event.message }));
+    worker.addEventListener("messageerror", () => toMainPage({ kind: "messageerror" }));
+    return worker;
   }
 }
