@@ -233,8 +233,14 @@ std::optional<Flood> flood(int rounds) {
     Session session;
     if (!start(session, folders)) return std::nullopt;
     WebDriver& driver = *session.driver;
+    // The view's action activates the worker, and runs a first batch. It is clicked by a script,
+    // as the rounds' own clicks are: the driver's click waits for the navigations it starts, and
+    // may give up on the worker's hidden frame.
     if (!driver.click_selector(".application-bar button[aria-label^=\"Output flood\"]") ||
-        !driver.click_selector(".left-view__actions button") ||  // activates the worker: a first batch
+        !poll_until(60s, [&] {
+            return number(driver, "const action = document.querySelector('.left-view__actions button');"
+                                  "if (!action) return 0; action.click(); return 1;") == 1;
+        }) ||
         !driver.click_selector(".status-bar button[aria-pressed=\"false\"]") ||  // Console
         !driver.click_selector(".output-panel__channel[data-channel=\"log\"]")) {
         std::fprintf(stderr, "could not open the flood view and the log\n%s\n", session.app->error_output().c_str());
