@@ -1,6 +1,10 @@
 // What an application tab shows: a terminal for a terminal tab, else its view in a frame when it
-// names one, else an empty area.
-import { lazy, Suspense } from "react";
+// names one, else an empty area. A view's page loads when its tab is first shown and then keeps
+// running in the background: applications may open many tabs at once, and each page costs the
+// main page a document, its scripts and a connection. Every opening makes its tab the active
+// one, so a tab counts as shown only once it is still active after the page's pending work (the
+// next task): the tabs that applications open one after another at start-up wait until shown.
+import { lazy, Suspense, useEffect, useState } from "react";
 import type { ApplicationTab } from "./shell_state";
 import { ViewFrame, type ConnectView } from "./ViewFrame";
 
@@ -21,6 +25,12 @@ function frameState(tab: ApplicationTab): Record<string, unknown> {
 export function ApplicationTabContent({ tab, active, connect }: Props) {
   const terminal = tab.kind === "terminal" && tab.terminal !== undefined;
   const view = !terminal && tab.entry !== undefined && tab.viewId !== undefined;
+  const [shown, setShown] = useState(false);
+  useEffect(() => {
+    if (!active || shown) return;
+    const timer = setTimeout(() => setShown(true));
+    return () => clearTimeout(timer);
+  }, [active, shown]);
   return (
     <div className="tab-content tab-content--application" hidden={!active}>
       {terminal && (
@@ -36,6 +46,7 @@ export function ApplicationTabContent({ tab, active, connect }: Props) {
           title={tab.title ?? ""}
           state={frameState(tab)}
           connect={connect}
+          loadPage={shown}
         />
       )}
     </div>

@@ -1,5 +1,6 @@
 // An application view in an inline frame. Each document that the frame loads is connected to
-// the application's runtime; the previous document's connection ends first.
+// the application's runtime; the previous document's connection ends first. Until its page is
+// wanted (`loadPage`), the frame stays empty and nothing is connected.
 import { useEffect, useRef } from "react";
 import { viewFrameAddress } from "../application/view_address";
 import "./ViewFrame.css";
@@ -18,15 +19,16 @@ interface Props {
   title: string;
   state?: unknown;
   connect: ConnectView;
+  loadPage?: boolean;
 }
 
 export const VIEW_FRAME_SANDBOX = "allow-forms allow-same-origin allow-scripts";
 
-export function ViewFrame({ applicationId, viewId, entry, title, state, connect }: Props) {
+export function ViewFrame({ applicationId, viewId, entry, title, state, connect, loadPage = true }: Props) {
   const frame = useRef<HTMLIFrameElement>(null);
   const disconnect = useRef<(() => void) | null>(null);
-  const latest = useRef({ state, connect });
-  latest.current = { state, connect };
+  const latest = useRef({ state, connect, loadPage });
+  latest.current = { state, connect, loadPage };
 
   const release = () => {
     const current = disconnect.current;
@@ -39,6 +41,8 @@ export function ViewFrame({ applicationId, viewId, entry, title, state, connect 
   };
 
   const loaded = () => {
+    // The empty frame's own document is not the view's.
+    if (!latest.current.loadPage) return;
     release();
     if (!frame.current) return;
     try {
@@ -56,7 +60,7 @@ export function ViewFrame({ applicationId, viewId, entry, title, state, connect 
       className="view-frame"
       title={title}
       sandbox={VIEW_FRAME_SANDBOX}
-      src={viewFrameAddress(applicationId, entry)}
+      src={loadPage ? viewFrameAddress(applicationId, entry) : undefined}
       onLoad={loaded}
     />
   );

@@ -51,6 +51,34 @@ describe("view frames", () => {
     expect(shell.host.connections[0].connected).toBe(false);
   });
 
+  it("a tab's page loads when the tab is first shown and stays loaded and connected after it is hidden", async () => {
+    shellWith([app]);
+    const shell = await renderShell();
+    await flush(() => {
+      shell.host.events.onOpenTab("editor", { id: "a", title: "A", entry: "a.html", viewId: "a" });
+      shell.host.events.onOpenTab("editor", { id: "b", title: "B", entry: "b.html", viewId: "b" });
+    });
+    const frames = () => Array.from(shell.element.querySelectorAll<HTMLIFrameElement>(".tab-content--application iframe"));
+    const [first] = frames();
+    // A was active only until B opened: its frame is there, empty, and its own load connects nothing.
+    expect(frames().map((frame) => frame.getAttribute("src"))).toEqual([null, "vantrel-ui://editor/editor/b.html"]);
+    await flush(() => void first.dispatchEvent(new Event("load")));
+    expect(shell.host.connections).toEqual([]);
+
+    await click(shell.element.querySelector('.tab-bar [role="tab"][title="A"]'));
+    await flush(() => void first.dispatchEvent(new Event("load")));
+    await click(shell.element.querySelector('.tab-bar [role="tab"][title="Welcome"]'));
+
+    expect(frames()[0]).toBe(first);
+    expect(frames().map((frame) => frame.getAttribute("src"))).toEqual([
+      "vantrel-ui://editor/editor/a.html",
+      "vantrel-ui://editor/editor/b.html",
+    ]);
+    expect(shell.host.connections.map(({ viewId, frame, connected }) => ({ viewId, frame, connected }))).toEqual([
+      { viewId: "a", frame: first, connected: true },
+    ]);
+  });
+
   it("a frame whose application cannot connect stays loaded and the error goes to the console", async () => {
     shellWith([app]);
     const shell = await renderShell();
