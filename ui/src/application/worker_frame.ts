@@ -7,7 +7,7 @@
 //
 // The relay uses the windows' own messages, not a message port: in WebKit every message on a
 // port makes a trip through another process, many times the cost of a window's message.
-import { MAIN_PAGE_ORIGIN } from "../sdk/internal/main_page";
+import { fromMainPage, MAIN_PAGE_ORIGIN } from "../sdk/internal/main_page";
 import type { WorkerConnectMessage, WorkerFrameMessage } from "./application_worker";
 
 export { MAIN_PAGE_ORIGIN };
@@ -16,10 +16,8 @@ export const WORKER_SCRIPT_PATH = "/sdk/application-worker.js";
 export function serveWorkerFrame(page: Window): void {
   let connected = false;
   let worker: Worker | undefined;
-  const fromMainPage = (event: MessageEvent) =>
-    event.source === page.parent && event.origin === MAIN_PAGE_ORIGIN && page.parent !== page;
   page.addEventListener("message", (event: MessageEvent) => {
-    if (!fromMainPage(event)) return;
+    if (!fromMainPage(event, page)) return;
     if (connected) {
       worker?.postMessage(event.data);
       return;
@@ -30,7 +28,7 @@ export function serveWorkerFrame(page: Window): void {
     worker = runWorker(page, data.applicationId);
   });
   page.addEventListener("messageerror", (event: MessageEvent) => {
-    if (connected && fromMainPage(event)) sendToMainPage(page, { kind: "messageerror" });
+    if (connected && fromMainPage(event, page)) sendToMainPage(page, { kind: "messageerror" });
   });
 }
 
