@@ -1,6 +1,6 @@
 // The main window's shell: title bar, workbench (application bar, left container region and
 // center) and status bar, with the confirmation dialog over them while one is queued.
-import { useCallback, useEffect, useState, useSyncExternalStore } from "react";
+import { useCallback, useEffect, useState } from "react";
 import type { ViewTheme } from "../application/host_types";
 import { useShellTheme, useWindowFocus } from "../theme/use_theme";
 import { ApplicationBar } from "./ApplicationBar";
@@ -17,6 +17,7 @@ import { ShellController } from "./shell_controller";
 import { SETTINGS_TAB, type ShellState } from "./shell_state";
 import { StatusBar } from "./StatusBar";
 import { TitleBar } from "./TitleBar";
+import { useShellState } from "./use_shell_state";
 import { useViewThemePush } from "./view_theme_push";
 import "./MainShell.css";
 
@@ -36,7 +37,7 @@ function highlightedContainer(state: ShellState): string | null {
 
 export function MainShell({ createHost = defaultCreateHost }: { createHost?: HostFactory }) {
   const [controller] = useState(() => new ShellController(createHost));
-  const state = useSyncExternalStore(controller.store.subscribe, controller.store.getSnapshot);
+  const state = useShellState(controller.store);
   const { theme, toggleTheme } = useShellTheme();
   const focused = useWindowFocus();
   const setViewTheme = useCallback((viewTheme: ViewTheme) => controller.setTheme(viewTheme), [controller]);
