@@ -3,7 +3,9 @@
 // running in the background: applications may open many tabs at once, and each page costs the
 // main page a document, its scripts and a connection. Every opening makes its tab the active
 // one, so a tab counts as shown only once it is still active after the page's pending work (the
-// next task): the tabs that applications open one after another at start-up wait until shown.
+// next task), and its page loads only in a drawing that has it active: when that task runs, the
+// store may already hold the next openings, drawn after it. So the tabs that applications open
+// one after another at start-up do not load until shown.
 import { lazy, Suspense, useEffect, useState } from "react";
 import type { ApplicationTab } from "./shell_state";
 import { ViewFrame, type ConnectView } from "./ViewFrame";
@@ -26,6 +28,8 @@ export function ApplicationTabContent({ tab, active, connect }: Props) {
   const terminal = tab.kind === "terminal" && tab.terminal !== undefined;
   const view = !terminal && tab.entry !== undefined && tab.viewId !== undefined;
   const [shown, setShown] = useState(false);
+  const [loadPage, setLoadPage] = useState(false);
+  if (shown && active && !loadPage) setLoadPage(true);
   useEffect(() => {
     if (!active || shown) return;
     const timer = setTimeout(() => setShown(true));
@@ -46,7 +50,7 @@ export function ApplicationTabContent({ tab, active, connect }: Props) {
           title={tab.title ?? ""}
           state={frameState(tab)}
           connect={connect}
-          loadPage={shown}
+          loadPage={loadPage}
         />
       )}
     </div>

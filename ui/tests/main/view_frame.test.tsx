@@ -1,3 +1,4 @@
+import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { cleanUpShells, click, containerButton, flush, manifest, renderShell, shellWith } from "./shell_fixture";
 
@@ -77,6 +78,22 @@ describe("view frames", () => {
     expect(shell.host.connections.map(({ viewId, frame, connected }) => ({ viewId, frame, connected }))).toEqual([
       { viewId: "a", frame: first, connected: true },
     ]);
+  });
+
+  it("a tab that the next opening covers before it is drawn as shown loads nothing until it is shown again", async () => {
+    shellWith([app]);
+    const shell = await renderShell();
+    await act(async () => shell.host.events.onOpenTab("editor", { id: "a", title: "A", entry: "a.html", viewId: "a" }));
+    // B's opening is in the store, not yet drawn, when A's task runs.
+    await flush(async () => {
+      shell.host.events.onOpenTab("editor", { id: "b", title: "B", entry: "b.html", viewId: "b" });
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    });
+
+    const sources = Array.from(shell.element.querySelectorAll(".tab-content--application iframe"), (frame) => frame.getAttribute("src"));
+    expect(sources).toEqual([null, "vantrel-ui://editor/editor/b.html"]);
+    await click(shell.element.querySelector('.tab-bar [role="tab"][title="A"]'));
+    expect(shell.element.querySelector(".tab-content--application iframe")!.getAttribute("src")).toBe("vantrel-ui://editor/editor/a.html");
   });
 
   it("a frame whose application cannot connect stays loaded and the error goes to the console", async () => {
