@@ -1,4 +1,5 @@
 import { act } from "react";
+import { flushSync } from "react-dom";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { cleanUpShells, click, containerButton, flush, manifest, renderShell, shellWith } from "./shell_fixture";
 
@@ -83,12 +84,13 @@ describe("view frames", () => {
   it("a tab that the next opening covers before it is drawn as shown loads nothing until it is shown again", async () => {
     shellWith([app]);
     const shell = await renderShell();
-    await act(async () => shell.host.events.onOpenTab("editor", { id: "a", title: "A", entry: "a.html", viewId: "a" }));
-    // B's opening is in the store, not yet drawn, when A's task runs.
-    await flush(async () => {
+    // A is drawn active at once; B's opening is in the store, not yet drawn, when A's task runs.
+    await act(async () => {
+      flushSync(() => shell.host.events.onOpenTab("editor", { id: "a", title: "A", entry: "a.html", viewId: "a" }));
       shell.host.events.onOpenTab("editor", { id: "b", title: "B", entry: "b.html", viewId: "b" });
       await new Promise((resolve) => setTimeout(resolve, 0));
     });
+    await flush();
 
     const sources = Array.from(shell.element.querySelectorAll(".tab-content--application iframe"), (frame) => frame.getAttribute("src"));
     expect(sources).toEqual([null, "vantrel-ui://editor/editor/b.html"]);
