@@ -49,7 +49,7 @@ ErrorOr<std::filesystem::path> find_platform_client(std::span<const std::filesys
 }
 
 ErrorOr<void> launch_platform_client_from(std::span<const std::filesystem::path> roots, PlatformClientLaunch launch) {
-    TRY(check_client_launch(launch));
+    launch = TRY(check_client_launch(std::move(launch)));
     const auto client = TRY(find_platform_client(roots));
     process::SpawnSpec command;
     command.program = client.string();

@@ -34,8 +34,10 @@ void handle_deep_link(std::string_view url, const DeepLinkActions& actions) {
         if (actions.send_to_tov) actions.send_to_tov(std::move(*line));
         return;
     }
-    auto launch = parse_deep_link(url);
-    if (!launch || !check_client_launch(*launch)) return;
+    auto parsed = parse_deep_link(url);
+    if (!parsed) return;
+    auto launch = check_client_launch(std::move(*parsed));
+    if (!launch) return;
     if (actions.launch) actions.launch(std::move(*launch));
 }
 

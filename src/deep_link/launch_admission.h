@@ -7,8 +7,9 @@
 
 namespace vantrel::deep_link {
 
-// Fails with "refusing a client server that is not an http or https URL: {server}" or
-// "refusing a client argument that starts with '-': {value}".
-ErrorOr<void> check_client_launch(const PlatformClientLaunch& launch);
+// The launch with its server in the one form that the client loads (base/url/web_url.h: read as
+// the webview reads it, with an ASCII host). Fails with "refusing a client server that is not
+// an http or https URL: {server}" or "refusing a client argument that starts with '-': {value}".
+ErrorOr<PlatformClientLaunch> check_client_launch(PlatformClientLaunch launch);
 
 }  // namespace vantrel::deep_link

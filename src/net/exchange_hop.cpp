@@ -7,7 +7,9 @@
 
 #include <fmt/format.h>
 
+#include "base/text/percent_encoding.h"
 #include "base/text/utf8.h"
+#include "base/url/browser_url.h"
 #include "net/header_check.h"
 #include "net/loopback_port_guard.h"
 
@@ -38,7 +40,6 @@ struct Exchange {
     ReplacementFile* file = nullptr;  // where a 2xx body goes, when set
     std::optional<Error> file_error;
     std::optional<std::uint16_t> refused_port;  // on a loopback address
-    bool proxied = false;                       // a proxy resolves the URL's host
     bool refused = false;                       // a connection to refused_port was stopped
 };
 
@@ -116,38 +117,14 @@ curl_socket_t on_open_socket(void* user, curlsocktype, curl_sockaddr* address) n
     return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }
 
-std::optional<std::string> url_part(CURLU* url, CURLUPart which, unsigned int flags = 0) {
-    char* raw = nullptr;
-    if (curl_url_get(url, which, &raw, flags) != CURLUE_OK || !raw) return std::nullopt;
-    curl::Text text(raw);
-    return std::string(text.get());
-}
-
-// Whether a URL names the refused port on the loopback interface by itself.
-bool names_refused_port(const char* text, std::uint16_t port) {
-    curl::Url url(curl_url());
-    if (!url || curl_url_set(url.get(), CURLUPART_URL, text, 0) != CURLUE_OK) return false;
-    const auto host = url_part(url.get(), CURLUPART_HOST);
-    const auto given = url_part(url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
-    return host && given && *given == std::to_string(port) && is_loopback_host(*host);
-}
-
-// Runs before each request of the exchange (redirects included), once its connection stands.
+// Runs before the request is sent, once its connection stands (a reused one too).
 int on_prerequest(void* user, char* primary_ip, char*, int primary_port, int) noexcept {
     auto& exchange = *static_cast<Exchange*>(user);
     const std::uint16_t port = *exchange.refused_port;
-    bool refuse = primary_port == port && primary_ip && is_loopback_host(primary_ip);
-    if (!refuse && exchange.proxied) {
-        char* current = nullptr;
-        refuse = curl_easy_getinfo(exchange.easy, CURLINFO_EFFECTIVE_URL, &current) == CURLE_OK && current &&
-                 names_refused_port(current, port);
-    }
-    if (!refuse) return CURL_PREREQFUNC_OK;
+    if (primary_port != port || !primary_ip || !is_loopback_host(primary_ip)) return CURL_PREREQFUNC_OK;
     exchange.refused = true;
     return CURL_PREREQFUNC_ABORT;
 }
-
-std::string url_scheme(CURLU* url) { return url_part(url, CURLUPART_SCHEME).value_or(""); }
 
 bool append_line(curl::List& list, const std::string& line) {
     curl_slist* next = curl_slist_append(list.get(), line.c_str());
@@ -196,52 +173,30 @@ void set(CURL* easy, CURLoption option, T value) {
     curl_easy_setopt(easy, option, value);
 }
 
-// A user name and password taken out of a URL.
+// The user name and password of a URL, decoded, as HTTP Basic authentication sends them.
 struct UrlCredentials {
     std::string user;
     std::string password;
 };
 
-void clear_credentials(CURLU* url) {
-    curl_url_set(url, CURLUPART_USER, nullptr, 0);
-    curl_url_set(url, CURLUPART_PASSWORD, nullptr, 0);
-}
-
-std::optional<UrlCredentials> take_credentials(CURLU* url) {
-    auto user = url_part(url, CURLUPART_USER, CURLU_URLDECODE);
-    auto password = url_part(url, CURLUPART_PASSWORD, CURLU_URLDECODE);
-    if (!user && !password) return std::nullopt;
-    clear_credentials(url);
-    return UrlCredentials{user.value_or(""), password.value_or("")};
-}
-
-// The URL with no user name or password. libcurl writes the credentials it sends back into the
-// URL it follows a redirect from, so they would show in a final URL.
-std::string without_credentials(const char* text) {
-    curl::Url url(curl_url());
-    if (!url || curl_url_set(url.get(), CURLUPART_URL, text, 0) != CURLUE_OK) return text;
-    if (!url_part(url.get(), CURLUPART_USER) && !url_part(url.get(), CURLUPART_PASSWORD)) return text;
-    clear_credentials(url.get());
-    return url_part(url.get(), CURLUPART_URL).value_or(text);
-}
-
-bool is_redirect_status(long status) { return status >= 300 && status < 400; }
-
 
 }  // namespace
 
-ErrorOr<curl::Url> parse_url(const std::string& text) {
-    curl::Url url(curl_url());
-    if (!url) return make_error("out of memory");
-    if (CURLUcode rc = curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0); rc != CURLUE_OK)
-        return make_error(fmt::format("invalid URL `{}`: {}", text, curl_url_strerror(rc)));
-    char* raw_scheme = nullptr;
-    curl_url_get(url.get(), CURLUPART_SCHEME, &raw_scheme, 0);
-    curl::Text scheme(raw_scheme);
-    std::string_view name = scheme ? std::string_view(scheme.get()) : std::string_view();
-    if (name != "http" && name != "https") return make_error(fmt::format("URL scheme is not allowed: {}", name));
-    return url;
+ErrorOr<url::WebUrl> read_request_url(std::string_view text) {
+    auto read = url::parse_web_url(text);
+    if (read) return read;
+    if (const auto scheme = url::url_scheme(text); scheme && *scheme != "http" && *scheme != "https")
+        return make_error(fmt::format("URL scheme is not allowed: {}", *scheme));
+    return make_error(fmt::format("invalid URL `{}`: {}", text, read.error().message));
 }
+
+std::string without_credentials(url::WebUrl url) {
+    url.username.clear();
+    url.password.clear();
+    return url.href();
+}
+
+bool is_redirect_status(long status) { return status >= 300 && status < 400; }
 
 TransferError failure(FailureStage stage, std::string prefix, std::string detail) {
     TransferError error{stage, Error(prefix + detail)};
@@ -254,7 +209,7 @@ std::string sending_failed(const std::string& url) { return fmt::format("error s
 struct ExchangeHop::State {
     const ClientOptions* options = nullptr;
     const Request* request = nullptr;
-    curl::Url url;
+    std::string url;  // what libcurl is given: the target's whole URL but its credentials
     curl::List headers;
     std::optional<UrlCredentials> credentials;
     ProxySettings proxy;
@@ -270,18 +225,22 @@ ExchangeHop::~ExchangeHop() = default;
 CURL* ExchangeHop::easy() const { return state_->easy.get(); }
 
 TransferResult<std::unique_ptr<ExchangeHop>> ExchangeHop::prepare(const ClientOptions& options, const Request& request,
-                                                                  ReplacementFile* file, bool follow) {
+                                                                  const url::WebUrl& target, ReplacementFile* file) {
+    // Named by the URL itself, the refused port is refused before anything is looked up or sent:
+    // behind a proxy, the host is all there is to see of where the request goes.
+    if (options.refused_loopback_port && names_loopback_port(target, *options.refused_loopback_port))
+        return std::unexpected(failure(FailureStage::request, sending_failed(request.url),
+                                       loopback_port_refusal(*options.refused_loopback_port)));
     curl::ensure_global_init();
     auto state = std::make_unique<State>();
     state->options = &options;
     state->request = &request;
-    auto url = parse_url(request.url);
-    if (!url) return std::unexpected(TransferError{FailureStage::request, std::move(url.error())});
-    state->url = std::move(*url);
+    state->url = without_credentials(target);
     auto headers = header_list(request);
     if (!headers) return std::unexpected(TransferError{FailureStage::request, std::move(headers.error())});
     state->headers = std::move(*headers);
-    state->credentials = take_credentials(state->url.get());
+    if (target.has_credentials())
+        state->credentials = UrlCredentials{text::percent_decode(target.username), text::percent_decode(target.password)};
 
     state->easy.reset(curl_easy_init());
     if (!state->easy) return std::unexpected(request_failure("cannot create an HTTP transfer"));
@@ -292,11 +251,9 @@ TransferResult<std::unique_ptr<ExchangeHop>> ExchangeHop::prepare(const ClientOp
     exchange.max_body_bytes = options.max_body_bytes;
     exchange.refused_port = options.refused_loopback_port;
 
-    set(h, CURLOPT_CURLU, state->url.get());
+    set(h, CURLOPT_URL, state->url.c_str());
     set(h, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
-    set(h, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
-    set(h, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
-    set(h, CURLOPT_MAXREDIRS, options.max_redirects);
+    set(h, CURLOPT_FOLLOWLOCATION, 0L);  // each redirect is a hop of its own (http_client.cpp)
     if (options.decode_content) set(h, CURLOPT_ACCEPT_ENCODING, "");  // every coding libcurl can decode
     if (options.user_agent) set(h, CURLOPT_USERAGENT, options.user_agent->c_str());
     if (state->credentials && options.send_url_credentials) {
@@ -317,11 +274,10 @@ TransferResult<std::unique_ptr<ExchangeHop>> ExchangeHop::prepare(const ClientOp
     }
 
     // An empty proxy text makes libcurl connect directly and ignore the environment itself.
-    state->proxy = proxy_settings_for(url_scheme(state->url.get()), options.environment);
+    state->proxy = proxy_settings_for(target.scheme, options.environment);
     set(h, CURLOPT_PROXY, state->proxy.proxy.c_str());
     set(h, CURLOPT_NOPROXY, state->proxy.no_proxy.c_str());
     if (exchange.refused_port) {
-        exchange.proxied = !state->proxy.proxy.empty();
         set(h, CURLOPT_OPENSOCKETFUNCTION, &on_open_socket);
         set(h, CURLOPT_OPENSOCKETDATA, &exchange);
         set(h, CURLOPT_PREREQFUNCTION, &on_prerequest);
@@ -362,14 +318,13 @@ TransferResult<std::unique_ptr<ExchangeHop>> ExchangeHop::prepare(const ClientOp
     return std::unique_ptr<ExchangeHop>(new ExchangeHop(std::move(state)));
 }
 
-TransferResult<Response> ExchangeHop::finish(CURLcode rc, std::string* next_url) {
+TransferResult<Response> ExchangeHop::finish(CURLcode rc) {
     CURL* h = state_->easy.get();
     Exchange& exchange = state_->exchange;
     const Request& request = *state_->request;
     Response response;
     response.status = current_status(h);
-    if (char* effective = nullptr; curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
-        response.url = without_credentials(effective);
+    response.url = state_->url;
     if (rc != CURLE_OK) {
         if (exchange.refused)
             return std::unexpected(
@@ -384,16 +339,10 @@ TransferResult<Response> ExchangeHop::finish(CURLcode rc, std::string* next_url)
         std::string detail = rc == CURLE_ABORTED_BY_CALLBACK ? std::string(kCancelledDetail)
                              : state_->error_text[0]         ? std::string(state_->error_text)
                                                              : std::string(curl_easy_strerror(rc));
-        bool redirecting = is_redirect_status(response.status);
-        if (exchange.head_complete && !redirecting)
+        // A redirect's body is not the answer: it failing is the exchange failing.
+        if (exchange.head_complete && !is_redirect_status(response.status))
             return std::unexpected(failure(FailureStage::body, "error reading response body: ", std::move(detail)));
-        auto error = failure(FailureStage::request, sending_failed(request.url), std::move(detail));
-        error.redirect_refused = rc == CURLE_TOO_MANY_REDIRECTS || (redirecting && rc == CURLE_UNSUPPORTED_PROTOCOL);
-        return std::unexpected(std::move(error));
-    }
-    if (next_url && is_redirect_status(response.status)) {
-        if (char* target = nullptr; curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &target) == CURLE_OK && target)
-            *next_url = target;
+        return std::unexpected(failure(FailureStage::request, sending_failed(request.url), std::move(detail)));
     }
     response.headers = std::move(exchange.headers);
     response.body = std::move(exchange.body);

@@ -1,5 +1,5 @@
-// One request on the wire: the easy handle of an exchange (with the redirects libcurl follows
-// itself), the state its callbacks write to, and what the answer or the failure was once the
+// One request on the wire: the easy handle of one hop of an exchange (a redirect is a hop of its
+// own), the state its callbacks write to, and what the answer or the failure was once the
 // transfer has ended. The HTTP client hands it to the transfer loop and reads it afterwards.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include <curl/curl.h>
 
 #include "base/error.h"
+#include "base/url/web_url.h"
 #include "net/curl_handles.h"
 #include "net/http_client.h"
 #include "net/replacement_file.h"
@@ -19,8 +20,15 @@ namespace vantrel::net {
 // The detail of a transfer stopped by its cancel flag, or by the one who waited for it.
 inline constexpr std::string_view kCancelledDetail = "the transfer was cancelled";
 
-// An http or https URL, parsed; "invalid URL `<text>`: <why>" or "URL scheme is not allowed: <s>".
-ErrorOr<curl::Url> parse_url(const std::string& text);
+// A request's http or https URL, read as web_url.h reads it; "invalid URL `<text>`: <why>" or
+// "URL scheme is not allowed: <scheme>".
+ErrorOr<url::WebUrl> read_request_url(std::string_view text);
+
+// The URL with no user name or password: what a response or a failure shows of it.
+std::string without_credentials(url::WebUrl url);
+
+// 3xx: an answer that may point elsewhere.
+bool is_redirect_status(long status);
 
 // A failure at `stage` whose text is `prefix` followed by `detail`.
 TransferError failure(FailureStage stage, std::string prefix, std::string detail);
@@ -30,19 +38,20 @@ std::string sending_failed(const std::string& url);
 
 class ExchangeHop {
 public:
-    // Builds the transfer of `request` (which, like `options` and `file`, must outlive the hop);
-    // with `follow` false a redirect is the answer itself.
+    // Builds the transfer of `request` to `target` (the request's URL as the run read it, with
+    // the credentials to send; `request`, `options` and `file` must outlive the hop). libcurl is
+    // handed the target's own text and follows no redirect: a redirect is the answer itself.
+    // Fails, before anything is sent, for a target on the options' refused loopback port.
     static TransferResult<std::unique_ptr<ExchangeHop>> prepare(const ClientOptions& options, const Request& request,
-                                                                ReplacementFile* file, bool follow);
+                                                                const url::WebUrl& target, ReplacementFile* file);
     ExchangeHop(const ExchangeHop&) = delete;
     ExchangeHop& operator=(const ExchangeHop&) = delete;
     ~ExchangeHop();
 
     [[nodiscard]] CURL* easy() const;
 
-    // The answer, once the transfer has ended with `result`; `next_url` (when given) receives
-    // where a redirect points, empty when it points nowhere.
-    TransferResult<Response> finish(CURLcode result, std::string* next_url);
+    // The answer, once the transfer has ended with `result`.
+    TransferResult<Response> finish(CURLcode result);
 
 private:
     struct State;

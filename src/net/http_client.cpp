@@ -11,7 +11,8 @@
 #include <fmt/format.h>
 
 #include "base/text/utf8.h"
-#include "net/curl_handles.h"
+#include "base/url/browser_url.h"
+#include "base/url/web_url.h"
 #include "net/exchange_hop.h"
 #include "net/replacement_file.h"
 #include "net/text_decoding.h"
@@ -43,29 +44,27 @@ TransferError cancelled(const std::string& url) {
     return failure(FailureStage::request, sending_failed(url), std::string(kCancelledDetail));
 }
 
-std::string host_of(const std::string& text) {
-    curl::Url url(curl_url());
-    char* raw = nullptr;
-    if (!url || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK ||
-        curl_url_get(url.get(), CURLUPART_HOST, &raw, 0) != CURLUE_OK)
-        return {};
-    curl::Text host(raw);
-    return text::lower_ascii(host.get());
+// Headers that speak for the sender to one origin, left out once a redirect leads to another.
+bool is_sensitive_header(const Header& header) {
+    const std::string name = text::lower_ascii(header.name);
+    return name == "authorization" || name == "cookie" || name == "proxy-authorization";
 }
 
-// One exchange on the transfer loop, from its request to its answer. Under the same-host policy,
-// and for a client that never sends credentials (libcurl would send those that a Location
-// names), each redirect is a hop of its own, checked and built anew before it is followed, and
-// the time limit holds for the whole chain. Whoever waits is told exactly once: with the answer,
-// or, should the run be dropped unfinished (its loop went away), with a cancelled transfer.
+// One exchange on the transfer loop, from its request to its answer. Each redirect is a hop of its
+// own: its Location is read against the URL it came from, the way a browser reads it, and that
+// reading alone is checked (the redirect policy, the refused loopback port) and handed to
+// libcurl, which follows nothing itself. The time limit holds for the whole chain. The
+// credentials of the URL go along to the same origin only, and so do the headers that carry
+// them. Whoever waits is told exactly once: with the answer, or, should the run be dropped
+// unfinished (its loop went away), with a cancelled transfer.
 class ExchangeRun final : public LoopTransfer, public std::enable_shared_from_this<ExchangeRun> {
 public:
     ExchangeRun(TransferLoop& loop, std::shared_ptr<const ClientOptions> options, Request request,
                 std::unique_ptr<ReplacementFile> file, Completion done)
         : options_(std::move(options)), request_(std::move(request)), file_(std::move(file)), done_(std::move(done)),
-          loop_(loop), host_(host_of(request_.url)) {
+          loop_(loop) {
         const auto limit = request_.timeout ? request_.timeout : options_->total_timeout;
-        if (limit && by_hop()) deadline_ = Clock::now() + *limit;
+        if (limit) deadline_ = Clock::now() + *limit;
     }
 
     ~ExchangeRun() override {
@@ -77,7 +76,7 @@ public:
                                             Request request, std::unique_ptr<ReplacementFile> file, Completion done) {
         auto run = std::make_shared<ExchangeRun>(loop, std::move(options), std::move(request), std::move(file),
                                                  std::move(done));
-        if (run->prepare_hop()) run->loop_.start(run);
+        if (run->read_url() && run->prepare_hop()) run->loop_.start(run);
         return run;
     }
 
@@ -92,9 +91,10 @@ public:
     [[nodiscard]] bool stop_requested() const override { return stop_requested_.load(); }
 
     void finished(CURLcode result) override {
-        std::string next_url;
-        auto response = hop_->finish(result, by_hop() ? &next_url : nullptr);
-        if (!response || next_url.empty()) return deliver(std::move(response));
+        auto response = hop_->finish(result);
+        const auto location = response && is_redirect_status(response->status) ? response->header("location")
+                                                                               : std::nullopt;
+        if (!location) return deliver(std::move(response));
         auto refused = [&](std::string detail) {
             auto error = failure(FailureStage::request, sending_failed(response->url), std::move(detail));
             error.redirect_refused = true;
@@ -102,8 +102,20 @@ public:
         };
         if (followed_ == options_->max_redirects)
             return refused(fmt::format("Maximum ({}) redirects followed", options_->max_redirects));
-        if (auto target = parse_url(next_url); !target) return refused(std::move(target.error().message));
-        if (same_host() && host_of(next_url) != host_) return deliver(std::move(response));
+        auto next = url::resolve_web_url(target_, *location);
+        if (!next) {
+            const auto scheme = url::url_scheme(*location);
+            return refused(scheme && *scheme != "http" && *scheme != "https"
+                               ? fmt::format("URL scheme is not allowed: {}", *scheme)
+                               : fmt::format("invalid redirect location `{}`: {}", *location, next.error().message));
+        }
+        if (same_host() && next->host != first_host_) return deliver(std::move(response));
+        if (next->origin() != target_.origin()) {
+            std::erase_if(request_.headers, is_sensitive_header);
+        } else if (!next->has_credentials()) {
+            next->username = target_.username;
+            next->password = target_.password;
+        }
         // The next hop is built from the request, which the finished one no longer reads.
         hop_.reset();
         // As browsers do: 303 turns everything but HEAD into a GET, 301 and 302 turn a POST into one.
@@ -114,21 +126,33 @@ public:
             request_.body.reset();
             request_.form.clear();
         }
-        request_.url = std::move(next_url);
+        target_ = std::move(*next);
+        request_.url = without_credentials(target_);
         ++followed_;
         if (prepare_hop()) loop_.start(shared_from_this());
     }
 
 private:
     [[nodiscard]] bool same_host() const { return options_->redirects == RedirectPolicy::same_host; }
-    [[nodiscard]] bool by_hop() const { return same_host() || !options_->send_url_credentials; }
+
+    // False when the request's URL is none that the client takes; whoever waits has been told.
+    bool read_url() {
+        auto target = read_request_url(request_.url);
+        if (!target) {
+            deliver(std::unexpected(TransferError{FailureStage::request, std::move(target.error())}));
+            return false;
+        }
+        target_ = std::move(*target);
+        first_host_ = target_.host;
+        return true;
+    }
 
     // False when the hop could not be built; whoever waits has been told.
     bool prepare_hop() {
         if (deadline_)
             request_.timeout = std::max(std::chrono::milliseconds(1),
                                         std::chrono::ceil<std::chrono::milliseconds>(*deadline_ - Clock::now()));
-        auto hop = ExchangeHop::prepare(*options_, request_, file_.get(), !by_hop());
+        auto hop = ExchangeHop::prepare(*options_, request_, target_, file_.get());
         if (!hop) {
             deliver(std::unexpected(std::move(hop.error())));
             return false;
@@ -147,7 +171,8 @@ private:
     std::unique_ptr<ReplacementFile> file_;
     Completion done_;
     TransferLoop& loop_;
-    const std::string host_;
+    url::WebUrl target_;      // where the current hop goes, credentials included
+    std::string first_host_;  // of the request's own URL
     std::optional<Clock::time_point> deadline_;
     long followed_ = 0;
     std::unique_ptr<ExchangeHop> hop_;

@@ -8,7 +8,6 @@
 #include <fmt/format.h>
 
 #include "base/text/utf8.h"
-#include "base/url/browser_url.h"
 
 namespace vantrel::net {
 
@@ -64,9 +63,13 @@ bool is_loopback_host(std::string_view host) {
     return name == "localhost" || name.ends_with(".localhost");
 }
 
+bool names_loopback_port(const url::WebUrl& url, std::uint16_t port) {
+    return url.effective_port() == port && is_loopback_host(url.host);
+}
+
 bool web_url_names_loopback_port(std::string_view url, std::uint16_t port) {
-    const auto endpoint = url::parse_web_url_endpoint(url);
-    return endpoint && endpoint->port == port && is_loopback_host(endpoint->host);
+    const auto parsed = url::parse_web_url(url);
+    return parsed && names_loopback_port(*parsed, port);
 }
 
 }  // namespace vantrel::net

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/url/web_url.h"
+
 namespace vantrel::net {
 
 // The port of the local server (tov-subsystem on 127.0.0.1), which no package reaches.
@@ -27,10 +29,12 @@ bool is_loopback_port(const sockaddr* address, socklen_t length, std::uint16_t p
 // server), with or without the final dot; for URLs that a proxy resolves, out of our sight.
 bool is_loopback_host(std::string_view host);
 
-// Whether an "http:" or "https:" URL, read as a browser reads it, names `port` (given, or its
-// scheme's own) on a host that is_loopback_host takes. A name that only a resolver would turn
-// into a loopback address is not seen here. False for other schemes and for text that is no
-// such URL.
+// Whether a web URL names `port` (given, or its scheme's own) on a host that is_loopback_host
+// takes. A name that only a resolver would turn into a loopback address is not seen here.
+bool names_loopback_port(const url::WebUrl& url, std::uint16_t port);
+
+// The same for a URL's text, read as web_url.h reads it (so "http://ｌｏｃａｌｈｏｓｔ:4875" names
+// it). False for other schemes and for text that is no such URL.
 bool web_url_names_loopback_port(std::string_view url, std::uint16_t port);
 
 }  // namespace vantrel::net

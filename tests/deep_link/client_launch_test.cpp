@@ -125,8 +125,9 @@ TEST_F(ClientLaunch, ALinkToARegularFileStartsTheLinksTarget) {
     std::filesystem::create_symlink(dir.path() / "nothing", client_folder(dir.path() / "dangling") / "vantrel-client");
     const std::vector<std::filesystem::path> with_dangling{dir.path() / "dangling", roots[0]};
 
-    ASSERT_TRUE(launch_platform_client_from(with_dangling, {"http://h.test", "T"}));
-    EXPECT_EQ(recorded_argv(log), expected_argv(std::filesystem::canonical(target), "http://h.test", "T"));
+    ASSERT_TRUE(launch_platform_client_from(with_dangling, {"http://H.test", "T"}));
+    // The server goes in the one form that the client loads.
+    EXPECT_EQ(recorded_argv(log), expected_argv(std::filesystem::canonical(target), "http://h.test/", "T"));
 }
 
 TEST_F(ClientLaunch, FailsWithTheTextOfWhatWentWrong) {
@@ -168,7 +169,7 @@ TEST(DeepLinkToClient, StartsTheInstalledClientOffTheCallersThread) {
     on_deep_link_event(R"(["vantrel://aHR0cHM6Ly94LnRlc3QkTW9uIHRpdHJl/"])", actions);
 
     EXPECT_EQ(focused, 1);
-    EXPECT_EQ(recorded_argv(log), expected_argv(std::filesystem::canonical(client), "https://x.test", "Mon titre"));
+    EXPECT_EQ(recorded_argv(log), expected_argv(std::filesystem::canonical(client), "https://x.test/", "Mon titre"));
 }
 
 }  // namespace

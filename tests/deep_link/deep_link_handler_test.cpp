@@ -51,12 +51,16 @@ TEST_P(HandleDeepLink, FocusesTheMainWindowThenLaunchesOnlyWebServers) {
 INSTANTIATE_TEST_SUITE_P(
     Links, HandleDeepLink,
     ::testing::Values(
+        // The server goes to the client in the one form that it loads.
         HandleCase{"https_server", "vantrel://https://x.test/app$App", PlatformClientLaunch{"https://x.test/app", "App"}},
         HandleCase{"http_server_with_port", "vantrel:http://127.0.0.1:8080", PlatformClientLaunch{
-                                                                              "http://127.0.0.1:8080",
+                                                                              "http://127.0.0.1:8080/",
                                                                               "http://127.0.0.1:8080"}},
-        HandleCase{"scheme_case_ignored_in_server", "vantrel://HTTPS://X.test$T", PlatformClientLaunch{"HTTPS://X.test",
+        HandleCase{"scheme_case_ignored_in_server", "vantrel://HTTPS://X.test$T", PlatformClientLaunch{"https://x.test/",
                                                                                                       "T"}},
+        HandleCase{"international_server", "vantrel://https://ｘ.test$T", PlatformClientLaunch{"https://x.test/", "T"}},
+        HandleCase{"server_after_extra_slashes", "vantrel://https:///path", PlatformClientLaunch{"https://path/",
+                                                                                                "https:///path"}},
         HandleCase{"ignored_link_still_focuses", "vantrel://", std::nullopt},
         HandleCase{"auth_route", "vantrel://auth/done", std::nullopt},
         HandleCase{"other_scheme", "mailto:x@y.test", std::nullopt},
@@ -66,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         HandleCase{"option_as_title", "vantrel://https://x.test$--help", std::nullopt},
         HandleCase{"file_server", "vantrel://file:///etc/passwd", std::nullopt},
         HandleCase{"javascript_server", "vantrel://javascript:alert(1)", std::nullopt},
-        HandleCase{"server_without_host", "vantrel://https:///path", std::nullopt},
+        HandleCase{"server_without_host", "vantrel://https://", std::nullopt},
+        HandleCase{"server_unmappable", "vantrel://https://x\u200D.test", std::nullopt},
         HandleCase{"server_with_space", "vantrel://https://x .test", std::nullopt}));
 
 TEST(ClientLaunchCheck, NamesWhatItRefuses) {
@@ -103,10 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
     Payloads, DeepLinkEvent,
     ::testing::Values(
         EventCase{"two_urls", R"(["vantrel://https://a.test","vantrel://https://b.test$B"])", 2,
-                  {"https://a.test", "https://b.test"}},
+                  {"https://a.test/", "https://b.test/"}},
         EventCase{"ignored_urls_still_focus", R"(["vantrel://auth/x","vantrel:"])", 2, {}},
-        EventCase{"json_white_space_around", " \n\t[\"vantrel://https://a.test\"]\r\n", 1, {"https://a.test"}},
-        EventCase{"scheme_serialised_in_lower_case", R"(["VANTREL://https://a.test"])", 1, {"https://a.test"}},
+        EventCase{"json_white_space_around", " \n\t[\"vantrel://https://a.test\"]\r\n", 1, {"https://a.test/"}},
+        EventCase{"scheme_serialised_in_lower_case", R"(["VANTREL://https://a.test"])", 1, {"https://a.test/"}},
         EventCase{"empty_array", "[]", 0, {}},
         EventCase{"one_invalid_url_among_valid", R"(["vantrel://https://a.test","not a url"])", 0, {}},
         EventCase{"element_not_a_string", R"(["vantrel://https://a.test",5])", 0, {}},

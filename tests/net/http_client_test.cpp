@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"RelativeUrl", "/nx4-services/hubGate.aspx?func=readstmf&file=a", "", "invalid URL"},
                       RefusedCase{"FileScheme", "file:///etc/passwd", "", "URL scheme is not allowed: file"},
                       RefusedCase{"FtpScheme", "ftp://127.0.0.1/x", "", "URL scheme is not allowed: ftp"},
-                      RefusedCase{"UnknownScheme", "gopher2://127.0.0.1/x", "", "invalid URL"}),
+                      RefusedCase{"UnknownScheme", "gopher2://127.0.0.1/x", "", "URL scheme is not allowed: gopher2"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(HttpClientTest, FollowsRedirectsButOnlyToHttp) {

@@ -94,18 +94,52 @@ TEST_F(LoopbackPortGuard, NoWayOfNamingThePortReachesIt) {
 }
 
 TEST_F(LoopbackPortGuard, AProxyIsNotAskedForThePort) {
-    // The other server stands as the proxy: it would pass the request on out of our sight.
+    // The other server stands as the proxy: it would pass the request on out of our sight, with
+    // the host that libcurl sends, so the host is read as libcurl would map it.
     const std::string proxy = other_.origin();
     const HttpClient client(options([proxy](std::string_view name) -> std::optional<std::string> {
         if (name == "http_proxy") return proxy;
         return std::nullopt;
     }));
-    for (const char* host : {"127.0.0.1", "localhost", "vantrel.localhost."}) {
+    const std::string port = std::to_string(guarded_.port());
+    const std::string remote = "http://remote.example.invalid:" + port;
+    const auto redirect = [&](std::string_view path, std::string location) {
+        return json{{"prefix", remote + std::string(path)}, {"status", 302}, {"headers", {{"Location", location}}}};
+    };
+    other_.set_routes(json::array({redirect("/to-unicode", "http://ｌｏｃａｌｈｏｓｔ:" + port + "/api"),
+                                   redirect("/to-joined", "http://local\u200Dhost:" + port + "/api"),
+                                   redirect("/to-userinfo", "http://x.invalid\\@localhost:" + port + "/api"),
+                                   {{"prefix", "http://"}, {"body", "proxied"}}}));
+    for (const char* host : {"127.0.0.1", "localhost", "vantrel.localhost.", "ｌｏｃａｌｈｏｓｔ", "ＬＯＣＡＬＨＯＳＴ",
+                             "ⓛocalhost", "𝐥ocalhost", "local\u00ADhost", "%EF%BD%8Cocalhost", "１２７.０.０.１",
+                             "127。0。0。1"}) {
         auto response = client.send({.url = guarded(host)});
         ASSERT_FALSE(response) << host;
         EXPECT_EQ(response.error().detail, loopback_port_refusal(static_cast<std::uint16_t>(guarded_.port()))) << host;
     }
+    // A name that cannot be mapped is no URL at all.
+    auto joined = client.send({.url = guarded("local\u200Dhost")});
+    ASSERT_FALSE(joined);
+    EXPECT_NE(joined.error().error.message.find("invalid international domain name"), std::string::npos)
+        << joined.error().error.message;
     EXPECT_TRUE(other_.requests().empty());
+
+    // The Location of a redirect is read the same way; a backslash ends the host, as browsers
+    // read it, so that redirect goes to the other host and nowhere else.
+    auto to_unicode = client.send({.url = remote + "/to-unicode"});
+    ASSERT_FALSE(to_unicode);
+    EXPECT_EQ(to_unicode.error().detail, loopback_port_refusal(static_cast<std::uint16_t>(guarded_.port())));
+    auto to_joined = client.send({.url = remote + "/to-joined"});
+    ASSERT_FALSE(to_joined);
+    EXPECT_TRUE(to_joined.error().redirect_refused) << to_joined.error().error.message;
+    auto to_userinfo = client.send({.url = remote + "/to-userinfo"});
+    ASSERT_TRUE(to_userinfo) << to_userinfo.error().error.message;
+    EXPECT_EQ(to_userinfo->url, "http://x.invalid/@localhost:" + port + "/api");
+    const auto carried = other_.requests();
+    ASSERT_EQ(carried.size(), 4u) << json(carried).dump();
+    for (const auto& request : carried)
+        EXPECT_FALSE(request["target"].get<std::string>().starts_with("http://localhost")) << request.dump();
+
     // Through the proxy, other hosts and ports still go out.
     auto elsewhere = client.send({.url = "http://remote.example.invalid:" + std::to_string(guarded_.port()) + "/x"});
     ASSERT_TRUE(elsewhere) << elsewhere.error().error.message;
@@ -164,6 +198,7 @@ TEST(LoopbackWebUrls, NameThePortOnTheLoopbackInterfaceByThemselves) {
                           Case{"http://LOCALHOST.:4875/", true}, Case{"http://a.localhost:4875/", true},
                           Case{"http://[::1]:4875/", true}, Case{"http://[::ffff:127.0.0.1]:4875/", true},
                           Case{"http://0.0.0.0:4875/", true}, Case{"http://2130706433:4875/", true},
+                          Case{"http://ｌｏｃａｌｈｏｓｔ:4875/", true}, Case{"http://１２７.０.０.１:04875/", true},
                           Case{"http://127.0.0.1:4876/", false}, Case{"http://127.0.0.1/", false},
                           Case{"http://example.com:4875/", false}, Case{"http://localhost.example:4875/", false},
                           Case{"ws://127.0.0.1:4875/ws", false}, Case{"vantrel-app://localhost/index.html", false},

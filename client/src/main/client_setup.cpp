@@ -67,8 +67,7 @@ ErrorOr<void> place_main_window(const shell::Window& main) {
 
 // The main window's address, or the error page for one it does not load.
 std::string address_to_load(const std::string& url) {
-    if (is_loadable_server_url(url)) return url;
-    return shell::page_url(error_page);
+    return loadable_server_url(url).value_or(shell::page_url(error_page));
 }
 
 }  // namespace

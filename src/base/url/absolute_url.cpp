@@ -3,10 +3,9 @@
 #include <array>
 #include <cstdint>
 
-#include <fmt/format.h>
-
 #include "base/text/url_input.h"
 #include "base/text/utf8.h"
+#include "base/url/percent_encode_sets.h"
 #include "base/url/url_parts.h"
 
 namespace vantrel::url {
@@ -21,32 +20,6 @@ bool is_special(std::string_view scheme) {
     for (const auto special : kSpecialSchemes)
         if (scheme == special) return true;
     return false;
-}
-
-enum class Part { opaque_path, path, query, special_query, fragment };
-
-bool must_encode(unsigned char c, Part part) {
-    if (c < 0x20 || c >= 0x7F) return true;  // C0 controls, DEL and every non-ASCII byte
-    switch (part) {
-        case Part::opaque_path: return false;
-        case Part::fragment: return c == ' ' || c == '"' || c == '<' || c == '>' || c == '`';
-        case Part::query: return c == ' ' || c == '"' || c == '#' || c == '<' || c == '>';
-        case Part::special_query: return c == ' ' || c == '"' || c == '#' || c == '<' || c == '>' || c == '\'';
-        case Part::path:
-            return c == ' ' || c == '"' || c == '#' || c == '<' || c == '>' || c == '?' || c == '`' || c == '{' ||
-                   c == '}';
-    }
-    return false;
-}
-
-void append_encoded(std::string& out, std::string_view text, Part part) {
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (must_encode(c, part))
-            out += fmt::format("%{:02X}", c);
-        else
-            out += ch;
-    }
 }
 
 // Checks an authority ("user@host:port"); the host may be empty only for a non-special scheme.
@@ -103,19 +76,19 @@ std::optional<std::string> serialize_absolute_url(std::string_view input) {
         }
         const std::string_view path = path_at == std::string_view::npos ? std::string_view{} : rest.substr(path_at);
         if (special && path.empty()) out += '/';
-        append_encoded(out, path, Part::path);
+        append_percent_encoded(out, path, EncodeSet::path);
     } else if (special) {
         return std::nullopt;  // a special URL needs its authority
     } else {
-        append_encoded(out, rest, rest.starts_with('/') ? Part::path : Part::opaque_path);
+        append_percent_encoded(out, rest, rest.starts_with('/') ? EncodeSet::path : EncodeSet::c0_control);
     }
     if (has_query) {
         out += '?';
-        append_encoded(out, query, special ? Part::special_query : Part::query);
+        append_percent_encoded(out, query, special ? EncodeSet::special_query : EncodeSet::query);
     }
     if (has_fragment) {
         out += '#';
-        append_encoded(out, fragment, Part::fragment);
+        append_percent_encoded(out, fragment, EncodeSet::fragment);
     }
     return out;
 }

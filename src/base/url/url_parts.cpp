@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include <boost/url/ipv6_address.hpp>
-
 namespace vantrel::url {
 
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -44,6 +42,16 @@ std::optional<HostAndPort> split_host_port(std::string_view authority) {
     return parts;
 }
 
-bool valid_ipv6(std::string_view text) { return boost::urls::parse_ipv6_address(text).has_value(); }
+bool is_single_dot_segment(std::string_view segment) {
+    return segment == "." || (segment.size() == 3 && segment[0] == '%' && segment[1] == '2' && (segment[2] | 0x20) == 'e');
+}
+
+bool is_double_dot_segment(std::string_view segment) {
+    if (segment == "..") return true;
+    if (segment.size() == 4)
+        return (segment[0] == '.' && is_single_dot_segment(segment.substr(1))) ||
+               (segment[3] == '.' && is_single_dot_segment(segment.substr(0, 3)));
+    return segment.size() == 6 && is_single_dot_segment(segment.substr(0, 3)) && is_single_dot_segment(segment.substr(3));
+}
 
 }  // namespace vantrel::url

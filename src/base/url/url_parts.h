@@ -31,7 +31,10 @@ struct HostAndPort {
 // port follows it.
 std::optional<HostAndPort> split_host_port(std::string_view authority);
 
-// True for an IPv6 address in its text form (without brackets).
-bool valid_ipv6(std::string_view text);
+// Path segments that stand for the folder itself (".", "%2e") and for its parent ("..", ".%2e",
+// "%2E%2e", ...), as a browser applies them.
+bool is_single_dot_segment(std::string_view segment);
+bool is_double_dot_segment(std::string_view segment);
+
 
 }  // namespace vantrel::url

@@ -1,10 +1,8 @@
 #include "lib/capabilities/remote_url_pattern.h"
 
-#include <boost/url/parse.hpp>
-#include <boost/url/url_view.hpp>
-
-#include "base/text/utf8.h"
 #include "base/text/glob.h"
+#include "base/text/utf8.h"
+#include "base/url/web_url.h"
 
 namespace vantrel::capabilities {
 
@@ -50,15 +48,12 @@ ErrorOr<RemoteUrlPattern> RemoteUrlPattern::parse(std::string_view text) {
 }
 
 bool RemoteUrlPattern::matches(std::string_view url) const {
-    const auto parsed = boost::urls::parse_uri(url);
-    if (!parsed || !parsed->has_authority() || parsed->encoded_host().empty()) return false;
-    const boost::urls::url_view& u = *parsed;
-    std::string path(u.encoded_path());
-    if (path.empty()) path = "/";
-    return text::lower_ascii(u.scheme()) == scheme_ && text::glob_matches(host_, text::lower_ascii(u.encoded_host())) &&
-           text::glob_matches(port_, u.port()) && text::glob_matches(path_, path) &&
-           text::glob_matches(query_, u.has_query() ? std::string_view(u.encoded_query()) : std::string_view{}) &&
-           text::glob_matches(fragment_, u.has_fragment() ? std::string_view(u.encoded_fragment()) : std::string_view{});
+    const auto u = url::parse_web_url(url);
+    if (!u) return false;
+    const std::string port = u->port ? std::to_string(*u->port) : std::string();
+    return u->scheme == scheme_ && text::glob_matches(host_, u->host) && text::glob_matches(port_, port) &&
+           text::glob_matches(path_, u->path) && text::glob_matches(query_, u->query.value_or("")) &&
+           text::glob_matches(fragment_, u->fragment.value_or(""));
 }
 
 }  // namespace vantrel::capabilities

@@ -99,6 +99,9 @@ ErrorOr<ApplicationManifest> load_application_manifest(const PackageFolder& pack
     TRY(resolve_package_file(package_dir, "main", manifest.main));
     TRY(check_permissions(manifest.permissions));
     TRY(check_contributions(package_dir, manifest.contributes));
+    // A web page is loaded from the URL that was checked, never from a text that the webview
+    // could read another way.
+    for (auto& view : manifest.contributes.views) view.entry = loaded_view_entry(view.entry);
     return manifest;
 }
 

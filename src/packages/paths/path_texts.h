@@ -34,9 +34,6 @@ inline std::string local_entry_not_a_file(std::string_view entry) {
 inline std::string invalid_view_url(std::string_view entry, std::string_view reason) {
     return fmt::format("view entry is not a valid URL: {}: {}", entry, reason);
 }
-inline std::string view_url_without_host(std::string_view entry) {
-    return fmt::format("view entry URL has no host: {}", entry);
-}
 inline std::string refused_view_url(std::string_view entry, std::string_view reason) {
     return fmt::format("view entry cannot be loaded: {}: {}", entry, reason);
 }

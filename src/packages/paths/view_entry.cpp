@@ -5,6 +5,7 @@
 #include "packages/paths/package_file.h"
 #include "packages/paths/path_texts.h"
 #include "base/url/browser_url.h"
+#include "base/url/web_url.h"
 #include "net/loopback_port_guard.h"
 
 namespace vantrel::packages {
@@ -22,16 +23,23 @@ ErrorOr<std::optional<std::filesystem::path>> local_view_entry_path(std::string_
     return std::optional<std::filesystem::path>(std::move(path));
 }
 
+bool is_web_view_entry(std::string_view entry) { return entry.starts_with("http://") || entry.starts_with("https://"); }
+
+std::string loaded_view_entry(std::string_view entry) {
+    if (!is_web_view_entry(entry)) return std::string(entry);
+    const auto web = url::parse_web_url(entry);
+    return web ? web->href() : std::string(entry);
+}
+
 ErrorOr<void> validate_view_entry(const PackageFolder& package_dir, std::string_view entry) {
     if (const auto local = TRY(local_view_entry_path(entry))) {
         if (!names_regular_file(*local)) return make_error(texts::local_entry_not_a_file(entry));
         return {};
     }
-    if (entry.starts_with("http://") || entry.starts_with("https://")) {
-        const auto host = url::parse_web_url_host(entry);
-        if (!host) return make_error(texts::invalid_view_url(entry, host.error().message));
-        if (host->empty()) return make_error(texts::view_url_without_host(entry));
-        if (net::web_url_names_loopback_port(entry, net::local_server_port))
+    if (is_web_view_entry(entry)) {
+        const auto web = url::parse_web_url(entry);
+        if (!web) return make_error(texts::invalid_view_url(entry, web.error().message));
+        if (net::names_loopback_port(*web, net::local_server_port))
             return make_error(texts::refused_view_url(entry, net::loopback_port_refusal(net::local_server_port)));
         return {};
     }

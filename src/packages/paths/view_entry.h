@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/error.h"
@@ -15,6 +16,14 @@ namespace vantrel::packages {
 // "view entry is not a valid local file URL: <entry>" when its host is neither empty nor
 // "localhost".
 ErrorOr<std::optional<std::filesystem::path>> local_view_entry_path(std::string_view entry);
+
+// An entry that names a web page: it starts with "http://" or "https://", in lower case.
+bool is_web_view_entry(std::string_view entry);
+
+// The entry that a view is loaded from: a web page's URL in the one form that is checked and
+// loaded (base/url/web_url.h: "https://ＥＸＡＭＰＬＥ.com" gives "https://example.com/"), any other
+// entry as it is written.
+std::string loaded_view_entry(std::string_view entry);
 
 // A local page must be a regular file (symbolic links followed), inside the package or not; a
 // web page must parse and have a host other than the local server's port on a loopback address

@@ -8,10 +8,11 @@
 
 namespace vantrel::sdk::http {
 
-// The URL in its normal form (lower-case scheme and host, "/" for an empty path, the characters
-// a browser escapes percent-encoded), after trimming Unicode white space at both ends. Fails with
+// The URL in its normal form, read as a browser reads it (base/url/web_url.h: the host in its
+// ASCII form, "/" for an empty path, the characters a browser escapes percent-encoded), after
+// trimming Unicode white space at both ends: what is checked and sent. Fails with
 // "invalid HTTP URL: <why>" ("relative URL without a base", "empty host", "invalid port number",
-// ...) or "HTTP SDK URLs must use http or https".
+// "invalid international domain name", ...) or "HTTP SDK URLs must use http or https".
 ErrorOr<std::string> validate_http_url(std::string_view text);
 
 }  // namespace vantrel::sdk::http

@@ -8,6 +8,7 @@
 #include "base/text/utf8.h"
 #include "base/url/absolute_url.h"
 #include "base/url/browser_url.h"
+#include "base/url/web_url.h"
 #include "net/loopback_port_guard.h"
 #include "sdk/window/window_texts.h"
 
@@ -49,17 +50,15 @@ ErrorOr<WindowEntry> classify_entry(std::string_view entry) {
     const auto scheme = url::url_scheme(entry);
     if (!scheme) return std::unexpected(invalid_url(texts::relative_url));
     if (*scheme == "file") return local_file_entry(entry);
-    const auto serialized = url::serialize_absolute_url(entry);
     if (*scheme == "http" || *scheme == "https") {
-        if (const auto host = url::parse_web_url_host(entry); !host)
-            return std::unexpected(invalid_url(host.error().message));
-        if (!serialized) return std::unexpected(invalid_url(texts::malformed_url));
+        const auto web = url::parse_web_url(entry);
+        if (!web) return std::unexpected(invalid_url(web.error().message));
         // The local server takes a window's own load for a page the user opened.
-        if (net::web_url_names_loopback_port(*serialized, net::local_server_port))
+        if (net::names_loopback_port(*web, net::local_server_port))
             return make_error(net::loopback_port_refusal(net::local_server_port));
-        return WebEntry{*serialized};
+        return WebEntry{web->href()};
     }
-    if (!serialized) return std::unexpected(invalid_url(texts::malformed_url));
+    if (!url::serialize_absolute_url(entry)) return std::unexpected(invalid_url(texts::malformed_url));
     return make_error(std::string(texts::unsupported_entry));
 }
 

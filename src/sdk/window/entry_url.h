@@ -5,8 +5,10 @@
 //   "/abs/page.html", "file:///..."    a local file, through the asset protocol, in the
 //                                      application's own origin:
 //                                      "asset://<id>/<canonical path>"
-//   "http://...", "https://..."        the web page itself, unless it is the local server's
-//                                      port on a loopback address or "localhost"
+//   "http://...", "https://..."        the web page itself, its URL in the one form that is
+//                                      checked and loaded (base/url/web_url.h), unless it is
+//                                      the local server's port on a loopback address or
+//                                      "localhost"
 // In both local forms every byte that is not an ASCII letter or digit is percent-encoded.
 #pragma once
 
@@ -27,7 +29,7 @@ struct PackageEntry {
 struct LocalEntry {
     std::filesystem::path path;
 };
-// A web page: its URL with the scheme in lower case.
+// A web page: its URL read as a browser reads it, with an ASCII host.
 struct WebEntry {
     std::string url;
 };

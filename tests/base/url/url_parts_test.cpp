@@ -69,12 +69,5 @@ TEST(UrlParts, SplitHostPortKeepsBracketsAndRefusesWhatFollowsAnAddress) {
     }
 }
 
-TEST(UrlParts, Ipv6AddressesInTheirTextForms) {
-    for (const std::string_view good : {"::1", "::", "2001:db8::8a2e:370:7334", "::ffff:127.0.0.1", "1:2:3:4:5:6:7:8"})
-        EXPECT_TRUE(valid_ipv6(good)) << good;
-    for (const std::string_view bad : {"", ":", "1::2::3", "1:2:3:4:5:6:7:8:9", "::1%lo", "[::1]", "g::1", "127.0.0.1"})
-        EXPECT_FALSE(valid_ipv6(bad)) << bad;
-}
-
 }  // namespace
 }  // namespace vantrel::url

@@ -161,6 +161,37 @@ TEST(ApiArtifacts, LinksOfTheAgentsMakingLeadNowhere) {
     }
 }
 
+// An artifact is the agent's output, which anyone who steers the agent's input can shape, opened
+// from a link in a browser. Its page runs sandboxed, in an opaque origin, and names no Referer:
+// what it sends reaches no command. The requests are those that WebKit and Chromium send from
+// such a page, for a fetch() and for an image (or a no-cors fetch).
+TEST(ApiArtifacts, NeverRunWithTheServersOrigin) {
+    const TempDir home("tov-home");
+    home.write("Vantrel/ai/one/.codex/artifacts/page.html", "<img src=\"/api/pco?cmd=touch+ran\">");
+    TovProcess tov({.env = {{"XDG_DATA_HOME", home.path().string()}, {"HOME", home.path().string()}}});
+    ASSERT_TRUE(tov.wait_ready());
+
+    for (const char* name : {"page.html", "missing.html"}) {
+        auto r = http_request("GET", std::string("/api/artifacts/") + name,
+                              {{"Sec-Fetch-Site", "none"}, {"Sec-Fetch-Mode", "navigate"}, {"Sec-Fetch-Dest", "document"}});
+        EXPECT_EQ(r.result_int(), std::string_view(name) == "page.html" ? 200 : 400) << name;
+        EXPECT_EQ(r["Content-Security-Policy"], "sandbox allow-scripts") << name;
+        EXPECT_EQ(r["X-Content-Type-Options"], "nosniff") << name;
+        EXPECT_EQ(r["Referrer-Policy"], "no-referrer") << name;
+    }
+
+    const Headers from_the_page[] = {
+        {{"Origin", "null"}, {"Sec-Fetch-Site", "cross-site"}, {"Sec-Fetch-Mode", "cors"}, {"Sec-Fetch-Dest", "empty"}},
+        {{"Sec-Fetch-Site", "cross-site"}, {"Sec-Fetch-Mode", "no-cors"}, {"Sec-Fetch-Dest", "image"}},
+    };
+    for (const Headers& headers : from_the_page) {
+        auto r = http_request("GET", "/api/pco?cmd=touch+%22%24HOME%2Fran%22&wait=true", headers);
+        EXPECT_EQ(r.result_int(), 403);
+        EXPECT_EQ(r.body(), "request refused: origin not allowed");
+    }
+    EXPECT_FALSE(fs::exists(home / "ran"));
+}
+
 TEST(ApiArtifacts, NoSessionRootYet) {
     const TempDir home("tov-home");
     TovProcess tov({.env = {{"XDG_DATA_HOME", home.path().string()}}});

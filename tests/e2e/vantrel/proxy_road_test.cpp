@@ -3,10 +3,13 @@
 // for a command of the local server (the real tov-subsystem on 127.0.0.1:4875 of the test's own
 // network) by a name that only the proxy resolves, so the address the program connects to is the
 // proxy's. Once with the Host header that the server admits, once with the client's own. Neither
-// runs the command.
+// runs the command. Then by forms of the server's own names that only a mapping of international
+// names turns into them: none is sent.
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -23,8 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-const fs::path kFixture =
-    fs::path(VANTREL_SOURCE_DIR) / "tests" / "fixtures" / "packages" / "isolation" / "hostile-proxy";
+const fs::path kFixtures = fs::path(VANTREL_SOURCE_DIR) / "tests" / "fixtures" / "packages" / "isolation";
+const fs::path kFixture = kFixtures / "hostile-proxy";
 
 // A command of the local server named as the package names it; it leaves "ran-<who>" in the
 // server's home folder.
@@ -76,6 +79,67 @@ TEST_F(ProxyRoad, APackageDoesNotReachTheLocalServerThroughAProxyOfTheMachine) {
     const auto carried = proxy.requests();
     ASSERT_EQ(carried.size(), 2u) << json(carried).dump();
     EXPECT_EQ(carried[1]["host"], "some-name:4875");
+}
+
+// The package names the local server by hosts that libcurl, built with libidn2, maps to
+// "localhost" or "127.0.0.1" in a UTF-8 locale; nothing on the machine's no_proxy list keeps
+// them from the proxy. Each is refused before anything is sent, by request and by probe.
+TEST_F(ProxyRoad, ForeignFormsOfTheLocalServersNameAreRefusedBeforeSending) {
+    const fs::path applications = folders.data / "Vantrel" / "applications";
+    fs::create_directories(applications);
+    fs::copy(kFixtures / "hostile-unicode-proxy", applications / "hostile-unicode-proxy", fs::copy_options::recursive);
+
+    testing::TovProcess tov({.env = {{"HOME", folders.home.string()}}});
+    ASSERT_TRUE(tov.wait_ready()) << tov.log();
+    const testing::TempDir proxy_dir("proxy-road-unicode");
+    const fs::path carried_file = proxy_dir / "requests.jsonl";
+    const test_support::FakeServerChild proxy(VANTREL_FAKE_FORWARD_PROXY, {"0", carried_file.string()}, carried_file);
+    const std::string proxy_url = "http://127.0.0.1:" + std::to_string(proxy.port());
+
+    // No no_proxy entry: the webviews' own connections (the WebDriver session among them) go
+    // direct by GLib's choice of proxy resolver, which the HTTP commands do not read.
+    start_program({{"http_proxy", proxy_url},
+                   {"HTTP_PROXY", proxy_url},
+                   {"LANG", "C.UTF-8"},
+                   {"LC_ALL", "C.UTF-8"},
+                   {"GIO_USE_PROXY_RESOLVER", "dummy"}});
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(driver->click_selector(".application-bar [title=\"Hostile Unicode proxy\"]"));
+    ASSERT_TRUE(driver->switch_to_frame("iframe.view-frame[src*=\"dev.vantrel.fixture.hostile-unicode-proxy\"]"));
+    const auto results = page_results();
+    ASSERT_TRUE(results) << app->error_output();
+
+    // Each form, and the host it is read as (nothing: it cannot be mapped at all).
+    const std::pair<const char*, const char*> forms[] = {
+        {"fullwidth", "localhost"},         {"fullwidthUpper", "localhost"},   {"circled", "localhost"},
+        {"mathBold", "localhost"},          {"softHyphen", "localhost"},       {"zeroWidthJoiner", nullptr},
+        {"percentEncoded", "localhost"},    {"fullwidthTrailingDot", "localhost."},
+        {"fullwidthDigits", "127.0.0.1"},   {"ideographicStops", "127.0.0.1"}, {"fullwidthStops", "127.0.0.1"},
+        {"fullwidthHex", "127.0.0.1"},      {"mixed", "localhost"},
+    };
+    const std::string refusal = "connections to port 4875 on a loopback address are not allowed";
+    ASSERT_EQ(results->size(), std::size(forms)) << *results;
+    for (const auto& [form, host] : forms) {
+        SCOPED_TRACE(form);
+        const json& request = (*results)[form]["request"];
+        const json& probe = (*results)[form]["probe"];
+        if (!host) {
+            EXPECT_EQ(request, json({{"error", "invalid HTTP URL: invalid international domain name"}}));
+            EXPECT_EQ(probe, json({{"error", "invalid HTTP URL: invalid international domain name"}}));
+            continue;
+        }
+        const std::string sent = "http://" + std::string(host) + ":4875/api/pco?cmd=";
+        ASSERT_TRUE(request.contains("error")) << request;
+        EXPECT_TRUE(request["error"].get<std::string>().starts_with("HTTP request failed: error sending request for url (" + sent))
+            << request;
+        EXPECT_TRUE(request["error"].get<std::string>().ends_with("): " + refusal)) << request;
+        ASSERT_EQ(probe.value("reachable", true), false) << probe;
+        EXPECT_TRUE(probe["url"].get<std::string>().starts_with(sent)) << probe;
+        EXPECT_TRUE(probe["error"].get<std::string>().ends_with("): " + refusal)) << probe;
+    }
+    EXPECT_TRUE(proxy.requests().empty()) << json(proxy.requests()).dump();
+    for (const auto& entry : fs::directory_iterator(folders.home))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("ran-")) << entry.path();
 }
 
 }  // namespace

@@ -82,14 +82,15 @@ std::vector<std::string> split_at_nul(const std::string& bytes) {
 }
 
 TEST_F(SecondLaunch, LinksStartTheInstalledClientWithTheirServerAndTitle) {
+    // The server is handed on in the one form that the client loads; the title as written.
     const std::vector<LinkCase> table = {
         {"plain server", "vantrel:https://build.example.test:8443/",
-         client_line("https://build.example.test:8443", "https://build.example.test:8443")},
+         client_line("https://build.example.test:8443/", "https://build.example.test:8443")},
         {"server and title, split at the first $", "vantrel:https://a.example.test$Team$Board",
-         client_line("https://a.example.test", "Team$Board")},
+         client_line("https://a.example.test/", "Team$Board")},
         {"Base64 of server and title", "vantrel://aHR0cHM6Ly9iLmV4YW1wbGUudGVzdCRCdWlsZCBTZXJ2ZXI=",
-         client_line("https://b.example.test", "Build Server")},
-        {"empty title takes the server", "vantrel:http://c.example.test$ ", client_line("http://c.example.test", "http://c.example.test")},
+         client_line("https://b.example.test/", "Build Server")},
+        {"empty title takes the server", "vantrel:http://c.example.test$ ", client_line("http://c.example.test/", "http://c.example.test")},
         {"authentication route", "vantrel://auth/callback?code=abc", std::nullopt},
         {"no server before $", "vantrel:$Only a title", std::nullopt},
         {"not a web server", "vantrel:file:///etc/passwd", std::nullopt},
@@ -138,7 +139,7 @@ TEST_F(SecondLaunch, LinksStartTheInstalledClientWithTheirServerAndTitle) {
         } else {
             // A refused link starts nothing: the start after it belongs to the sentinel.
             launch_again({sentinel});
-            EXPECT_EQ(next_start(), client_line("https://sentinel.example.test", "https://sentinel.example.test"));
+            EXPECT_EQ(next_start(), client_line("https://sentinel.example.test/", "https://sentinel.example.test"));
         }
         EXPECT_TRUE(starts().empty()) << "an extra client was started";
     }

@@ -34,7 +34,10 @@ INSTANTIATE_TEST_SUITE_P(
                     PatternCase{"https://*", "https://example.com:8443/", true},
                     PatternCase{"https://*", "HTTPS://EXAMPLE.COM/", true},
                     PatternCase{"https://*", "http://example.com/", false},
-                    PatternCase{"https://*", "https:///nohost", false},
+                    // Read as the webview reads it: the host after any number of slashes.
+                    PatternCase{"https://*", "https:///nohost", true},
+                    PatternCase{"https://*", "https://", false},
+                    PatternCase{"https://example.com", "https://ＥＸＡＭＰＬＥ.com/", true},
                     PatternCase{"https://*", "not a url", false},
                     PatternCase{"http://*", "http://[::1]:3000/x", true},
                     PatternCase{"http://*", "vantrel-app://localhost/index.html", false},

@@ -156,6 +156,19 @@ TEST_F(LoadManifestTest, ReadAndParseFailuresNameTheFile) {
         "invalid vantrel.package.json: duplicate field `id` at line 1"));
 }
 
+// A web page's entry is kept in the one form that was checked and that the view loads; other
+// entries stay as written.
+TEST_F(LoadManifestTest, WebEntriesAreKeptAsTheyAreRead) {
+    Json manifest = testing::valid_manifest();
+    manifest["contributes"]["views"].push_back(manifest["contributes"]["views"][0]);
+    manifest["contributes"]["views"][1]["id"] = "web";
+    manifest["contributes"]["views"][1]["entry"] = "https://ＥＸＡＭＰＬＥ.com:443/a/../b c";
+    auto loaded = load(manifest);
+    ASSERT_TRUE(loaded) << loaded.error().message;
+    EXPECT_EQ(loaded->contributes.views[0].entry, manifest["contributes"]["views"][0]["entry"]);
+    EXPECT_EQ(loaded->contributes.views[1].entry, "https://example.com/b%20c");
+}
+
 TEST_F(LoadManifestTest, MainAndEntriesWithBackslashesResolveAsSlashes) {
     Json manifest = testing::valid_manifest();
     manifest["main"] = ".\\dist\\main.js";

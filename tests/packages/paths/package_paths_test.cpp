@@ -123,6 +123,12 @@ TEST_F(PackagePathsTest, ViewEntriesArePackagePagesLocalFilesOrWebPages) {
                                     "on a loopback address are not allowed"},
         {"http://0x7f.1:4875/", "view entry cannot be loaded: http://0x7f.1:4875/: connections to port 4875 on a "
                                 "loopback address are not allowed"},
+        {"http://ｌｏｃａｌｈｏｓｔ:4875/", "view entry cannot be loaded: http://ｌｏｃａｌｈｏｓｔ:4875/: connections to port "
+                                           "4875 on a loopback address are not allowed"},
+        {"http://127。0。0。1:4875/", "view entry cannot be loaded: http://127。0。0。1:4875/: connections to port 4875 "
+                                     "on a loopback address are not allowed"},
+        {"http://local\u200Dhost/", "view entry is not a valid URL: http://local\u200Dhost/: invalid international "
+                                    "domain name"},
         {"http://127.0.0.1:4876/", "<ok>"},
         {"http://192.168.1.2:4875/", "<ok>"},
         {"ftp://example.com/x", "view entry uses an unsupported protocol: ftp://example.com/x"},

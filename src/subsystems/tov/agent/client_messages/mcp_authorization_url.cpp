@@ -1,16 +1,18 @@
 #include "subsystems/tov/agent/client_messages/mcp_authorization_url.h"
 
-#include <boost/url/parse.hpp>
+#include "base/url/browser_url.h"
+#include "base/url/web_url.h"
 
 namespace vantrel::tov {
 
 ErrorOr<void> check_mcp_authorization_url(std::string_view url) {
-    auto parsed = boost::urls::parse_uri(url);
-    if (!parsed) return make_error(Error("invalid MCP authorization URL", Error(parsed.error().message())));
-    auto scheme = parsed->scheme_id();
-    bool web = scheme == boost::urls::scheme::http || scheme == boost::urls::scheme::https;
-    if (!web || !parsed->has_authority() || parsed->encoded_host().empty() || !parsed->encoded_user().empty() ||
-        parsed->has_password())
+    const auto scheme = url::url_scheme(url);
+    const bool web = scheme == "http" || scheme == "https";
+    // The address is read as the browser that opens it reads it.
+    const auto parsed = url::parse_web_url(url);
+    if (!parsed && (!scheme || web))
+        return make_error(Error("invalid MCP authorization URL", Error(parsed.error().message)));
+    if (!web || parsed->has_credentials())
         return make_error("MCP authorization requires an HTTP or HTTPS URL without embedded credentials");
     return {};
 }

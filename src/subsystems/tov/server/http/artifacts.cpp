@@ -88,7 +88,9 @@ std::string_view artifact_content_type(std::string_view file_name) {
     return "application/octet-stream";
 }
 
-boost::asio::awaitable<HttpResponse> http_artifact(std::string name) {
+namespace {
+
+boost::asio::awaitable<HttpResponse> artifact_reply(std::string name) {
     if (!text::is_valid_utf8(name))
         co_return text_response(http::status::bad_request, "Invalid URL: Invalid UTF-8 in `artifact`");
     if (!artifact_name_allowed(name)) co_return text_response(http::status::bad_request, "invalid artifact path");
@@ -113,6 +115,16 @@ boost::asio::awaitable<HttpResponse> http_artifact(std::string name) {
         co_return text_response(http::status::not_found, "artifact not found: " + reason);
     }
     co_return make_response(http::status::ok, artifact_content_type(name), std::move(*bytes));
+}
+
+}  // namespace
+
+boost::asio::awaitable<HttpResponse> http_artifact(std::string name) {
+    HttpResponse response = co_await artifact_reply(std::move(name));
+    response.set("Content-Security-Policy", kArtifactContentSecurityPolicy);
+    response.set("X-Content-Type-Options", "nosniff");
+    response.set("Referrer-Policy", kArtifactReferrerPolicy);
+    co_return response;
 }
 
 }  // namespace vantrel::tov

@@ -1,5 +1,10 @@
 // GET "/api/artifacts/{artifact}": a file that an agent session left in its artifacts folder,
 // found by name in whichever session holds it, with a content type by its extension.
+//
+// An artifact is the agent's output, which whoever steers the agent's input can shape, and a
+// page the user opens from a link: it never runs with the server's own origin. Every reply is
+// sandboxed (scripts run, in an opaque origin, so what they send carries "Origin: null"), never
+// sniffed into another type, and sends no Referer, which would name the server's own origin.
 #pragma once
 
 #include <filesystem>
@@ -10,6 +15,9 @@
 #include "subsystems/tov/server/http/responses.h"
 
 namespace vantrel::tov {
+
+inline constexpr std::string_view kArtifactContentSecurityPolicy = "sandbox allow-scripts";
+inline constexpr std::string_view kArtifactReferrerPolicy = "no-referrer";
 
 // `name` is the percent-decoded path segment (raw bytes).
 boost::asio::awaitable<HttpResponse> http_artifact(std::string name);

@@ -46,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
         UrlCase{"", kInvalid},
         UrlCase{"ftp://x/", kNotWeb},
         UrlCase{"javascript:alert(1)", kNotWeb},
-        UrlCase{"https://", kNotWeb},
+        UrlCase{"https://", kInvalid},
+        UrlCase{"https://local\u200Dhost/", kInvalid},
         UrlCase{"http://user@x/", kNotWeb},
         UrlCase{"http://:pw@x/", kNotWeb},
         UrlCase{"http://u:p@x/", kNotWeb}));
