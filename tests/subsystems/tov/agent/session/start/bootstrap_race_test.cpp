@@ -79,10 +79,16 @@ TEST_F(BootstrapRace, AnExchangePastItsDeadlineIsAbandoned) {
     EXPECT_EQ(outcome.error().message,
               "timed out waiting for codex-app-server to create a thread; check whether configured MCP servers "
               "start cleanly and avoid writing logs to stdout");
-    // The abandoned exchange reads nothing more: the agent program's next line is still there.
+    // The abandoned exchange reads nothing more: the echo of a later message is still there for us.
+    // On a loaded machine the deadline can pass before the login's replies were read; those lines
+    // come first, and are skipped.
     ASSERT_TRUE(run(session.process->write_message(json::Value{{"id", 99}, {"method", "fake/echo"}})));
-    auto echoed = read_agent_line();
-    ASSERT_TRUE(echoed);
+    std::optional<std::string> echoed;
+    for (int line = 0; line < 8; ++line) {
+        echoed = read_agent_line();
+        ASSERT_TRUE(echoed) << "no echo from the agent program";
+        if (echoed->find("\"id\":99") != std::string::npos) break;
+    }
     EXPECT_NE(echoed->find("\"id\":99"), std::string::npos) << *echoed;
 }
 
