@@ -142,6 +142,9 @@ TEST(ExtractApplicationMode, EachRefusalIsOneLineAndStatusOne) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const fs::path linked = folders.root / "linked";
     fs::create_directory_symlink(folders.root / "elsewhere", linked);
+    // A user's folder beside the destinations whose name only looks like a staging folder's.
+    const fs::path look_alike = folders.root / ".notes.extracting-2024ab";
+    put_file(look_alike / "diary.txt", "dear diary");
 
     struct Case {
         const char* label;
@@ -179,11 +182,13 @@ TEST(ExtractApplicationMode, EachRefusalIsOneLineAndStatusOne) {
     EXPECT_FALSE(fs::exists(folders.root / "w"));
     EXPECT_FALSE(fs::exists(folders.root / "elsewhere"));
     EXPECT_FALSE(fs::exists(folders.root / "outside.txt"));
+    EXPECT_EQ(test_support::read_file(look_alike / "diary.txt"), "dear diary");
 }
 
 // A run killed while it unpacks (here by the file size limit: its first write past 1 MiB ends
-// it with SIGXFSZ) leaves the destination it made empty; the next run into it, refused, removes it.
-TEST(ExtractApplicationMode, TheDestinationAKilledRunMadeGoesWithTheNextRefusedRun) {
+// it with SIGXFSZ) leaves the destination it made empty; the next run into it, refused, removes
+// it, and the folders the killed run made on the way to it.
+TEST(ExtractApplicationMode, WhatAKilledRunMadeGoesWithTheNextRefusedRun) {
     UserFolders folders;
     auto big = fixture_entries();
     big.push_back({.name = "big.bin", .contents = std::string(4 << 20, 'z'), .method = 8});
@@ -205,8 +210,8 @@ TEST(ExtractApplicationMode, TheDestinationAKilledRunMadeGoesWithTheNextRefusedR
     auto refused = run_vantrel(folders, {"--extract-application", climbing_archive.string(), destination.string()});
     ASSERT_TRUE(refused) << "vantrel did not end";
     EXPECT_EQ(refused->error_output, texts::failed_line(texts::unsafe_path(climbing.size() - 1)));
-    EXPECT_TRUE(fs::is_empty(applications)) << "left beside the destination: "
-                                            << fs::directory_iterator(applications)->path();
+    // "Vantrel" and "applications" were made by the killed run.
+    EXPECT_TRUE(fs::is_empty(folders.data)) << "left: " << fs::recursive_directory_iterator(folders.data)->path();
 }
 
 TEST(ExtractApplicationMode, AnOptionWithAJoinedValueStartsTheDesktopApplication) {

@@ -146,7 +146,7 @@ ErrorOr<void> extract_application(const stdfs::path& archive_path, const stdfs::
     // Declared before the staging folder, so that on a refusal the parents go after it.
     MadeFolders parents;
     TRY(prepare_destination(destination, parents));
-    auto staging = StagingFolder::beside(without_trailing_separators(destination));
+    auto staging = StagingFolder::beside(without_trailing_separators(destination), parents);
     if (!staging) return make_error(texts::could_not_create(shown(destination), staging.error().message));
     TRY(zip::extract_all(archive, staging->package(),
                          {.refuse_symlinks = true,

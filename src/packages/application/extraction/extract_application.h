@@ -17,10 +17,11 @@ namespace vantrel::packages::extraction {
 // The package is unpacked beside the destination (StagingFolder) and takes its place only
 // when all of this has succeeded, so a failed or killed run leaves the destination as empty as
 // it found it. A refused run removes every folder it made, the destination and its parents,
-// and keeps every folder that was there before it; the destination a killed run made goes
-// with the next run beside it (see StagingFolder). A destination that is a symbolic link, and
-// an archive that is not a regular file, are refused. The error is the text of the first check
-// that failed.
+// and keeps every folder that was there before it; what a killed run made goes with the next
+// run beside it, the destination and its parents while they are empty, and nothing else does
+// (see StagingFolder). A destination that is a symbolic link, and an archive that is not a
+// regular file, are refused, and so is a destination that appears while the run makes it. The
+// error is the text of the first check that failed.
 ErrorOr<void> extract_application(const std::filesystem::path& archive, const std::filesystem::path& destination);
 
 }  // namespace vantrel::packages::extraction

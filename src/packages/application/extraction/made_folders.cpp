@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ranges>
 
@@ -21,16 +22,29 @@ ErrorOr<void> MadeFolders::make(const std::filesystem::path& path) {
         missing.push_back(folder);
     }
     for (const auto& folder : std::views::reverse(missing)) {
-        if (::mkdir(folder.c_str(), 0777) == 0)
-            made_.push_back(folder);
-        else if (errno != EEXIST)  // "x/.." once "x" is made, or a folder another process just made
+        if (::mkdir(folder.c_str(), 0777) != 0) {
+            if (errno == EEXIST) continue;  // "x/.." once "x" is made, or a folder another process just made
             return make_error(Error::from_errno(errno));
+        }
+        struct stat made {};
+        if (::lstat(folder.c_str(), &made) != 0) return make_error(Error::from_errno(errno));
+        made_.push_back({folder, FolderIdentity::of(made)});
     }
     return {};
 }
 
+bool MadeFolders::adopt(MadeFolder folder) {
+    if (std::ranges::any_of(made_, [&](const MadeFolder& held) { return held.identity == folder.identity; }))
+        return false;
+    made_.insert(made_.begin(), std::move(folder));
+    return true;
+}
+
 MadeFolders::~MadeFolders() {
-    for (const auto& folder : std::views::reverse(made_)) ::rmdir(folder.c_str());
+    for (const auto& folder : std::views::reverse(made_)) {
+        struct stat now {};
+        if (::lstat(folder.path.c_str(), &now) == 0 && folder.identity.is(now)) ::rmdir(folder.path.c_str());
+    }
 }
 
 }  // namespace vantrel::packages::extraction

@@ -20,12 +20,14 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "base/zip/zip_builder.h"
 #include "packages/application/extraction/extraction_texts.h"
 #include "packages/application/extraction/package_archive.h"
+#include "packages/application/extraction/staging_folder.h"
 #include "support/file_contents.h"
 #include "support/temp_dir.h"
 
@@ -379,6 +381,74 @@ TEST_F(ExtractApplication, ARefusalRemovesTheFoldersItMadeAndKeepsTheOthers) {
             left.push_back(entry.path().lexically_relative(root).string());
         EXPECT_THAT(left, ::testing::UnorderedElementsAreArray(c.there_before));
     }
+}
+
+// Swaps the rename that puts a destination a run made in place for `replacement` while it lives;
+// the replacement may call the program's own, `real`.
+class DestinationRenameSwapped {
+public:
+    explicit DestinationRenameSwapped(RenameWithoutReplacing replacement) {
+        real = std::exchange(rename_made_destination, replacement);
+    }
+    ~DestinationRenameSwapped() { rename_made_destination = real; }
+    DestinationRenameSwapped(const DestinationRenameSwapped&) = delete;
+    DestinationRenameSwapped& operator=(const DestinationRenameSwapped&) = delete;
+
+    static inline RenameWithoutReplacing real = nullptr;
+};
+
+// A folder that appears at the destination after the run found none there, just before the run
+// puts the destination it made in place, is never replaced: it stays as it came, and the run is
+// refused as one whose destination could not be created.
+TEST_F(ExtractApplication, AFolderThatAppearsWhereTheDestinationIsMadeStaysAndTheRunIsRefused) {
+    // What appears in that moment: a folder, with a file in it when `with_file`.
+    static bool with_file = false;
+    static struct stat appeared {};
+    const DestinationRenameSwapped swapped([](int from_folder, const char* from, int to_folder, const char* to) {
+        ::mkdirat(to_folder, to, 0777);
+        ::fstatat(to_folder, to, &appeared, 0);
+        const std::string notes = std::string(to) + "/notes.txt";
+        if (with_file) ::close(::openat(to_folder, notes.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+        return DestinationRenameSwapped::real(from_folder, from, to_folder, to);
+    });
+    for (const bool file : {false, true}) {
+        SCOPED_TRACE(file ? "a folder with a file" : "an empty folder");
+        with_file = file;
+        appeared = {};
+        const auto destination = fresh_destination();
+        stdfs::create_directories(destination.parent_path());
+        auto done = extract_application(archive(package_entries()), destination);
+        ASSERT_FALSE(done);
+        EXPECT_EQ(done.error().message, texts::could_not_create(destination.string(), "File exists (os error 17)"));
+        struct stat now {};
+        ASSERT_EQ(::lstat(destination.c_str(), &now), 0);
+        EXPECT_EQ(now.st_ino, appeared.st_ino) << "the folder that appeared was replaced";
+        EXPECT_EQ(names_in(destination), file ? std::set<std::string>{"notes.txt"} : std::set<std::string>{});
+        EXPECT_THAT(names_in(destination.parent_path()), ElementsAre("package"));
+    }
+}
+
+// On a file system that cannot rename without replacing (renameat2 fails with EINVAL), the
+// destination is made in place: a good package lands there, and a refusal removes it again.
+TEST_F(ExtractApplication, WithoutRenamesThatNeverReplaceTheDestinationIsMadeInPlace) {
+    const DestinationRenameSwapped swapped([](int, const char*, int, const char*) {
+        errno = EINVAL;
+        return -1;
+    });
+    const auto good = fresh_destination();
+    auto done = extract_application(archive(package_entries()), good);
+    ASSERT_TRUE(done) << done.error().message;
+    EXPECT_EQ(files_below(good), expected_files(package_entries()));
+    EXPECT_THAT(names_in(good.parent_path()), ElementsAre("package"));
+
+    auto climbing = package_entries();
+    climbing.push_back({.name = "../evil.txt", .contents = "x"});
+    const auto refused = fresh_destination();
+    stdfs::create_directories(refused.parent_path());
+    done = extract_application(archive(climbing), refused);
+    ASSERT_FALSE(done);
+    EXPECT_EQ(done.error().message, texts::unsafe_path(climbing.size() - 1));
+    EXPECT_THAT(names_in(refused.parent_path()), IsEmpty());
 }
 
 // A destination that is a symbolic link is refused before anything is written, wherever it

@@ -1,8 +1,6 @@
 // A run killed in the middle of unpacking leaves no package that discovery accepts, and the
 // destination free for the next run, which removes what the killed one made.
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,11 +10,14 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "packages/application/discovery/scan.h"
 #include "packages/application/extraction/extract_application.h"
+#include "packages/application/extraction/extraction_texts.h"
 #include "packages/application/extraction/package_archive.h"
+#include "support/file_contents.h"
 #include "support/temp_dir.h"
 
 namespace vantrel::packages::extraction {
@@ -30,36 +31,51 @@ constexpr rlim_t file_size_limit = 1024 * 1024;
 // Where a file outgrows the limit, the child stops itself so the test can look at it mid-way.
 void stop_here(int) { ::raise(SIGSTOP); }
 
-// Runs the extraction in a child whose files may not grow beyond file_size_limit: the first
-// write past it stops the child. Returns its pid once it has stopped.
-pid_t extraction_stopped_mid_way(const stdfs::path& archive, const stdfs::path& destination) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const rlimit limit{file_size_limit, file_size_limit};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        ::signal(SIGXFSZ, stop_here);
-        (void)extract_application(archive, destination);
-        ::_exit(0);
+// An extraction in a child whose files may not grow beyond file_size_limit: the first write past
+// it stops the child, which is killed when the test is done with it, at the latest when the test
+// ends.
+class StoppedRun {
+public:
+    StoppedRun(const stdfs::path& archive, const stdfs::path& destination) : pid_(::fork()) {
+        if (pid_ == 0) {
+            const rlimit limit{file_size_limit, file_size_limit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            ::signal(SIGXFSZ, stop_here);
+            (void)extract_application(archive, destination);
+            ::_exit(0);
+        }
+        int status = 0;
+        if (pid_ > 0 && (::waitpid(pid_, &status, WUNTRACED) != pid_ || !WIFSTOPPED(status))) pid_ = -1;
     }
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, WUNTRACED) != pid || !WIFSTOPPED(status)) return -1;
-    return pid;
-}
+    ~StoppedRun() { (void)kill(); }
+    StoppedRun(const StoppedRun&) = delete;
+    StoppedRun& operator=(const StoppedRun&) = delete;
 
-// The staging folders of the destination "example" in `root`.
+    // Whether the child stopped mid-way.
+    [[nodiscard]] bool stopped() const { return pid_ > 0; }
+
+    // Ends the stopped child with SIGKILL; false when it did not end so.
+    bool kill() {
+        if (pid_ <= 0) return false;
+        const pid_t child = std::exchange(pid_, -1);
+        int status = 0;
+        return ::kill(child, SIGKILL) == 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) &&
+               WTERMSIG(status) == SIGKILL;
+    }
+
+private:
+    pid_t pid_;
+};
+
+// The staging folders of the destination "example" in `root`: the prefix and six letters.
 std::vector<std::string> staging_folders(const stdfs::path& root) {
+    const std::string prefix = ".example.extracting-";
     std::vector<std::string> found;
-    for (const auto& entry : stdfs::directory_iterator(root))
-        if (entry.path().filename().string().starts_with(".example.extracting-"))
-            found.push_back(entry.path().filename().string());
+    for (const auto& entry : stdfs::directory_iterator(root)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(prefix) && name.size() == prefix.size() + 6) found.push_back(name);
+    }
     return found;
-}
-
-// Ends the stopped extraction `child` with SIGKILL; false when it did not end so.
-bool killed(pid_t child) {
-    int status = 0;
-    return ::kill(child, SIGKILL) == 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) &&
-           WTERMSIG(status) == SIGKILL;
 }
 
 bool manifest_written_below(const stdfs::path& folder) {
@@ -68,18 +84,35 @@ bool manifest_written_below(const stdfs::path& folder) {
     return false;
 }
 
+// The archives of these tests, in `dir`.
+struct Archives {
+    stdfs::path big;        // a package with a file big enough to stop a run mid-way, its manifest first
+    stdfs::path climbing;   // a package with an entry that climbs out, refused while it unpacks
+    std::size_t unsafe_entry = 0;
+    stdfs::path good;
+};
+
+Archives write_archives(const stdfs::path& dir) {
+    auto big = package_entries();
+    big.push_back({.name = "big.bin", .contents = std::string(4 * file_size_limit, 'z'), .method = 8});
+    auto climbing = package_entries();
+    climbing.push_back({.name = "../evil.txt", .contents = "x"});
+    return {.big = testing::write_archive(dir / "big.zip", big),
+            .climbing = testing::write_archive(dir / "climbing.zip", climbing),
+            .unsafe_entry = climbing.size() - 1,
+            .good = testing::write_archive(dir / "good.zip", package_entries())};
+}
+
 TEST(ExtractionCrash, AKilledRunLeavesNothingThatDiscoveryAccepts) {
     vantrel::testing::TempDir dir("extraction-crash");
     const stdfs::path root = dir / "applications";
     const stdfs::path destination = root / "example";
-    auto entries = package_entries();  // the manifest comes first
-    entries.push_back({.name = "big.bin", .contents = std::string(4 * file_size_limit, 'z'), .method = 8});
-    const auto archive = testing::write_archive(dir / "package.zip", entries);
+    const auto archive = write_archives(dir.path()).big;
 
-    const pid_t child = extraction_stopped_mid_way(archive, destination);
-    ASSERT_GT(child, 0) << "the extraction did not stop at the file size limit";
+    StoppedRun child(archive, destination);
+    ASSERT_TRUE(child.stopped()) << "the extraction did not stop at the file size limit";
     EXPECT_TRUE(manifest_written_below(root)) << "stopped before the manifest was unpacked";
-    ASSERT_TRUE(killed(child));
+    ASSERT_TRUE(child.kill());
 
     const auto scan = scan_application_packages({root});
     EXPECT_TRUE(scan.discovery.applications.empty());
@@ -98,84 +131,123 @@ TEST(ExtractionCrash, AKilledRunLeavesNothingThatDiscoveryAccepts) {
     EXPECT_TRUE(staging_folders(root).empty());
 }
 
-// The destination that a killed run made goes with the next run beside it: with a refused run
-// into the same destination, and with any run into the same folder. An empty destination that
-// was there before the killed run stays, its leftover staging folder beside it or not.
-TEST(ExtractionCrash, TheDestinationAKilledRunMadeGoesWithTheNextRun) {
+// Everything below `root` by its path relative to it; a package (a folder with a manifest) is
+// listed without what it holds.
+std::set<std::string> tree(const stdfs::path& root) {
+    std::set<std::string> found;
+    for (auto entry = stdfs::recursive_directory_iterator(root); entry != stdfs::recursive_directory_iterator();
+         ++entry) {
+        found.insert(entry->path().lexically_relative(root).string());
+        if (entry->is_directory() && stdfs::exists(entry->path() / packages::texts::manifest_file_name))
+            entry.disable_recursion_pending();
+    }
+    return found;
+}
+
+// What a killed run made goes with the next run beside it, with a refused run into the same
+// destination and with any run into the same folder: the destination and the parents it made,
+// while they are empty. Folders that were there before the killed run stay, and so does a
+// parent that has since been given a file.
+TEST(ExtractionCrash, WhatAKilledRunMadeGoesWithTheNextRun) {
     struct Case {
         const char* label;
-        bool there_before;
-        const char* next_destination;
+        std::vector<std::string> there_before;  // folders below the root, outermost first
+        std::string destination;                // below the root
+        std::string next_destination;           // below the root
         bool next_refused;
-        std::set<std::string> left;  // in the folder of destinations afterwards
+        std::set<std::string> left;          // below the root afterwards
+        std::string given_after_kill = {};  // a file put below the root after the kill
     };
     const std::vector<Case> cases = {
-        {"made by the killed run, the next run refused", false, "example", true, {}},
-        {"made by the killed run, a run into another destination", false, "other", false, {"other"}},
-        {"there before the killed run, the next run refused", true, "example", true, {"example"}},
+        {"made by the killed run, the next run refused", {}, "example", "example", true, {}},
+        {"made by the killed run, a run into another destination", {}, "example", "other", false, {"other"}},
+        {"there before the killed run, the next run refused", {"example"}, "example", "example", true, {"example"}},
+        {"parents made by the killed run, the next run refused", {}, "w/e/example", "w/e/example", true, {}},
+        {"parents made by the killed run, a run beside it", {}, "w/e/example", "w/e/other", false,
+         {"w", "w/e", "w/e/other"}},
+        {"the outer parent there before", {"w"}, "w/e/example", "w/e/example", true, {"w"}},
+        {"a parent given a file since", {}, "w/e/example", "w/e/example", true,
+         {"w", "w/e", "w/e/notes.txt"}, "w/e/notes.txt"},
     };
     vantrel::testing::TempDir dir("extraction-killed-destination");
-    auto big = package_entries();
-    big.push_back({.name = "big.bin", .contents = std::string(4 * file_size_limit, 'z'), .method = 8});
-    const auto big_archive = testing::write_archive(dir / "big.zip", big);
-    auto climbing = package_entries();
-    climbing.push_back({.name = "../evil.txt", .contents = "x"});
-    const auto climbing_archive = testing::write_archive(dir / "climbing.zip", climbing);
-    const auto good_archive = testing::write_archive(dir / "good.zip", package_entries());
+    const Archives archives = write_archives(dir.path());
     int count = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         const stdfs::path root = dir / ("applications" + std::to_string(++count));
-        const stdfs::path destination = root / "example";
-        if (c.there_before) stdfs::create_directories(destination);
+        stdfs::create_directories(root);
+        for (const auto& folder : c.there_before) stdfs::create_directory(root / folder);
+        const stdfs::path destination = root / c.destination;
 
-        const pid_t child = extraction_stopped_mid_way(big_archive, destination);
-        ASSERT_GT(child, 0) << "the extraction did not stop at the file size limit";
-        ASSERT_TRUE(killed(child));
+        StoppedRun child(archives.big, destination);
+        ASSERT_TRUE(child.stopped()) << "the extraction did not stop at the file size limit";
+        ASSERT_TRUE(child.kill());
         ASSERT_TRUE(stdfs::is_empty(destination));
-        ASSERT_EQ(staging_folders(root).size(), 1u) << "the killed run left no staging folder";
+        ASSERT_EQ(staging_folders(destination.parent_path()).size(), 1u) << "the killed run left no staging folder";
+        if (!c.given_after_kill.empty()) vantrel::test_support::write_file(root / c.given_after_kill, "mine");
 
-        auto next = extract_application(c.next_refused ? climbing_archive : good_archive, root / c.next_destination);
+        auto next = extract_application(c.next_refused ? archives.climbing : archives.good, root / c.next_destination);
         EXPECT_EQ(next.has_value(), !c.next_refused);
-        std::set<std::string> left;
-        for (const auto& entry : stdfs::directory_iterator(root)) left.insert(entry.path().filename().string());
-        EXPECT_EQ(left, c.left);
-        if (c.there_before) {
-            EXPECT_TRUE(stdfs::is_empty(destination));
-        }
+        EXPECT_EQ(tree(root), c.left);
     }
 }
 
-// A staging folder whose run still holds it is no leftover: another run leaves it alone. One
-// that no run holds any more goes, whichever destination it was for; names that only look
-// like one stay.
-TEST(ExtractionCrash, OnlyTheStagingFoldersOfEndedRunsAreRemoved) {
+// Only what a run of ours marked as its own, and whose run has ended, is removed. Folders that
+// only look like staging folders stay with all they hold, also when the run that comes upon
+// them is refused: a user's hidden folder, names one letter longer or without the dot, a copy of
+// a left staging folder (it carries the original's mark, but is another folder), a link to one.
+// The staging folder of a run still going stays until that run has ended.
+TEST(ExtractionCrash, OnlyTheStagingFoldersOfEndedRunsOfOursAreRemoved) {
     vantrel::testing::TempDir dir("extraction-live");
     const stdfs::path root = dir / "applications";
-    const stdfs::path live = root / ".example.extracting-Ab12Cd";
-    const stdfs::path abandoned = root / ".other.extracting-Xy34Zw";
-    const stdfs::path longer = root / ".example.extracting-Ab12Cd7";
-    const stdfs::path visible = root / "example.extracting-Ab12Cd";
-    for (const auto& folder : {live, abandoned, longer, visible}) stdfs::create_directories(folder / "package");
-    const int held = ::open(live.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    stdfs::create_directories(root);
+    const Archives archives = write_archives(dir.path());
 
-    const auto archive = testing::write_archive(dir / "package.zip", package_entries());
-    auto done = extract_application(archive, root / "example");
-    ASSERT_TRUE(done) << done.error().message;
-    EXPECT_TRUE(stdfs::exists(live / "package"));
-    EXPECT_FALSE(stdfs::exists(abandoned));
-    EXPECT_TRUE(stdfs::exists(longer / "package"));
-    EXPECT_TRUE(stdfs::exists(visible / "package"));
+    StoppedRun live(archives.big, root / "example");
+    ASSERT_TRUE(live.stopped()) << "the extraction did not stop at the file size limit";
+    StoppedRun ended(archives.big, root / "other");
+    ASSERT_TRUE(ended.stopped()) << "the extraction did not stop at the file size limit";
+    ASSERT_TRUE(ended.kill());
+    std::string left_by_ended;
+    for (const auto& entry : stdfs::directory_iterator(root))
+        if (entry.path().filename().string().starts_with(".other.extracting-"))
+            left_by_ended = entry.path().filename().string();
+    ASSERT_FALSE(left_by_ended.empty());
 
-    // Once its run has ended, the next run removes it.
-    ::close(held);
-    done = extract_application(archive, root / "second");
+    // The user's folders, below the root; the last is where a look-alike link points.
+    const std::set<std::string> users = {".notes.extracting-2024ab", ".example.extracting-Ab12Cd7",
+                                         "example.extracting-Ab12Cd", "../elsewhere"};
+    for (const auto& name : users) {
+        stdfs::create_directory(root / name);
+        vantrel::test_support::write_file(root / name / "diary.txt", "dear diary");
+    }
+    stdfs::copy(root / left_by_ended, root / ".copy.extracting-Cp12Cp", stdfs::copy_options::recursive);
+    stdfs::create_directory_symlink(dir / "elsewhere", root / ".link.extracting-Ln12Ln");
+    const auto copied = tree(root / ".copy.extracting-Cp12Cp");
+    const auto look_alikes_stay = [&] {
+        for (const auto& name : users)
+            EXPECT_EQ(vantrel::test_support::read_file(root / name / "diary.txt"), "dear diary") << name;
+        EXPECT_EQ(tree(root / ".copy.extracting-Cp12Cp"), copied);
+        EXPECT_TRUE(stdfs::is_symlink(root / ".link.extracting-Ln12Ln"));
+    };
+
+    // A refused run: the ended run's staging folder and destination go, nothing else.
+    auto refused = extract_application(archives.climbing, root / "third");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message, texts::unsafe_path(archives.unsafe_entry));
+    look_alikes_stay();
+    EXPECT_FALSE(stdfs::exists(root / left_by_ended));
+    EXPECT_FALSE(stdfs::exists(root / "other"));
+    EXPECT_EQ(staging_folders(root).size(), 1u) << "the live run's staging folder went";
+    EXPECT_TRUE(stdfs::is_directory(root / "example"));
+
+    // Once the live run has ended, the next run removes what it left.
+    ASSERT_TRUE(live.kill());
+    auto done = extract_application(archives.good, root / "second");
     ASSERT_TRUE(done) << done.error().message;
-    EXPECT_FALSE(stdfs::exists(live));
-    EXPECT_TRUE(stdfs::exists(longer));
-    EXPECT_TRUE(stdfs::exists(visible));
+    look_alikes_stay();
+    EXPECT_TRUE(staging_folders(root).empty());
+    EXPECT_FALSE(stdfs::exists(root / "example"));
 }
 
 }  // namespace
