@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <csignal>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -60,6 +62,14 @@ protected:
         if (poll_until(kEventLimit, [&] { return (last = text_at(selector)) == expected; }))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << selector << " shows \"" << last << "\", not \"" << expected << "\"";
+    }
+
+    // The width and height of the first element that the selector finds, as laid out now.
+    std::pair<double, double> size_of(std::string_view selector) {
+        auto size = driver->run("const e = document.querySelector(" + quoted(selector) +
+                                "); if (!e) return null; const r = e.getBoundingClientRect(); return [r.width, r.height];");
+        if (!size || !size->is_array()) return {-1, -1};
+        return {(*size)[0].get<double>(), (*size)[1].get<double>()};
     }
 
     std::string theme_of_page() {
@@ -129,6 +139,48 @@ TEST_F(Workbench, ContainersAreInTheApplicationBarAndTheirViewsHearFromTheWorker
     ASSERT_TRUE(driver->switch_to_top());
     EXPECT_TRUE(shows(".status-bar button[aria-label=\"Switch to dark theme\"]"));
     EXPECT_TRUE(screenshot(folders, "workbench-light"));
+}
+
+// The main window's page is drawn while the window is still hidden and has no size. When the
+// window is shown before the page has finished loading, the page's first layout happens at the
+// window's full size and WebKit sends it no resize event. Whatever the page sizes by the window
+// is right in such a start too: the left container, the application bar's slots, the output
+// panel and the menus, used at once.
+TEST_F(Workbench, SizesTakenFromTheWindowAreRightWhenUsedAsSoonAsTheMainWindowShows) {
+    install("workbench");
+    start_program();
+    ASSERT_TRUE(poll_until(kEventLimit, [] { return window_viewable(kMainTitle); })) << app->error_output();
+    const std::string region = ".left-container-region";
+    const std::string handle = region + " [role=separator]";
+
+    ASSERT_TRUE(driver->click_selector(bar_button("Probe list"))) << app->error_output();
+    ASSERT_TRUE(shows(handle));
+    EXPECT_EQ(size_of(region).first, 400.0);
+    ASSERT_TRUE(shows(kListFrame));
+    EXPECT_GT(size_of(kListFrame).first, 300) << "the view is not laid out across the container";
+    // Both containers have their buttons: the bar holds more slots than containers.
+    EXPECT_TRUE(exists(bar_button("Probe board")));
+    EXPECT_FALSE(exists(bar_button("More applications")));
+
+    // Another container and back: the left one opens at its width again.
+    ASSERT_TRUE(driver->click_selector(bar_button("Probe board")));
+    ASSERT_TRUE(shows(handle, false));
+    ASSERT_TRUE(driver->click_selector(bar_button("Probe list")));
+    ASSERT_TRUE(shows(handle));
+    EXPECT_EQ(size_of(region).first, 400.0);
+
+    ASSERT_TRUE(driver->click_selector(".status-bar button[aria-pressed=\"false\"]"));  // Console
+    ASSERT_TRUE(shows(".output-panel"));
+    EXPECT_EQ(size_of(".output-panel-region").second, 166.0);
+
+    // The Help menu opens within the window, below its trigger.
+    ASSERT_TRUE(driver->click_selector(".app-bar button[aria-label=\"Help\"]"));
+    ASSERT_TRUE(shows(".menu-dropdown"));
+    auto inside = driver->run(
+        "const r = document.querySelector('.menu-dropdown').getBoundingClientRect();"
+        "return r.left >= 4 && r.right <= innerWidth - 4 && r.top > 0 && r.bottom <= innerHeight && r.height > 0;");
+    EXPECT_TRUE(inside && *inside == true) << size_of(".menu-dropdown").first << " x " << size_of(".menu-dropdown").second;
+    screenshot(folders, "workbench-at-once");
 }
 
 TEST_F(Workbench, ATerminalTabRunsTheShellAndClosingItEndsTheSession) {
@@ -201,6 +253,9 @@ TEST_F(Workbench, UninstallingFromSettingsRemovesThePackageAndItsButtons) {
     install("terminal-shell");
     start_program({{"SHELL", "/bin/sh"}});
     ASSERT_TRUE(shows(bar_button("Probe board"))) << app->error_output();
+    // The terminal package opens its tab at start-up. Board's page loads once its tab is shown:
+    // a terminal tab opened over it first would keep it from loading.
+    ASSERT_TRUE(shows(".tab__label[title=\"Probe shell\"]"));
     ASSERT_TRUE(driver->click_selector(bar_button("Probe board")));
     ASSERT_TRUE(shows(kBoardFrame));
 

@@ -1,12 +1,10 @@
-// The width of the left container region: kept between 220 and 520 CSS pixels, and in a narrow
-// window (760 px or less) shown at no more than 45 % of the window's width.
+// The width of the left container region: kept between 220 and 520 CSS pixels. In a narrow
+// window (760 px or less) the style sheet shows it at no more than 45 % of the window's width.
 
 export const LEFT_WIDTH_DEFAULT = 400;
 export const LEFT_WIDTH_MIN = 220;
 export const LEFT_WIDTH_MAX = 520;
 const KEY_STEP = 10;
-const NARROW_WINDOW = 760;
-const NARROW_SHARE = 0.45;
 
 export function clampLeftWidth(width: number): number {
   return Math.min(LEFT_WIDTH_MAX, Math.max(LEFT_WIDTH_MIN, width));
@@ -26,8 +24,4 @@ export function leftWidthAfterKey(key: string, width: number): number | undefine
     default:
       return undefined;
   }
-}
-
-export function shownLeftWidth(width: number, windowWidth: number): number {
-  return windowWidth <= NARROW_WINDOW ? Math.min(width, windowWidth * NARROW_SHARE) : width;
 }

@@ -48,8 +48,8 @@ const stubSource = readFileSync(resolve(uiRoot, "tests/browser/page_interface_st
 export interface Harness {
   origin: string;
   browser: Browser;
-  // A browser context of its own, closed by close().
-  newContext(): Promise<BrowserContext>;
+  // A browser context of its own, closed by close(); its viewport is VIEWPORT unless given.
+  newContext(viewport?: { width: number; height: number }): Promise<BrowserContext>;
   // index.html in a new page of `context`, once the page has rendered.
   openPage(context: BrowserContext, options?: PageOptions): Promise<Page>;
   // The applications and answers of a main window with the two usual fixture applications.
@@ -72,8 +72,8 @@ export async function startHarness(): Promise<Harness> {
     origin: server.origin,
     browser,
     defaultReplies,
-    async newContext() {
-      const context = await browser.newContext({ viewport: VIEWPORT });
+    async newContext(viewport = VIEWPORT) {
+      const context = await browser.newContext({ viewport });
       contexts.push(context);
       return context;
     },

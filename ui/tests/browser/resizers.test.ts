@@ -123,3 +123,53 @@ describe.each(cases)("the splitter of $name", ({ open, cursor, initial, towardsL
     await expect.poll(() => valueNow(handle), { timeout: WAIT }).toBe(initial);
   });
 });
+
+// The main window's page is drawn while its window is still hidden and has no size; the window
+// gets its size when it is shown, and no resize event need reach the page then (WebKit sends
+// none when the page's first layout already happens at the new size). What the shell sizes by
+// the window follows the window as it is whenever it is drawn.
+describe("sizes taken from the window", () => {
+  const box = (page: Page, selector: string) =>
+    page.locator(selector).evaluate((element) => {
+      const { width, height } = element.getBoundingClientRect();
+      return { width, height };
+    });
+
+  it("are right when the page was drawn before the window had a size and heard no resize", async () => {
+    const context = await harness.newContext({ width: 1, height: 1 });
+    await context.addInitScript(() => window.addEventListener("resize", (event) => event.stopImmediatePropagation(), true));
+    const page = await harness.openPage(context);
+    expect(await page.evaluate(() => [window.innerWidth, window.innerHeight])).toEqual([1, 1]);
+
+    await page.setViewportSize(VIEWPORT);
+    await page.getByRole("button", { name: "Notes" }).click();
+    await page.getByRole("separator", { name: "Resize left container" }).waitFor();
+    expect((await box(page, ".left-container-region")).width).toBe(400);
+    await page.getByRole("button", { name: "Board", exact: true }).waitFor();
+    expect(await page.getByRole("button", { name: "More applications" }).count()).toBe(0);
+    await page.getByRole("button", { name: "Console" }).click();
+    await page.getByRole("separator", { name: "Resize output panel" }).waitFor();
+    expect((await box(page, ".output-panel-region")).height).toBe(166);
+  });
+
+  it("hold the left container to 45 % of a window of 760 px or less, and its handle keeps the width as set", async () => {
+    const { page, handle, size } = await leftSplitter();
+    const steps: [key: string | null, windowWidth: number, shown: number, value: number][] = [
+      [null, 1200, 400, 400],
+      [null, 761, 400, 400],
+      [null, 760, 342, 400],
+      ["Home", 600, 220, 220],
+      ["End", 600, 270, 520],
+      [null, 1000, 520, 520],
+    ];
+    for (const [key, windowWidth, shown, value] of steps) {
+      if (key) {
+        await handle.focus();
+        await page.keyboard.press(key);
+      }
+      await page.setViewportSize({ width: windowWidth, height: VIEWPORT.height });
+      await expect.poll(size, { timeout: WAIT }).toBeCloseTo(shown);
+      expect(await valueNow(handle)).toBe(value);
+    }
+  });
+});

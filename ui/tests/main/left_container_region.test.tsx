@@ -89,19 +89,4 @@ describe("left container region", () => {
     await flush(() => void separator.dispatchEvent(new MouseEvent("dblclick", { bubbles: true })));
     expect(shownWidth(shell)).toBe("400px");
   });
-
-  it("in a window of at most 760 px takes at most 45 % of its width", async () => {
-    const shell = await openRegion();
-    const resize = (width: number) =>
-      flush(() => {
-        vi.stubGlobal("innerWidth", width);
-        window.dispatchEvent(new Event("resize"));
-      });
-
-    await resize(700);
-    expect(shownWidth(shell)).toBe("315px");
-    expect(handle(shell).getAttribute("aria-valuenow")).toBe("400");
-    await resize(761);
-    expect(shownWidth(shell)).toBe("400px");
-  });
 });

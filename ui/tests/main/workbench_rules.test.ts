@@ -2,7 +2,7 @@
 // the tab bar's order, drag candidates, edge scrolling and menu sets.
 import { describe, expect, it } from "vitest";
 import { fitSlots, splitContainers } from "../../src/main/application_bar_fit";
-import { clampLeftWidth, leftWidthAfterKey, shownLeftWidth } from "../../src/main/left_width";
+import { clampLeftWidth, leftWidthAfterKey } from "../../src/main/left_width";
 import { tabMenuSets } from "../../src/main/tab_menu";
 import { dragCandidate, edgeScrollDelta, shownTabOrder } from "../../src/main/tab_order";
 
@@ -58,16 +58,6 @@ describe("left region width", () => {
     ["Enter", 400, undefined],
   ])("%s on %i gives %s", (key, width, next) => {
     expect(leftWidthAfterKey(key, width)).toBe(next);
-  });
-
-  it.each([
-    [400, 1200, 400],
-    [400, 761, 400],
-    [400, 760, 342],
-    [220, 600, 220],
-    [520, 600, 270],
-  ])("%i in a window %i wide shows %i", (width, windowWidth, shown) => {
-    expect(shownLeftWidth(width, windowWidth)).toBeCloseTo(shown);
   });
 });
 
