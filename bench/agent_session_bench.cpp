@@ -42,9 +42,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "process_memory.h"
 #include "runtime/spawn/spawn.h"
 #include "summary.h"
+#include "support/process_memory.h"
 #include "support/temp_dir.h"
 #include "support/tov_process.h"
 
@@ -225,7 +225,7 @@ std::unique_ptr<Page> open_session(const std::string& uuid) {
 }
 
 double tov_rss_mib(int pid) {
-    return bench::settled_tree_rss_mib(pid, [](int) { return true; });
+    return test_support::settled_tree_rss_mib(pid, [](int) { return true; });
 }
 
 }  // namespace

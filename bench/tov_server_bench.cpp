@@ -19,8 +19,8 @@
 
 #include <fmt/format.h>
 
-#include "process_memory.h"
 #include "summary.h"
+#include "support/process_memory.h"
 #include "support/temp_dir.h"
 #include "support/tov_process.h"
 #include "tov_server/bare_server.h"
@@ -133,13 +133,13 @@ int main(int argc, char** argv) {
     std::array<Samples, 2> memory_before, memory_after;
     const auto measure_memory = [&] {
         const auto leave_none = [](int) { return false; };
-        memory_before[0].add(settled_tree_rss_mib((*tov)->pid(), leave_none));
-        memory_before[1].add(settled_tree_rss_mib((*bare)->pid(), leave_none));
+        memory_before[0].add(test_support::settled_tree_rss_mib((*tov)->pid(), leave_none));
+        memory_before[1].add(test_support::settled_tree_rss_mib((*bare)->pid(), leave_none));
         for (std::size_t side = 0; side < 2; ++side)
             if (auto sent = counted_requests(kSidePorts[side], kCountedSocketRequests, 100, kCountedExchanges); !sent)
                 give_up(std::string(kSideNames[side]) + ": counted requests: " + sent.error().message, tov->get());
-        memory_after[0].add(settled_tree_rss_mib((*tov)->pid(), leave_none));
-        memory_after[1].add(settled_tree_rss_mib((*bare)->pid(), leave_none));
+        memory_after[0].add(test_support::settled_tree_rss_mib((*tov)->pid(), leave_none));
+        memory_after[1].add(test_support::settled_tree_rss_mib((*bare)->pid(), leave_none));
     };
 
     Table table;

@@ -24,9 +24,9 @@
 
 #include "e2e/vantrel/vantrel_run.h"
 #include "e2e/vantrel/web_driver.h"
-#include "process_memory.h"
 #include "runtime/spawn/spawn.h"
 #include "summary.h"
+#include "support/process_memory.h"
 
 namespace {
 
@@ -53,14 +53,8 @@ std::size_t main_page_bytes() {
 struct Launch {
     double ms = 0;
     double rss_mib = 0;
-    std::vector<vantrel::bench::ProcessMemory> processes;
+    std::vector<vantrel::test_support::ProcessMemory> processes;
 };
-
-bool is_stand_in_subsystem(int pid) {
-    std::error_code ec;
-    const auto exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
-    return !ec && fs::equivalent(exe, fake_tov_subsystem_path(), ec);
-}
 
 std::optional<Launch> vantrel_launch() {
     UserFolders folders;
@@ -69,7 +63,7 @@ std::optional<Launch> vantrel_launch() {
     if (!app) return std::nullopt;
     const bool shown = poll_until(60s, [] { return window_viewable(kMainTitle); });
     Launch launch{.ms = milliseconds(Clock::now() - start)};
-    if (shown) launch.rss_mib = vantrel::bench::settled_tree_rss_mib(app->pid(), is_stand_in_subsystem, &launch.processes);
+    if (shown) launch.rss_mib = vantrel::test_support::settled_tree_rss_mib(app->pid(), is_fake_tov_subsystem, &launch.processes);
     app->signal(SIGTERM);
     app->wait_for_exit(30s);
     if (!shown) return std::nullopt;
@@ -86,7 +80,7 @@ std::optional<Launch> bare_launch(std::size_t page_bytes) {
     if (!child) return std::nullopt;
     const bool shown = poll_until(60s, [] { return window_viewable("Bare WebKit"); });
     Launch launch{.ms = milliseconds(Clock::now() - start)};
-    if (shown) launch.rss_mib = vantrel::bench::settled_tree_rss_mib(child->pid(), [](int) { return false; }, &launch.processes);
+    if (shown) launch.rss_mib = vantrel::test_support::settled_tree_rss_mib(child->pid(), [](int) { return false; }, &launch.processes);
     (void)child->kill(SIGTERM);
     (void)child->wait();
     if (!shown) return std::nullopt;

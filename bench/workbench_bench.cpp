@@ -23,8 +23,8 @@
 
 #include "e2e/vantrel/vantrel_run.h"
 #include "e2e/vantrel/web_driver.h"
-#include "process_memory.h"
 #include "summary.h"
+#include "support/process_memory.h"
 
 namespace {
 
@@ -103,12 +103,6 @@ void write_flood_application(const UserFolders& folders) {
     put_file(folder / "view.html", "<!doctype html><p>flood</p>\n");
 }
 
-bool is_stand_in_subsystem(int pid) {
-    std::error_code ec;
-    const auto exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
-    return !ec && fs::equivalent(exe, fake_tov_subsystem_path(), ec);
-}
-
 // A running vantrel with a WebDriver session on its main page.
 struct Session {
     std::unique_ptr<VantrelProcess> app;
@@ -145,7 +139,7 @@ struct Launch {
     double ms = 0;
     double ui_mib = 0;    // vantrel's own process
     double tree_mib = 0;  // with every process it started
-    std::vector<vantrel::bench::ProcessMemory> processes;
+    std::vector<vantrel::test_support::ProcessMemory> processes;
 };
 
 // One launch to an interactive main window: `tabs` application tabs besides the Welcome tab,
@@ -176,7 +170,7 @@ std::optional<Launch> launch(bool with_applications) {
     }
     Launch result{.ms = milliseconds(Clock::now() - started)};
     const int root = session.app->pid();
-    result.tree_mib = vantrel::bench::settled_tree_rss_mib(root, is_stand_in_subsystem, &result.processes);
+    result.tree_mib = vantrel::test_support::settled_tree_rss_mib(root, is_fake_tov_subsystem, &result.processes);
     for (const auto& p : result.processes)
         if (p.pid == root) result.ui_mib = static_cast<double>(p.rss_kib) / 1024.0;
     return result;

@@ -171,6 +171,12 @@ std::string fake_notification_server_path() { return VANTREL_FAKE_NOTIFICATION_S
 std::string build_tree_path() { return VANTREL_BUILD_TREE; }
 std::string cmake_path() { return VANTREL_CMAKE; }
 
+bool is_fake_tov_subsystem(int pid) {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+    return !ec && std::filesystem::equivalent(exe, fake_tov_subsystem_path(), ec);
+}
+
 Env fake_subsystem_env(std::string_view mode) {
     return {{"TOV_SUBSYSTEM_BIN", fake_tov_subsystem_path()}, {"FAKE_TOV_MODE", std::string(mode)}};
 }

@@ -131,6 +131,8 @@ std::string build_tree_path();
 std::string cmake_path();
 std::string fake_tov_subsystem_path();
 std::string fake_vantrel_client_path();
+// True when `pid` runs the fake tov-subsystem: what a measure of vantrel's own processes leaves out.
+bool is_fake_tov_subsystem(int pid);
 
 // The environment of a fake tov-subsystem in the given mode (see tests/fakes/fake_tov_subsystem.cpp).
 Env fake_subsystem_env(std::string_view mode);

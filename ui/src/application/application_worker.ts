@@ -4,8 +4,12 @@
 // worker shares nothing with the main page or with other packages: no storage, no messages,
 // and no admission to the local server. The frame relays between the worker and the main page
 // with window messages: the main page sends to the package's origin only, and takes from its
-// window only what that frame sent from that origin. The handle behaves towards the host as the
-// worker itself.
+// window only what that frame sent from that origin. The output of the application's processes
+// is the one exception: it goes to the frame on a message port that the main page hands over
+// with the connection, and only there. Carried by window messages from the main page, every
+// flood of output left the web process holding a fifth of its bytes for good (80 MiB of a
+// 400 MB flood, more with each flood); carried by a port, the web process grows with the first
+// flood only. The handle behaves towards the host as the worker itself.
 import { packageOrigin } from "./view_address";
 
 export interface ApplicationWorkerEventMap {
@@ -42,14 +46,23 @@ export type WorkerFrameMessage =
   | { kind: "error"; message: string }
   | { kind: "messageerror" };
 
+// Sent with the port for the processes' output.
 export interface WorkerConnectMessage {
   type: "vantrel.worker.connect";
   applicationId: string;
 }
 
+// The messages that travel on the port: the output and the ends of the application's processes,
+// in their order.
+function onOutputPort(message: unknown): boolean {
+  return (message as { type?: unknown } | null)?.type === "process-event";
+}
+
 class FramedWorker extends EventTarget implements ApplicationWorker {
   private readonly origin: string;
   private readonly frame: HTMLIFrameElement;
+  // Messages on it wait until the frame has taken the other end.
+  private readonly outputPort: MessagePort;
   // What the host posted before the frame was connected; undefined from then on.
   private queued: unknown[] | undefined = [];
 
@@ -57,6 +70,8 @@ class FramedWorker extends EventTarget implements ApplicationWorker {
     super();
     const origin = packageOrigin(applicationId);
     this.origin = origin;
+    const { port1, port2 } = new MessageChannel();
+    this.outputPort = port1;
     const frame = document.createElement("iframe");
     frame.className = "application-worker-frame";
     frame.hidden = true;
@@ -70,7 +85,7 @@ class FramedWorker extends EventTarget implements ApplicationWorker {
         const queued = this.queued ?? [];
         this.queued = undefined;
         const connect: WorkerConnectMessage = { type: "vantrel.worker.connect", applicationId };
-        this.send(connect);
+        this.frame.contentWindow?.postMessage(connect, this.origin, [port2]);
         for (const message of queued) this.send(message);
       },
       { once: true },
@@ -83,7 +98,8 @@ class FramedWorker extends EventTarget implements ApplicationWorker {
 
   // Messages wait here until the frame has loaded and is connected.
   postMessage(message: unknown): void {
-    if (this.queued) this.queued.push(message);
+    if (onOutputPort(message)) this.outputPort.postMessage(message);
+    else if (this.queued) this.queued.push(message);
     else this.send(message);
   }
 
@@ -91,6 +107,7 @@ class FramedWorker extends EventTarget implements ApplicationWorker {
     window.removeEventListener("message", this.onMessage);
     window.removeEventListener("messageerror", this.onMessageError);
     this.queued = undefined;
+    this.outputPort.close();
     this.frame.remove();
   }
 

@@ -5,8 +5,10 @@
 // that reaches this frame cannot drive the worker. What it sends goes to the main page's origin
 // only.
 //
-// The relay uses the windows' own messages, not a message port: in WebKit every message on a
-// port makes a trip through another process, many times the cost of a window's message.
+// The relay uses the windows' own messages: in WebKit every message on a port makes a trip
+// through another process, many times the cost of a window's message. The output of the
+// application's processes is the exception: it comes on the port that the main page hands over
+// with the connection (see application_worker.ts).
 import { fromMainPage, MAIN_PAGE_ORIGIN } from "../sdk/internal/main_page";
 import type { WorkerConnectMessage, WorkerFrameMessage } from "./application_worker";
 
@@ -26,6 +28,8 @@ export function serveWorkerFrame(page: Window): void {
     if (data?.type !== "vantrel.worker.connect" || typeof data.applicationId !== "string") return;
     connected = true;
     worker = runWorker(page, data.applicationId);
+    const output = event.ports[0];
+    if (worker && output) output.onmessage = (message: MessageEvent) => worker?.postMessage(message.data);
   });
   page.addEventListener("messageerror", (event: MessageEvent) => {
     if (connected && fromMainPage(event, page)) sendToMainPage(page, { kind: "messageerror" });

@@ -1,6 +1,7 @@
 // The application worker in its package's origin: the main page's handle to it (a hidden frame
-// of the package's host that it talks to with window messages), and the SDK's worker page that
-// is connected, and relays, only for the main page.
+// of the package's host that it talks to with window messages, and sends its processes' output
+// on a port handed over with the connection), and the SDK's worker page that is connected, and
+// relays, only for the main page.
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { createApplicationWorker, WORKER_FRAME_SANDBOX } from "../../src/application/application_worker";
 import { MAIN_PAGE_ORIGIN, serveWorkerFrame } from "../../src/application/worker_frame";
@@ -11,7 +12,7 @@ afterEach(() => {
 });
 
 describe("application worker handle", () => {
-  it("loads the worker page from the package's own host and talks to that origin only", () => {
+  it("loads the worker page from the package's own host and talks to that origin only", async () => {
     const worker = createApplicationWorker("acme.notes");
     const frame = document.querySelector<HTMLIFrameElement>("iframe.application-worker-frame")!;
     expect(frame.getAttribute("src")).toBe("vantrel-ui://acme.notes/sdk/application-worker.html");
@@ -19,17 +20,31 @@ describe("application worker handle", () => {
     expect(frame.hidden).toBe(true);
 
     const postMessage = vi.spyOn(frame.contentWindow!, "postMessage").mockImplementation(() => {});
+    const output = (n: number) => ({ type: "process-event", processId: 1, kind: "stdout", data: [n] });
     worker.postMessage({ type: "activate" });
+    worker.postMessage(output(1));
     expect(postMessage).not.toHaveBeenCalled();
     frame.dispatchEvent(new Event("load"));
     frame.dispatchEvent(new Event("load"));
     worker.postMessage({ type: "deactivate" });
-    // The connection once, then what the host posted, in order, each to the package's origin.
+    worker.postMessage(output(2));
+    // The connection once with the output's port, then what the host posted, in order, each to
+    // the package's origin; the processes' output only on the port, in its order.
     expect(postMessage.mock.calls).toEqual([
-      [{ type: "vantrel.worker.connect", applicationId: "acme.notes" }, "vantrel-ui://acme.notes"],
+      [{ type: "vantrel.worker.connect", applicationId: "acme.notes" }, "vantrel-ui://acme.notes", [expect.any(MessagePort)]],
       [{ type: "activate" }, "vantrel-ui://acme.notes"],
       [{ type: "deactivate" }, "vantrel-ui://acme.notes"],
     ]);
+    const port = (postMessage.mock.calls[0] as unknown[])[2] as MessagePort[];
+    const onPort: unknown[] = [];
+    await new Promise<void>((resolve) => {
+      port[0].onmessage = (event) => {
+        onPort.push(event.data);
+        if (onPort.length === 2) resolve();
+      };
+    });
+    expect(onPort).toEqual([output(1), output(2)]);
+    port[0].close();
 
     // The frame's messages come back as the worker's own events; the same from another window
     // or another origin is not the worker's.
@@ -82,27 +97,31 @@ describe("worker page", () => {
       },
     } as unknown as Window;
     serveWorkerFrame(window);
-    const deliver = (origin: string, source: unknown, data: unknown) => {
-      for (const listener of [...listeners]) listener({ origin, source, data } as unknown as MessageEvent);
+    const deliver = (origin: string, source: unknown, data: unknown, ports: MessagePort[] = []) => {
+      for (const listener of [...listeners]) listener({ origin, source, data, ports } as unknown as MessageEvent);
     };
     return { parent, deliver, toParent };
   }
 
-  it("starts the worker for the main page only, once, and relays for the main page only", () => {
+  it("starts the worker for the main page only, once, and relays for the main page only", async () => {
     FakeWorker.started = [];
     vi.stubGlobal("Worker", FakeWorker);
     const { parent, deliver, toParent } = page();
     const connect = { type: "vantrel.worker.connect", applicationId: "acme.notes" };
 
-    // Another package's page (or anything but the main page as this frame's parent) is ignored.
-    deliver("vantrel-ui://acme.evil", parent, connect);
-    deliver(MAIN_PAGE_ORIGIN, {}, connect);
+    // Another package's page (or anything but the main page as this frame's parent) is ignored,
+    // and so is the port it hands over.
+    const forged = new MessageChannel();
+    deliver("vantrel-ui://acme.evil", parent, connect, [forged.port2]);
+    deliver(MAIN_PAGE_ORIGIN, {}, connect, [forged.port2]);
     deliver(MAIN_PAGE_ORIGIN, parent, { type: "other" });
     expect(FakeWorker.started).toHaveLength(0);
 
-    // A second connection starts nothing: it is only another message for the worker.
-    deliver(MAIN_PAGE_ORIGIN, parent, connect);
-    deliver(MAIN_PAGE_ORIGIN, parent, connect);
+    // A second connection starts nothing: it is only another message for the worker, and its
+    // port is not taken.
+    const output = new MessageChannel();
+    deliver(MAIN_PAGE_ORIGIN, parent, connect, [output.port2]);
+    deliver(MAIN_PAGE_ORIGIN, parent, connect, [forged.port2]);
     expect(FakeWorker.started).toHaveLength(1);
     const [worker] = FakeWorker.started;
     expect(worker.url).toBe("/sdk/application-worker.js");
@@ -113,6 +132,15 @@ describe("worker page", () => {
     deliver("vantrel-ui://acme.evil", parent, { type: "view-message", message: "steal" });
     deliver(MAIN_PAGE_ORIGIN, {}, { type: "view-message", message: "steal" });
     expect(worker.posted).toEqual([connect, { type: "activate" }]);
+
+    // The processes' output comes on the port that the main page handed over, and only on it.
+    const stdout = { type: "process-event", processId: 1, kind: "stdout", data: [1] };
+    forged.port1.postMessage({ type: "process-event", processId: 1, kind: "stdout", data: [666] });
+    output.port1.postMessage(stdout);
+    await vi.waitFor(() => expect(worker.posted).toHaveLength(3));
+    expect(worker.posted).toEqual([connect, { type: "activate" }, stdout]);
+    forged.port1.close();
+    output.port1.close();
 
     // The worker's messages and failures go to the main page's origin only.
     worker.dispatchEvent(new MessageEvent("message", { data: { type: "activated" } }));

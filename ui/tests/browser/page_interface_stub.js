@@ -128,7 +128,8 @@ function installPageInterfaceStub(config) {
   // The shell runs each application's worker from a page of the package's own host. Here the
   // frame stays empty and the stub, in its place, takes what the main page posts to the frame
   // and relays between it and the worker, as that page does: the worker's messages reach the
-  // main page as the frame's messages from the package's origin.
+  // main page as the frame's messages from the package's origin, and the processes' output comes
+  // on the port handed over with the connection.
   const WORKER_PAGE = /^(vantrel-ui:\/\/[^/]+)\/sdk\/application-worker\.html$/;
   const frameSource = Object.getOwnPropertyDescriptor(HTMLIFrameElement.prototype, "src");
   Object.defineProperty(HTMLIFrameElement.prototype, "src", {
@@ -140,10 +141,12 @@ function installPageInterfaceStub(config) {
       this.addEventListener("load", () => {
         const frameWindow = this.contentWindow;
         let worker;
-        frameWindow.postMessage = (message) => {
-          if (worker) worker.postMessage(message);
-          else worker = runWorker(message.applicationId, (data) =>
+        frameWindow.postMessage = (message, _origin, transfer) => {
+          if (worker) return worker.postMessage(message);
+          worker = runWorker(message.applicationId, (data) =>
             window.dispatchEvent(new MessageEvent("message", { data, origin, source: frameWindow })));
+          const output = transfer && transfer[0];
+          if (output) output.onmessage = (event) => worker.postMessage(event.data);
         };
       }, { once: true });
       return frameSource.set.call(this, "about:blank");

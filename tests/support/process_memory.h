@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace vantrel::bench {
+namespace vantrel::test_support {
 
 struct ProcessMemory {
     int pid = 0;
@@ -23,4 +23,4 @@ std::vector<ProcessMemory> process_tree_memory(int root, const std::function<boo
 double settled_tree_rss_mib(int root, const std::function<bool(int pid)>& leave_out,
                             std::vector<ProcessMemory>* processes = nullptr);
 
-}  // namespace vantrel::bench
+}  // namespace vantrel::test_support

@@ -1,4 +1,4 @@
-#include "process_memory.h"
+#include "support/process_memory.h"
 
 #include <chrono>
 #include <cmath>
@@ -9,14 +9,14 @@
 
 #include "support/child_processes.h"
 
-namespace vantrel::bench {
+namespace vantrel::test_support {
 
 namespace {
 
 // The children of every process.
 std::multimap<int, int> children_by_parent() {
     std::multimap<int, int> children;
-    for (const auto& process : test_support::running_processes()) children.emplace(process.parent, process.pid);
+    for (const auto& process : running_processes()) children.emplace(process.parent, process.pid);
     return children;
 }
 
@@ -70,4 +70,4 @@ double settled_tree_rss_mib(int root, const std::function<bool(int pid)>& leave_
     return sum_mib(now);
 }
 
-}  // namespace vantrel::bench
+}  // namespace vantrel::test_support

@@ -1,0 +1,60 @@
+// A package's worker that reads floods of process output, in the real program: each flood is
+// 400 MB that the worker receives whole, and what vantrel's processes hold afterwards (vantrel,
+// WebKit's web and network processes) must not grow from flood to flood. The first flood may
+// raise what the engine keeps for later; the third may leave at most 32 MiB more than the
+// second did.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "e2e/vantrel/vantrel_run.h"
+#include "e2e/vantrel/web_driver.h"
+#include "e2e/vantrel/worker_flood.h"
+#include "support/process_memory.h"
+
+namespace vantrel::e2e {
+namespace {
+
+constexpr std::uint64_t kFloodBytes = 400'000'000;
+constexpr int kFloods = 3;
+
+// The resident memory of vantrel's processes once it has settled, and their names and sizes.
+double held_mib(int root, std::string* processes) {
+    std::vector<test_support::ProcessMemory> memory;
+    const double mib = test_support::settled_tree_rss_mib(root, is_fake_tov_subsystem, &memory);
+    processes->clear();
+    for (const auto& p : memory) *processes += " " + p.name + " " + std::to_string(p.rss_kib / 1024) + " MiB";
+    return mib;
+}
+
+TEST(WorkerOutputMemory, FloodsOfProcessOutputLeaveNothingBehind) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run through ctest)";
+    UserFolders folders;
+    install_worker_flood(folders);
+    const int inspector = free_loopback_port();
+    auto app = VantrelProcess::start(folders, {.env = fake_subsystem_env("ready"), .inspector_port = inspector});
+    ASSERT_TRUE(app);
+    std::string why;
+    auto driver = WebDriver::attach(inspector, &why);
+    ASSERT_TRUE(driver) << why << "\n" << app->error_output();
+    ASSERT_TRUE(open_worker_flood(*driver)) << app->error_output();
+
+    std::string processes;
+    const double before = held_mib(app->pid(), &processes);
+    std::printf("before the floods: %.1f MiB (%s)\n", before, processes.c_str());
+    std::vector<double> held;
+    for (int flood = 1; flood <= kFloods; ++flood) {
+        auto ran = run_worker_flood(*driver, kFloodBytes, &why);
+        ASSERT_TRUE(ran) << why << "\n" << app->error_output();
+        EXPECT_EQ(ran->received, kFloodBytes);
+        held.push_back(held_mib(app->pid(), &processes));
+        std::printf("flood %d: %.1f s, %.1f MB/s; held %+.1f MiB (%s)\n", flood, ran->seconds,
+                    static_cast<double>(kFloodBytes) / 1e6 / ran->seconds, held.back() - before, processes.c_str());
+    }
+    EXPECT_LT(held[2] - held[1], 32.0) << "each flood leaves memory behind: " << held[0] - before << ", "
+                                        << held[1] - before << ", " << held[2] - before << " MiB";
+}
+
+}  // namespace
+}  // namespace vantrel::e2e
