@@ -179,15 +179,27 @@ struct UrlCredentials {
     std::string password;
 };
 
+// "URL scheme is not allowed: <scheme>" for a URL of another scheme than http and https.
+std::optional<Error> refused_scheme(std::string_view text) {
+    const auto scheme = url::url_scheme(text);
+    if (!scheme || *scheme == "http" || *scheme == "https") return std::nullopt;
+    return Error(fmt::format("URL scheme is not allowed: {}", *scheme));
+}
 
 }  // namespace
 
 ErrorOr<url::WebUrl> read_request_url(std::string_view text) {
     auto read = url::parse_web_url(text);
     if (read) return read;
-    if (const auto scheme = url::url_scheme(text); scheme && *scheme != "http" && *scheme != "https")
-        return make_error(fmt::format("URL scheme is not allowed: {}", *scheme));
+    if (auto refused = refused_scheme(text)) return make_error(std::move(*refused));
     return make_error(fmt::format("invalid URL `{}`: {}", text, read.error().message));
+}
+
+ErrorOr<url::WebUrl> read_redirect_location(const url::WebUrl& from, std::string_view location) {
+    auto read = url::resolve_web_url(from, location);
+    if (read) return read;
+    if (auto refused = refused_scheme(location)) return make_error(std::move(*refused));
+    return make_error(fmt::format("invalid redirect location `{}`: {}", location, read.error().message));
 }
 
 std::string without_credentials(url::WebUrl url) {

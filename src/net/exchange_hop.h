@@ -24,6 +24,10 @@ inline constexpr std::string_view kCancelledDetail = "the transfer was cancelled
 // "URL scheme is not allowed: <scheme>".
 ErrorOr<url::WebUrl> read_request_url(std::string_view text);
 
+// A redirect's Location, read against the URL it came `from` as web_url.h reads it;
+// "invalid redirect location `<text>`: <why>" or "URL scheme is not allowed: <scheme>".
+ErrorOr<url::WebUrl> read_redirect_location(const url::WebUrl& from, std::string_view location);
+
 // The URL with no user name or password: what a response or a failure shows of it.
 std::string without_credentials(url::WebUrl url);
 

@@ -11,7 +11,6 @@
 #include <fmt/format.h>
 
 #include "base/text/utf8.h"
-#include "base/url/browser_url.h"
 #include "base/url/web_url.h"
 #include "net/exchange_hop.h"
 #include "net/replacement_file.h"
@@ -102,13 +101,8 @@ public:
         };
         if (followed_ == options_->max_redirects)
             return refused(fmt::format("Maximum ({}) redirects followed", options_->max_redirects));
-        auto next = url::resolve_web_url(target_, *location);
-        if (!next) {
-            const auto scheme = url::url_scheme(*location);
-            return refused(scheme && *scheme != "http" && *scheme != "https"
-                               ? fmt::format("URL scheme is not allowed: {}", *scheme)
-                               : fmt::format("invalid redirect location `{}`: {}", *location, next.error().message));
-        }
+        auto next = read_redirect_location(target_, *location);
+        if (!next) return refused(std::move(next.error().message));
         if (same_host() && next->host != first_host_) return deliver(std::move(response));
         if (next->origin() != target_.origin()) {
             std::erase_if(request_.headers, is_sensitive_header);

@@ -36,5 +36,4 @@ std::optional<HostAndPort> split_host_port(std::string_view authority);
 bool is_single_dot_segment(std::string_view segment);
 bool is_double_dot_segment(std::string_view segment);
 
-
 }  // namespace vantrel::url
