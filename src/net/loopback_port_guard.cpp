@@ -52,6 +52,8 @@ bool is_loopback_port(const sockaddr* address, socklen_t length, std::uint16_t p
 
 bool is_loopback_host(std::string_view host) {
     std::string name = text::lower_ascii(host);
+    // Resolvers read "localhost.." as "localhost", however many final dots it has.
+    while (name.ends_with('.')) name.pop_back();
     if (name.size() > 2 && name.front() == '[' && name.back() == ']') {
         in6_addr v6{};
         return inet_pton(AF_INET6, name.substr(1, name.size() - 2).c_str(), &v6) == 1 && is_loopback_v6(v6);
@@ -59,7 +61,6 @@ bool is_loopback_host(std::string_view host) {
     if (in_addr v4{}; inet_pton(AF_INET, name.c_str(), &v4) == 1) return is_loopback_v4(v4);
     // libcurl names the address it connected to without the brackets.
     if (in6_addr v6{}; inet_pton(AF_INET6, name.c_str(), &v6) == 1) return is_loopback_v6(v6);
-    if (name.ends_with('.')) name.pop_back();
     return name == "localhost" || name.ends_with(".localhost");
 }
 

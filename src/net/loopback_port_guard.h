@@ -25,8 +25,9 @@ std::string loopback_port_refusal(std::uint16_t port);
 bool is_loopback_port(const sockaddr* address, socklen_t length, std::uint16_t port);
 
 // Whether a URL's host names the loopback interface by itself: an address of 127.0.0.0/8 or
-// [::1] (bracketed or not, IPv4-mapped included), the unspecified address, or "localhost" and the names below it (which resolve there without asking any
-// server), with or without the final dot; for URLs that a proxy resolves, out of our sight.
+// [::1] (bracketed or not, IPv4-mapped included), the unspecified address, or "localhost" and
+// the names below it (which resolve there without asking any server), with any number of final
+// dots; for URLs that a proxy resolves, out of our sight.
 bool is_loopback_host(std::string_view host);
 
 // Whether a web URL names `port` (given, or its scheme's own) on a host that is_loopback_host

@@ -179,7 +179,8 @@ TEST(LoopbackAddresses, AreTheWholeLoopbackNetworksAndTheirNames) {
         const sockaddr_in6 at = v6(c.address, 4875);
         EXPECT_EQ(is_loopback_port(reinterpret_cast<const sockaddr*>(&at), sizeof at, 4875), c.loopback) << c.address;
     }
-    for (const Case& c : {Case{"localhost", true}, Case{"LocalHost.", true}, Case{"a.b.localhost", true},
+    for (const Case& c : {Case{"localhost", true}, Case{"LocalHost.", true}, Case{"localhost...", true},
+                          Case{"a.b.localhost..", true}, Case{"127.0.0.1..", true}, Case{"a.b.localhost", true},
                           Case{"127.9.9.9", true}, Case{"[::1]", true}, Case{"[::ffff:127.0.0.1]", true},
                           Case{"::1", true}, Case{"::ffff:127.0.0.1", true}, Case{"::2", false},
                           Case{"0.0.0.0", true}, Case{"[::]", true},
@@ -195,7 +196,8 @@ TEST(LoopbackWebUrls, NameThePortOnTheLoopbackInterfaceByThemselves) {
         bool names_it;
     };
     for (const Case& c : {Case{"http://127.0.0.1:4875/api/pco?cmd=id", true}, Case{"https://localhost:4875", true},
-                          Case{"http://LOCALHOST.:4875/", true}, Case{"http://a.localhost:4875/", true},
+                          Case{"http://LOCALHOST.:4875/", true}, Case{"http://localhost..:4875/", true},
+                          Case{"http://127.0.0.1...:4875/", true}, Case{"http://a.localhost:4875/", true},
                           Case{"http://[::1]:4875/", true}, Case{"http://[::ffff:127.0.0.1]:4875/", true},
                           Case{"http://0.0.0.0:4875/", true}, Case{"http://2130706433:4875/", true},
                           Case{"http://ｌｏｃａｌｈｏｓｔ:4875/", true}, Case{"http://１２７.０.０.１:04875/", true},

@@ -2,8 +2,13 @@
 // readers of their input (query strings, JSON bodies), against the real tov-subsystem.
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -162,12 +167,16 @@ TEST(ApiArtifacts, LinksOfTheAgentsMakingLeadNowhere) {
 }
 
 // An artifact is the agent's output, which anyone who steers the agent's input can shape, opened
-// from a link in a browser. Its page runs sandboxed, in an opaque origin, and names no Referer:
-// what it sends reaches no command. The requests are those that WebKit and Chromium send from
-// such a page, for a fetch() and for an image (or a no-cors fetch).
+// from a link in a browser. Its page runs sandboxed, in an opaque origin, and may choose its own
+// referrer policy. The rows are what WebKitGTK 2.50 and Chromium 156 send from such a page, for
+// an image, a no-cors fetch and a fetch, by default and with `unsafe-url` chosen by the page
+// (WebKit then names the page itself, or the server's origin, in Referer; Chromium names
+// nothing). None of them runs a command or reaches a file route; the same load of a sibling
+// artifact is served.
 TEST(ApiArtifacts, NeverRunWithTheServersOrigin) {
     const TempDir home("tov-home");
     home.write("Vantrel/ai/one/.codex/artifacts/page.html", "<img src=\"/api/pco?cmd=touch+ran\">");
+    home.write("Vantrel/ai/one/.codex/artifacts/y.png", "png");
     TovProcess tov({.env = {{"XDG_DATA_HOME", home.path().string()}, {"HOME", home.path().string()}}});
     ASSERT_TRUE(tov.wait_ready());
 
@@ -177,19 +186,57 @@ TEST(ApiArtifacts, NeverRunWithTheServersOrigin) {
         EXPECT_EQ(r.result_int(), std::string_view(name) == "page.html" ? 200 : 400) << name;
         EXPECT_EQ(r["Content-Security-Policy"], "sandbox allow-scripts") << name;
         EXPECT_EQ(r["X-Content-Type-Options"], "nosniff") << name;
-        EXPECT_EQ(r["Referrer-Policy"], "no-referrer") << name;
+        EXPECT_EQ(r["Referrer-Policy"], "same-origin") << name;
     }
 
-    const Headers from_the_page[] = {
-        {{"Origin", "null"}, {"Sec-Fetch-Site", "cross-site"}, {"Sec-Fetch-Mode", "cors"}, {"Sec-Fetch-Dest", "empty"}},
-        {{"Sec-Fetch-Site", "cross-site"}, {"Sec-Fetch-Mode", "no-cors"}, {"Sec-Fetch-Dest", "image"}},
+    const auto load = [](std::string_view mode, std::string_view dest) {
+        return Headers{{"Sec-Fetch-Site", "cross-site"}, {"Sec-Fetch-Mode", std::string(mode)},
+                       {"Sec-Fetch-Dest", std::string(dest)}};
     };
-    for (const Headers& headers : from_the_page) {
-        auto r = http_request("GET", "/api/pco?cmd=touch+%22%24HOME%2Fran%22&wait=true", headers);
-        EXPECT_EQ(r.result_int(), 403);
-        EXPECT_EQ(r.body(), "request refused: origin not allowed");
+    const auto with = [](Headers headers, std::string name, std::string value) {
+        headers.emplace_back(std::move(name), std::move(value));
+        return headers;
+    };
+    const std::string page = "http://127.0.0.1:4875/api/artifacts/page.html";
+    const Headers image = load("no-cors", "image");
+    const Headers no_cors = load("no-cors", "empty");
+    const Headers fetch = with(load("cors", "empty"), "Origin", "null");
+    std::vector<std::pair<std::string, Headers>> rows;
+    for (const std::string& referer : {page, std::string("http://127.0.0.1:4875/"), std::string("http://localhost:4875/x")}) {
+        rows.emplace_back("image, Referer " + referer, with(image, "Referer", referer));
+        rows.emplace_back("no-cors fetch, Referer " + referer, with(no_cors, "Referer", referer));
+        rows.emplace_back("fetch, Referer " + referer, with(fetch, "Referer", referer));
     }
-    EXPECT_FALSE(fs::exists(home / "ran"));
+    for (const std::string origin : {"http://127.0.0.1:4875", "http://localhost:4875"})
+        rows.emplace_back("fetch, Origin " + origin, with(with(load("cors", "empty"), "Origin", origin), "Referer", page));
+    rows.emplace_back("image, no Referer", image);
+    rows.emplace_back("no-cors fetch, no Referer", no_cors);
+    rows.emplace_back("fetch, no Referer", fetch);
+
+    int row = 0;
+    for (const auto& [name, headers] : rows) {
+        const std::string ran = "ran-" + std::to_string(++row);
+        for (const std::string target : {"/api/pco?cmd=touch+%22%24HOME%2F" + ran + "%22&wait=true", std::string("/api/file"),
+                                         std::string("/api/ready")}) {
+            auto r = http_request("GET", target, headers);
+            EXPECT_EQ(r.result_int(), 403) << name << ' ' << target;
+            EXPECT_EQ(r.body(), "request refused: origin not allowed") << name << ' ' << target;
+        }
+        for (const std::string target : {"/api/ifs/file", "/api/ifs/remove", "/api/call"}) {
+            auto r = http_request("POST", target, headers, R"({"path":"/","kind":"dir","node":""})");
+            EXPECT_EQ(r.result_int(), 403) << name << ' ' << target;
+        }
+        EXPECT_FALSE(fs::exists(home / ran)) << name;
+        // A sibling artifact is served to the rows that name the page or the server; "Origin:
+        // null" names nobody, whatever the Referer says.
+        const auto value = [&](std::string_view field) -> std::optional<std::string> {
+            auto found = std::ranges::find(headers, field, &Headers::value_type::first);
+            return found == headers.end() ? std::nullopt : std::optional(found->second);
+        };
+        const bool names_the_server = value("Origin") ? value("Origin") != "null" : value("Referer").has_value();
+        auto sibling = http_request("GET", "/api/artifacts/y.png", headers);
+        EXPECT_EQ(sibling.result_int(), names_the_server ? 200 : 403) << name;
+    }
 }
 
 TEST(ApiArtifacts, NoSessionRootYet) {

@@ -1,6 +1,7 @@
 // The HTTP side of the local server against the real tov-subsystem: routing, CORS answers,
 // "/api/ready", the body limit, and who is let in (Host, Origin, Referer, Sec-Fetch-*).
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 namespace vantrel::testing {
 namespace {
 
+namespace fs = std::filesystem;
 namespace http = boost::beast::http;
 
 constexpr std::string_view kVary[] = {"origin", "access-control-request-method", "access-control-request-headers"};
@@ -346,8 +348,9 @@ TEST(DocumentLoads, RunNothingAndReachOnlyThePingAndArtifacts) {
         {"program", "{ran}", {}, 200, ""},
         {"page", "{ran}", {{"Origin", "http://localhost:5173"}, {"Sec-Fetch-Site", "same-site"}, {"Sec-Fetch-Mode", "cors"}},
          200, ""},
+        // The server's own pages are the agent's artifacts: their requests run nothing.
         {"same-origin", "{ran}", {{"Origin", "http://127.0.0.1:4875"}, {"Sec-Fetch-Site", "same-origin"}, {"Sec-Fetch-Mode", "cors"}},
-         200, ""},
+         403, "request refused: origin not allowed"},
     };
     for (const Case& c : cases) {
         std::string target = c.target;
@@ -356,6 +359,80 @@ TEST(DocumentLoads, RunNothingAndReachOnlyThePingAndArtifacts) {
         EXPECT_EQ(res.result_int(), c.status) << c.name << ": " << res.body();
         if (!c.body.empty()) EXPECT_EQ(res.body(), c.body) << c.name;
         if (c.target == "{ran}") EXPECT_EQ(std::filesystem::exists(home / ("ran-" + c.name)), c.status == 200) << c.name;
+    }
+}
+
+// What a page's loads send to the server, as WebKitGTK 2.50 and Chromium 156 really send them
+// (recorded with a header recorder at 127.0.0.1:4875, from a page at http://localhost:3000/),
+// each straight to the server and through a third party's 302 to it. The Referer is the page's
+// origin (the default policy, strict-origin-when-cross-origin); "{page}" in Origin stands for it.
+// Only the page's own code chooses a script load's or a script's request's target; an image,
+// style, font, media, frame or object on the page may be a third party's, redirected here, so
+// its Referer admits nothing. Rows with Origin are judged by it.
+struct BrowserLoad {
+    std::string name;
+    std::optional<std::string> origin;  // "{page}" or "null"
+    std::string mode;                   // Sec-Fetch-Mode; none when empty (with no Sec-Fetch-* at all)
+    std::string dest;                   // Sec-Fetch-Dest
+    bool admitted;                      // from a page of an allowed origin
+};
+
+std::vector<BrowserLoad> browser_loads() {
+    return {
+        {"image, both engines, straight and redirected", {}, "no-cors", "image", false},
+        {"style sheet, both, straight and redirected", {}, "no-cors", "style", false},
+        {"style sheet background, both, straight and redirected", {}, "no-cors", "image", false},
+        {"font, WebKit, straight and redirected", {}, "no-cors", "font", false},
+        {"font, Chromium, straight", "{page}", "cors", "font", true},
+        {"font, Chromium, redirected", "null", "cors", "font", false},
+        {"video, both, straight and redirected", {}, "no-cors", "video", false},
+        {"audio, both, straight and redirected", {}, "no-cors", "audio", false},
+        {"frame, both, straight and redirected", {}, "navigate", "iframe", false},
+        {"object and embed, WebKit, straight and redirected", {}, "navigate", "iframe", false},
+        {"object, Chromium, straight and redirected", {}, "navigate", "object", false},
+        {"embed, Chromium, straight and redirected", {}, "navigate", "embed", false},
+        {"script, both, straight and redirected", {}, "no-cors", "script", true},
+        {"fetch, both, straight", "{page}", "cors", "empty", true},
+        {"fetch, Chromium, redirected", "null", "cors", "empty", false},
+        {"fetch, WebKit, redirected", "null", "", "", false},
+        {"no-cors fetch, both, straight and redirected", {}, "no-cors", "empty", true},
+        {"XHR, both, straight", "{page}", "cors", "empty", true},
+        {"XHR, Chromium, redirected", "null", "cors", "empty", false},
+        {"XHR, WebKit, redirected", "null", "", "", false},
+    };
+}
+
+// Each row from an allowed page, a foreign page and a page that sends no Referer, to the
+// command route and a file route. A command that runs leaves "ran-<row>" in the home folder.
+TEST(BrowserLoads, RunACommandOnlyWhenThePagesCodeChoseIt) {
+    const TempDir home("tov-home");
+    TovProcess tov({.env = {{"HOME", home.path().string()}, {"XDG_DATA_HOME", (home / "data").string()}}});
+    ASSERT_TRUE(tov.wait_ready()) << tov.log();
+    const std::string allowed = "http://localhost:3000";
+    const std::string foreign = "https://evil.example";
+    int row = 0;
+    for (const BrowserLoad& load : browser_loads()) {
+        for (const std::optional<std::string>& page : {std::optional(allowed), std::optional(foreign),
+                                                       std::optional<std::string>()}) {
+            Headers headers;
+            if (load.origin) headers.emplace_back("Origin", *load.origin == "{page}" ? page.value_or(allowed) : *load.origin);
+            if (page) headers.emplace_back("Referer", *page + "/");
+            if (!load.mode.empty()) {
+                headers.emplace_back("Sec-Fetch-Site", "cross-site");
+                headers.emplace_back("Sec-Fetch-Mode", load.mode);
+                headers.emplace_back("Sec-Fetch-Dest", load.dest);
+            }
+            // Without a Referer, the page's Origin alone can name it.
+            const bool admitted = page == allowed ? load.admitted : !page && load.admitted && load.origin == "{page}";
+            const std::string who = load.name + ", from " + page.value_or("a page without Referer");
+            const std::string ran = "ran-" + std::to_string(++row);
+            auto command = http_request("GET", "/api/pco?cmd=touch+%22%24HOME%2F" + ran + "%22&wait=true", headers);
+            EXPECT_EQ(command.result_int(), admitted ? 200 : 403) << who << ": " << command.body();
+            EXPECT_EQ(fs::exists(home / ran), admitted) << who;
+            auto file = http_request("GET", "/api/file", headers);
+            EXPECT_EQ(file.result_int(), admitted ? 200 : 403) << who << ": " << file.body();
+            if (!admitted) EXPECT_EQ(file.body(), "request refused: origin not allowed") << who;
+        }
     }
 }
 

@@ -2,10 +2,11 @@
 
 #include "base/url/browser_url.h"
 #include "base/url/web_url.h"
+#include "net/loopback_port_guard.h"
 
 namespace vantrel::tov {
 
-ErrorOr<void> check_mcp_authorization_url(std::string_view url) {
+ErrorOr<std::string> check_mcp_authorization_url(std::string_view url) {
     const auto scheme = url::url_scheme(url);
     const bool web = scheme == "http" || scheme == "https";
     // The address is read as the browser that opens it reads it.
@@ -14,7 +15,9 @@ ErrorOr<void> check_mcp_authorization_url(std::string_view url) {
         return make_error(Error("invalid MCP authorization URL", Error(parsed.error().message)));
     if (!web || parsed->has_credentials())
         return make_error("MCP authorization requires an HTTP or HTTPS URL without embedded credentials");
-    return {};
+    if (net::names_loopback_port(*parsed, net::local_server_port))
+        return make_error(Error("MCP authorization URL refused", Error(net::loopback_port_refusal(net::local_server_port))));
+    return parsed->href();
 }
 
 std::optional<std::string> validate_mcp_authorization_url(const json::Value& message) {

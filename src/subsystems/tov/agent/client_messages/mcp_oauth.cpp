@@ -16,9 +16,8 @@ boost::asio::awaitable<ErrorOr<void>> open_authorization(const AgentSessionDirs&
                                                          std::filesystem::path session_folder) {
     const auto url = message.find("url");
     if (url == message.end() || !url->is_string()) co_return make_error(std::string(kMcpLoginNeedsUrl));
-    const std::string address = url->get<std::string>();
-    CO_TRY(check_mcp_authorization_url(address));
-    co_return co_await open_external_login(dirs, "mcp", std::move(session_folder), address, std::nullopt);
+    std::string address = CO_TRY(check_mcp_authorization_url(url->get<std::string>()));
+    co_return co_await open_external_login(dirs, "mcp", std::move(session_folder), std::move(address), std::nullopt);
 }
 
 }  // namespace

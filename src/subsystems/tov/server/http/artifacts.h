@@ -3,8 +3,9 @@
 //
 // An artifact is the agent's output, which whoever steers the agent's input can shape, and a
 // page the user opens from a link: it never runs with the server's own origin. Every reply is
-// sandboxed (scripts run, in an opaque origin, so what they send carries "Origin: null"), never
-// sniffed into another type, and sends no Referer, which would name the server's own origin.
+// sandboxed (scripts run, in an opaque origin, so what they send carries "Origin: null") and never
+// sniffed into another type. Its loads name it as their Referer only to the server itself, where
+// that admits its sibling artifacts and nothing else; a third party it loads learns nothing.
 #pragma once
 
 #include <filesystem>
@@ -17,7 +18,7 @@
 namespace vantrel::tov {
 
 inline constexpr std::string_view kArtifactContentSecurityPolicy = "sandbox allow-scripts";
-inline constexpr std::string_view kArtifactReferrerPolicy = "no-referrer";
+inline constexpr std::string_view kArtifactReferrerPolicy = "same-origin";
 
 // `name` is the percent-decoded path segment (raw bytes).
 boost::asio::awaitable<HttpResponse> http_artifact(std::string name);

@@ -1,5 +1,6 @@
 #include "subsystems/tov/server/http/request_guard.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <set>
@@ -41,18 +42,51 @@ bool host_allowed(std::string_view host) {
 
 bool scheme_is_app(std::string_view scheme) { return scheme == kAppScheme; }
 
-// A browser's load of a document of its own (a typed address, a window opened at the server, a
-// redirect to it): it has no origin to admit, whoever made it.
-bool is_document_load(const http::fields& headers) {
-    auto value_of = [&](std::string_view name) {
-        auto found = headers.find(name);
-        return found == headers.end() ? std::string() : text::lower_ascii(found->value());
-    };
-    return value_of("sec-fetch-mode") == "navigate" || value_of("sec-fetch-site") == "none";
+// The origins of the server's own pages: the only ones it serves are the agent's artifacts,
+// which are untrusted and may choose their own referrer policy.
+bool is_servers_own_origin(std::string_view origin) {
+    return origin == "http://127.0.0.1:4875" || origin == "http://localhost:4875";
 }
 
-// The routes a person may open in a browser: the ping and the artifacts that agent answers link.
-bool open_to_document_loads(std::string_view path) {
+// What a browser says of a request: the page it names and what the load is for. A local
+// program sends none of these headers.
+struct BrowserSignals {
+    const http::fields& headers;
+
+    [[nodiscard]] std::optional<std::string_view> raw(std::string_view name) const {
+        auto found = headers.find(name);
+        if (found == headers.end()) return std::nullopt;
+        return std::string_view(found->value().data(), found->value().size());
+    }
+    [[nodiscard]] std::string lower(std::string_view name) const { return text::lower_ascii(raw(name).value_or("")); }
+
+    [[nodiscard]] bool has_fetch_metadata() const {
+        return std::ranges::any_of(headers, [](const auto& field) {
+            return text::lower_ascii(std::string_view(field.name_string().data(), field.name_string().size()))
+                .starts_with("sec-fetch-");
+        });
+    }
+    [[nodiscard]] bool from_browser() const {
+        return raw("origin") || raw("referer") || has_fetch_metadata();
+    }
+    // A load of a document of the browser's own (a typed address, a window opened at the
+    // server, a redirect to it): it has no origin to admit, whoever made it.
+    [[nodiscard]] bool document_load() const {
+        return lower("sec-fetch-mode") == "navigate" || lower("sec-fetch-site") == "none";
+    }
+    // A script load (the JSONP form of the "callback(...)" replies) or a script's own request:
+    // a target the page's own code chose. A Referer names only the page that carried a load,
+    // and an image, style, font, media or frame on it may be a third party's, redirected here.
+    [[nodiscard]] bool chosen_by_page_script() const {
+        if (!has_fetch_metadata()) return true;  // nothing tells the destination
+        const std::string dest = lower("sec-fetch-dest");
+        return dest == "script" || dest == "empty";
+    }
+};
+
+// The routes a browser may load of its own, or for any allowed page: the ping and the artifacts
+// that agent answers link.
+bool open_to_browsers(std::string_view path) {
     const auto route = match_route(http::verb::get, path);
     return route.outcome == RouteMatch::Outcome::found &&
            (route.id == RouteId::debug_ping || route.id == RouteId::api_artifact);
@@ -99,40 +133,40 @@ bool AllowedOrigins::allows(std::string_view origin) const {
 
 GuardDecision check_request(const AllowedOrigins& origins, const http::fields& headers, std::string_view path) {
     GuardDecision d;
+    auto refuse = [&](std::string_view why) {
+        d.refusal = why;
+        return d;
+    };
     auto host = headers.find(http::field::host);
-    if (host == headers.end() || !host_allowed(host->value())) {
-        d.refusal = "request refused: host not allowed";
+    if (host == headers.end() || !host_allowed(host->value())) return refuse("request refused: host not allowed");
+
+    const BrowserSignals browser{headers};
+    d.from_browser = browser.from_browser();
+    if (!d.from_browser) {
+        d.allowed = true;  // a local program
         return d;
     }
-    if (is_document_load(headers) && !open_to_document_loads(path)) {
-        d.from_browser = true;
-        d.refusal = "request refused: origin not allowed";
+    constexpr std::string_view kOriginRefused = "request refused: origin not allowed";
+    const bool open_route = open_to_browsers(path);
+    if (browser.document_load() && !open_route) return refuse(kOriginRefused);
+
+    const auto origin_header = browser.raw("origin");
+    const auto referer_header = browser.raw("referer");
+    if (!origin_header && !referer_header) {
+        // No page is named: the browser's own document load, or a request of the server's own
+        // origin ("same-origin"); either reaches only the open routes.
+        const std::string site = browser.lower("sec-fetch-site");
+        if (!open_route || (site != "none" && site != "same-origin")) return refuse(kOriginRefused);
+        d.allowed = true;
         return d;
     }
-    auto origin_header = headers.find(http::field::origin);
-    auto referer_header = headers.find(http::field::referer);
-    auto fetch_site = headers.find("sec-fetch-site");
-    std::string site = fetch_site == headers.end() ? "" : text::lower_ascii(fetch_site->value());
-    if (origin_header == headers.end() && referer_header == headers.end()) {
-        if (site.empty() || site == "none" || site == "same-origin") {
-            d.allowed = true;
-            d.from_browser = !site.empty();
-            return d;
-        }
-        d.from_browser = true;
-        d.refusal = "request refused: origin not allowed";
-        return d;
-    }
-    d.from_browser = true;
-    std::optional<std::string> origin = origin_header != headers.end() ? normalize_origin(origin_header->value())
-                                                                       : referer_origin(referer_header->value());
-    if (!origin || !origins.allows(*origin)) {
-        d.refusal = "request refused: origin not allowed";
-        return d;
-    }
+    std::optional<std::string> origin = origin_header ? normalize_origin(*origin_header) : referer_origin(*referer_header);
+    if (!origin) return refuse(kOriginRefused);
+    if (is_servers_own_origin(*origin) ? !open_route : !origins.allows(*origin)) return refuse(kOriginRefused);
+    if (!origin_header && !open_route && !browser.chosen_by_page_script()) return refuse(kOriginRefused);
     d.allowed = true;
     d.origin = std::move(origin);
-    d.origin_header = origin_header != headers.end();
+    d.origin_header = origin_header.has_value();
     return d;
 }
 

@@ -1,10 +1,15 @@
 // Who may talk to the local server. Requests must name the server itself in Host (no DNS
-// rebinding); requests from a browser (Origin, Referer, or a Sec-Fetch-Site other than
-// "none" and "same-origin") must come from an allowed origin: loopback origins, the program's own page scheme
-// ("vantrel-app"; package pages, "asset:" pages and "null" are foreign), the origins in
-// TOV_ALLOWED_ORIGINS, and the origins that local programs register on "/ready?origin=". A
-// browser's own document load (Sec-Fetch-Mode "navigate" or Sec-Fetch-Site "none") has no
-// origin to admit: it reaches only "/debug/ping" and "/api/artifacts/{artifact}".
+// rebinding). A request from a browser (Origin, Referer or any Sec-Fetch-* header) must come from
+// an allowed origin, its Origin or else its Referer's: loopback origins, the program's own page
+// scheme ("vantrel-app"; package pages, "asset:" pages and "null" are foreign), the origins in
+// TOV_ALLOWED_ORIGINS, and the origins that local programs register on "/ready?origin=".
+//
+// Two routes are open to browsers: "/debug/ping" and "/api/artifacts/{artifact}". Only they take
+// a browser's own document load (Sec-Fetch-Mode "navigate" or Sec-Fetch-Site "none") and the
+// server's own origin, whose only pages are the agent's untrusted artifacts. On every other route
+// a request without Origin is admitted by its Referer only as a script load or a script's own
+// request (Sec-Fetch-Dest "script" or "empty"): the Referer names the page that carried a load,
+// not the party that chose its target.
 #pragma once
 
 #include <mutex>

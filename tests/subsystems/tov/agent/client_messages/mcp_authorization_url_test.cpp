@@ -14,9 +14,12 @@ namespace {
 constexpr std::string_view kInvalid = "invalid MCP authorization URL";
 constexpr std::string_view kNotWeb = "MCP authorization requires an HTTP or HTTPS URL without embedded credentials";
 
+constexpr std::string_view kLocalServer = "MCP authorization URL refused";
+
 struct UrlCase {
     std::string_view url;
     std::string_view error;  // empty: accepted
+    std::string_view href = {};  // what the browser is handed, when accepted; empty: the URL itself
 };
 
 void PrintTo(const UrlCase& c, std::ostream* os) { *os << '"' << c.url << '"'; }
@@ -27,7 +30,8 @@ TEST_P(AuthorizationUrl, IsAnHttpUrlWithoutCredentials) {
     const auto& c = GetParam();
     const auto checked = check_mcp_authorization_url(c.url);
     if (c.error.empty()) {
-        EXPECT_TRUE(checked) << c.url << ": " << checked.error().chain();
+        ASSERT_TRUE(checked) << c.url << ": " << checked.error().chain();
+        EXPECT_EQ(*checked, c.href.empty() ? c.url : c.href);
     } else {
         ASSERT_FALSE(checked) << c.url;
         EXPECT_EQ(checked.error().message, c.error) << c.url;
@@ -38,7 +42,12 @@ INSTANTIATE_TEST_SUITE_P(
     Urls, AuthorizationUrl,
     ::testing::Values(
         UrlCase{"https://x/", {}},
-        UrlCase{"HTTP://x.example/cb", {}},
+        UrlCase{"HTTP://x.example/cb", {}, "http://x.example/cb"},
+        UrlCase{" https://ＡＵＴＨ.example:443/a/./b?q=1 2#f", {}, "https://auth.example/a/b?q=1%202#f"},
+        UrlCase{"http://127.0.0.1:4875/api/artifacts/x.html", kLocalServer},
+        UrlCase{"http://localhost..:4875/", kLocalServer},
+        UrlCase{"http://０x7f.1:4875/debug/ping", kLocalServer},
+        UrlCase{"http://127.0.0.1:4876/", {}},
         UrlCase{"http://127.0.0.1:1455/auth/callback?code=a&state=b", {}},
         UrlCase{"https://auth.example/authorize?redirect_uri=http%3A%2F%2Flocalhost", {}},
         UrlCase{"/relative", kInvalid},

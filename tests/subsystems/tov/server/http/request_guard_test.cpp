@@ -5,6 +5,8 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <boost/beast/http/fields.hpp>
 #include <gtest/gtest.h>
@@ -107,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
         GuardCase{"origin decides over referer", kHost, "https://evil.example", "http://localhost:3000/x",
                   std::nullopt, false},
         GuardCase{"cross-site fetch without origin", kHost, std::nullopt, std::nullopt, "cross-site", false},
-        GuardCase{"same-origin fetch without origin", kHost, std::nullopt, std::nullopt, "same-origin", true},
+        // The server's own origin: on this route, as good as foreign.
+        GuardCase{"same-origin fetch without origin", kHost, std::nullopt, std::nullopt, "same-origin", false},
         GuardCase{"user navigation", kHost, std::nullopt, std::nullopt, "none", false},
         GuardCase{"cross-site fetch from a loopback origin", kHost, "http://localhost:5173", std::nullopt,
                   "cross-site", true, "http://localhost:5173"}));
@@ -162,9 +165,88 @@ INSTANTIATE_TEST_SUITE_P(
         DocumentLoad{"ping with a trailing slash", "/debug/ping/", "none", "navigate", std::nullopt, false},
         DocumentLoad{"local program", "/api/pco", std::nullopt, std::nullopt, std::nullopt, true},
         DocumentLoad{"fetch from an allowed page", "/api/pco", "same-site", "cors", "http://localhost:5173", true},
-        DocumentLoad{"same-origin fetch", "/api/pco", "same-origin", "cors", "http://127.0.0.1:4875", true},
+        DocumentLoad{"same-origin fetch", "/api/pco", "same-origin", "cors", "http://127.0.0.1:4875", false},
+        DocumentLoad{"same-origin fetch of an artifact", "/api/artifacts/a.png", "same-origin", "cors",
+                     "http://127.0.0.1:4875", true},
         DocumentLoad{"socket from the program's page", "/ws", "cross-site", "websocket", "vantrel-app://localhost",
                      true}));
+
+// The server's own origin names an artifact page, which nobody vouches for: it reaches the ping
+// and the artifacts, and nothing else, in Origin or as a Referer, in whichever form.
+TEST(ServersOwnOrigin, ReachesOnlyThePingAndArtifacts) {
+    const AllowedOrigins origins;
+    const std::vector<std::pair<std::string_view, std::string_view>> names = {
+        {"Origin", "http://127.0.0.1:4875"},
+        {"Origin", "http://localhost:4875"},
+        {"Origin", "HTTP://LocalHost:4875"},
+        {"Referer", "http://127.0.0.1:4875/api/artifacts/x.html"},
+        {"Referer", "http://localhost:4875/"},
+        {"Referer", "http://127.0.0.1:4875/api/artifacts/x.html?a#b"},
+    };
+    for (const auto& [header, value] : names) {
+        for (const std::optional<std::string_view> site : {std::optional<std::string_view>("cross-site"),
+                                                           std::optional<std::string_view>("same-origin"),
+                                                           std::optional<std::string_view>()}) {
+            http::fields headers;
+            headers.set(http::field::host, kHost);
+            headers.set(header, value);
+            if (site) headers.set("Sec-Fetch-Site", *site);
+            const std::string who = std::string(header) + ": " + std::string(value) + ", site " + std::string(site.value_or("-"));
+            for (const std::string_view path : {"/api/pco", "/api/file", "/api/ifs/file", "/api/call", "/ws", "/agent",
+                                                "/mcp", "/ready", "/nowhere"}) {
+                const auto decision = check_request(origins, headers, path);
+                EXPECT_FALSE(decision.allowed) << who << ' ' << path;
+                EXPECT_EQ(decision.refusal, "request refused: origin not allowed") << who << ' ' << path;
+            }
+            for (const std::string_view path : {"/debug/ping", "/api/artifacts/y.png"})
+                EXPECT_TRUE(check_request(origins, headers, path).allowed) << who << ' ' << path;
+        }
+    }
+    // Loopback origins on other ports are the developer's own servers.
+    http::fields other_port;
+    other_port.set(http::field::host, kHost);
+    other_port.set(http::field::origin, "http://127.0.0.1:4876");
+    EXPECT_TRUE(check_request(origins, other_port, "/api/pco").allowed);
+}
+
+// Without Origin, an allowed Referer admits a request to a command or file route only when the
+// browser says the page's own code chose its target: a script load or a script's request. The
+// rows the browsers really send for each kind of load are in the end-to-end table of the server.
+TEST(RefererAlone, AdmitsOnlyWhatThePagesCodeLoads) {
+    const AllowedOrigins origins;
+    struct Case {
+        std::optional<std::string_view> dest;
+        bool has_other_metadata;  // Sec-Fetch-Site and Sec-Fetch-Mode
+        bool allowed;
+    };
+    for (const Case& c : {Case{"script", true, true}, Case{"empty", true, true}, Case{"SCRIPT", true, true},
+                          Case{"image", true, false}, Case{"style", true, false}, Case{"font", true, false},
+                          Case{"video", true, false}, Case{"audio", true, false}, Case{"track", true, false},
+                          Case{"object", true, false}, Case{"embed", true, false}, Case{"iframe", true, false},
+                          Case{"worker", true, false}, Case{"manifest", true, false}, Case{"", true, false},
+                          Case{"scripts", true, false}, Case{std::nullopt, true, false},
+                          Case{"image", false, false}, Case{std::nullopt, false, true}}) {
+        http::fields headers;
+        headers.set(http::field::host, kHost);
+        headers.set(http::field::referer, "http://localhost:3000/page");
+        if (c.dest) headers.set("Sec-Fetch-Dest", *c.dest);
+        if (c.has_other_metadata) {
+            headers.set("Sec-Fetch-Site", "cross-site");
+            headers.set("Sec-Fetch-Mode", "no-cors");
+        }
+        const std::string who = std::string(c.dest.value_or("no dest")) + (c.has_other_metadata ? ", with site" : "");
+        for (const std::string_view path : {"/api/pco", "/api/file"}) {
+            const auto decision = check_request(origins, headers, path);
+            EXPECT_EQ(decision.allowed, c.allowed) << who << ' ' << path;
+            if (!c.allowed) EXPECT_EQ(decision.refusal, "request refused: origin not allowed") << who << ' ' << path;
+        }
+        // Any page of an allowed origin may show an artifact or ask the ping.
+        EXPECT_TRUE(check_request(origins, headers, "/api/artifacts/chart.png").allowed) << who;
+        // The page's Origin, when the browser sends it, decides alone.
+        headers.set(http::field::origin, "http://localhost:3000");
+        EXPECT_TRUE(check_request(origins, headers, "/api/pco").allowed) << who;
+    }
+}
 
 TEST(BrowserRequests, AreToldFromPrograms) {
     const AllowedOrigins origins;

@@ -70,10 +70,11 @@ ErrorOr<std::string> external_login_address(std::string_view provider,
         address = login_address_from_template(TRY(login_template()), login_callback_address(provider, client_uuid),
                                               client_uuid);
     }
-    if (auto checked = check_mcp_authorization_url(address); !checked)
+    auto checked = check_mcp_authorization_url(address);
+    if (!checked)
         return make_error(Error("external login requires an HTTP or HTTPS address without embedded credentials",
                                 checked.error()));
-    return address;
+    return std::move(*checked);
 }
 
 std::optional<std::string> session_client_uuid(const AgentSessionDirs& dirs,

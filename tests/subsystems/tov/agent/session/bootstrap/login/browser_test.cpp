@@ -79,7 +79,14 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"template that becomes an option", "-x{callback}", "okta", {}, "", std::string(kRefused)},
         AddressCase{"authorization URL with a user", {}, "mcp", "https://user@auth.example/", "", std::string(kRefused)},
         AddressCase{"authorization URL of javascript", {}, "mcp", "javascript:alert(1)", "", std::string(kRefused)},
-        AddressCase{"authorization URL that is no URL", {}, "mcp", "not a url", "", std::string(kRefused)}));
+        AddressCase{"authorization URL that is no URL", {}, "mcp", "not a url", "", std::string(kRefused)},
+        // The opener is handed the URL that was checked, as the browser reads it, not the text.
+        AddressCase{"authorization URL in a foreign form", {}, "mcp", " HTTPS://ａｕｔｈ.Example:443/a/../b c",
+                    "https://auth.example/b%20c", ""},
+        AddressCase{"authorization URL at the local server", {}, "mcp",
+                    "http://ｌｏｃａｌｈｏｓｔ.:4875/api/artifacts/x.html", "", std::string(kRefused)},
+        AddressCase{"template at the local server", "http://127.0.0.1:4875/api/artifacts/{client_uuid}", "okta", {},
+                    "", std::string(kRefused)}));
 
 TEST(LoginCallback, EncodesItsValues) {
     EXPECT_EQ(login_callback_address("okta", kUuid), "vantrel://auth/okta?client_uuid=" + std::string(kUuid));
