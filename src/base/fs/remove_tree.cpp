@@ -1,13 +1,11 @@
 #include "base/fs/remove_tree.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <string>
-#include <vector>
 
+#include "base/fs/folder_names.h"
 #include "base/fs/unique_fd.h"
 
 namespace vantrel::fs {
@@ -23,29 +21,16 @@ ErrorOr<void> remove_tree_at(int folder, const char* name) {
     return {};
 }
 
-ErrorOr<void> remove_contents(int folder, std::string_view spared) {
+ErrorOr<void> remove_contents(int folder, const std::function<bool(std::string_view)>& spared) {
     // The names are read first and removed after, so the listing never changes while it is read.
-    std::vector<std::string> names;
-    {
-        const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (listed < 0) return make_error(Error::from_errno(errno));
-        DIR* listing = ::fdopendir(listed);
-        if (listing == nullptr) {
-            const int error = errno;
-            ::close(listed);
-            return make_error(Error::from_errno(error));
-        }
-        errno = 0;
-        while (const dirent* entry = ::readdir(listing)) {
-            const std::string_view name = entry->d_name;
-            if (name != "." && name != ".." && name != spared) names.emplace_back(name);
-        }
-        const int error = errno;
-        ::closedir(listing);
-        if (error != 0) return make_error(Error::from_errno(error));
-    }
-    for (const auto& name : names) TRY(remove_tree_at(folder, name.c_str()));
+    const auto names = TRY(folder_names(folder));
+    for (const auto& name : names)
+        if (!spared || !spared(name)) TRY(remove_tree_at(folder, name.c_str()));
     return {};
+}
+
+ErrorOr<void> remove_contents(int folder, std::string_view spared) {
+    return remove_contents(folder, [&](std::string_view name) { return !spared.empty() && name == spared; });
 }
 
 }  // namespace vantrel::fs

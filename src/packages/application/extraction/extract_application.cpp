@@ -16,7 +16,6 @@
 #include "base/zip/archive.h"
 #include "base/zip/extract_all.h"
 #include "packages/application/extraction/extraction_texts.h"
-#include "packages/application/extraction/made_folders.h"
 #include "packages/application/extraction/staging_folder.h"
 #include "packages/manifest/manifest_texts.h"
 
@@ -93,15 +92,13 @@ stdfs::path without_trailing_separators(const stdfs::path& path) {
 }
 
 // The destination, before the package is unpacked beside it: no symbolic link (a package
-// unpacked through one would land where discovery never looks), its missing parents made, and
-// when it is there, a folder with nothing in it. A destination that is not there yet is made
-// with the staging folder.
-ErrorOr<void> prepare_destination(const stdfs::path& destination, MadeFolders& parents) {
+// unpacked through one would land where discovery never looks), and when it is there, a folder
+// with nothing in it. A destination that is not there yet is made with the staging folder, and so
+// are its missing parents.
+ErrorOr<void> check_destination(const stdfs::path& destination) {
     const stdfs::path own = without_trailing_separators(destination);
     struct stat st {};
     if (::lstat(own.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return make_error(texts::destination_is_link(shown(destination)));
-    if (auto made = parents.make(own.parent_path()); !made)
-        return make_error(texts::could_not_create(shown(destination), made.error().message));
     if (::stat(destination.c_str(), &st) != 0) {
         if (errno == ENOENT) return {};
         return make_error(texts::could_not_create(shown(destination), Error::from_errno(errno).message));
@@ -143,10 +140,8 @@ Error describe(const zip::Archive& archive, const stdfs::path& destination, cons
 ErrorOr<void> extract_application(const stdfs::path& archive_path, const stdfs::path& destination) {
     const zip::Archive archive = TRY(open_archive(archive_path));
     TRY(check_archive_before_writing(archive));
-    // Declared before the staging folder, so that on a refusal the parents go after it.
-    MadeFolders parents;
-    TRY(prepare_destination(destination, parents));
-    auto staging = StagingFolder::beside(without_trailing_separators(destination), parents);
+    TRY(check_destination(destination));
+    auto staging = StagingFolder::beside(without_trailing_separators(destination));
     if (!staging) return make_error(texts::could_not_create(shown(destination), staging.error().message));
     TRY(zip::extract_all(archive, staging->package(),
                          {.refuse_symlinks = true,
@@ -157,7 +152,6 @@ ErrorOr<void> extract_application(const stdfs::path& archive_path, const stdfs::
     TRY(read_extracted_manifest_id(staging->package(), destination));
     if (auto moved = staging->move_into_place(); !moved)
         return make_error(texts::could_not_move_into_place(shown(destination), moved.error().message));
-    parents.keep();
     return {};
 }
 

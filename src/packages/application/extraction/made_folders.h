@@ -1,7 +1,6 @@
-// The folders a run makes on the way to where it writes, each with its identity (device and
-// inode). Unless the run keeps them they go again, the deepest first, each only while it is
-// empty and still the folder that was made, so a refused run leaves every folder that was there
-// before it as it was and none of its own.
+// The folders on the way to a destination that a run holds as its own: the ones it made, and the
+// ones that an ended run made and this one took over. Each is known by its identity (device and
+// inode) as well as its path, so that it goes only while it is still the folder that was made.
 #pragma once
 
 #include <sys/stat.h>
@@ -9,8 +8,6 @@
 
 #include <filesystem>
 #include <vector>
-
-#include "base/error.h"
 
 namespace vantrel::packages::extraction {
 
@@ -34,25 +31,17 @@ struct MadeFolder {
 
 class MadeFolders {
 public:
-    MadeFolders() = default;
-    MadeFolders(const MadeFolders&) = delete;
-    MadeFolders& operator=(const MadeFolders&) = delete;
-    ~MadeFolders();
+    // Holds `folder`, one of the folders on the way to the destination. False when it is held
+    // already.
+    bool take(MadeFolder folder);
+    [[nodiscard]] bool holds(const FolderIdentity& identity) const;
 
-    // Makes each missing folder of `path`, `path` included (0777 less the umask), and remembers
-    // the ones it made. The error is the system's.
-    ErrorOr<void> make(const std::filesystem::path& path);
-
-    // Takes `folder`, which a killed run made and left on the way to this run's destination, as
-    // one of this run's own, to go with a refusal of this run. Folders are taken the innermost
-    // first, each outside the ones held already. False when it is held already.
-    bool adopt(MadeFolder folder);
-
-    // The folders made and taken so far, the outermost first.
+    // The folders held, the outermost first.
     [[nodiscard]] const std::vector<MadeFolder>& folders() const { return made_; }
 
-    // The run succeeded: the folders it made stay.
-    void keep() { made_.clear(); }
+    // Removes each folder held that is still the one made and empty, the innermost first;
+    // `removed` is told after each attempt.
+    void remove_empty(void (*removed)()) const;
 
 private:
     std::vector<MadeFolder> made_;  // outermost first

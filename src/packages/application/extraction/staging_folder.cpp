@@ -1,19 +1,16 @@
 #include "packages/application/extraction/staging_folder.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <string_view>
 #include <system_error>
-#include <vector>
 
-#include "base/fs/remove_tree.h"
+#include "packages/application/extraction/abandoned_staging.h"
+#include "packages/application/extraction/staging_marks.h"
 
 namespace vantrel::packages::extraction {
 
@@ -23,212 +20,225 @@ RenameWithoutReplacing rename_made_destination = [](int from_folder, const char*
     return ::renameat2(from_folder, from, to_folder, to, RENAME_NOREPLACE);
 };
 
+StagingStepReached staging_step_reached = [](StagingStep) {};
+
 namespace {
 
-constexpr std::string_view staging_infix = ".extracting-";
-constexpr std::size_t unique_part = 6;  // what mkdtemp puts in place of "XXXXXX"
 constexpr const char* package_name = "package";
 constexpr const char* made_destination_name = "destination";  // until it is renamed into place
+constexpr const char* made_parents_name = "parents";          // the missing parents, until they are in place
 
-// "." + the destination's name + ".extracting-", the start of its staging folders' names.
-std::string staging_prefix(const stdfs::path& destination) {
-    return "." + destination.filename().string() + std::string(staging_infix);
-}
-
-// Whether `name` is the name of a staging folder (of any destination): ".", a name,
-// ".extracting-", then exactly the letters and digits that mkdtemp chose.
-bool is_staging_name(std::string_view name) {
-    const std::size_t tail = staging_infix.size() + unique_part;
-    if (name.size() < 2 + tail || name.front() != '.') return false;
-    if (name.substr(name.size() - tail, staging_infix.size()) != staging_infix) return false;
-    for (const char c : name.substr(name.size() - unique_part))
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
-    return true;
-}
-
-// The name of the destination that the staging folder `name` was made for.
-std::string destination_name(std::string_view name) {
-    return std::string(name.substr(1, name.size() - 1 - staging_infix.size() - unique_part));
-}
-
-std::string identity_text(const FolderIdentity& folder) {
-    return std::to_string(folder.device) + "-" + std::to_string(folder.inode);
-}
-
-// The mark that a staging folder is a run's own: a record in it named after the folder itself.
-// The name alone says it, so a record is whole as soon as it is there.
-std::string mark_name(const FolderIdentity& staging) { return "staging-" + identity_text(staging); }
-
-// The record, in a staging folder, of a folder that its run made.
-std::string made_record(const FolderIdentity& made) { return "made-" + identity_text(made); }
-
-// Writes the record `name` into the staging folder `staging`: a new empty file, never one that
-// was there and never through a link.
-ErrorOr<void> write_record(int staging, const std::string& name) {
-    const UniqueFd record(::openat(staging, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!record) return make_error(Error::from_errno(errno));
-    return {};
-}
-
-bool has_record(int staging, const std::string& name) {
-    struct stat st {};
-    return ::fstatat(staging, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
-}
-
-// Removes the entry `name` of `folder` when it is the folder `identity`, and only while it is empty.
-void remove_empty_folder(int folder, const std::string& name, const FolderIdentity& identity) {
-    struct stat st {};
-    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && identity.is(st))
-        ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
-}
-
-// Removes the staging folder `name` of `parent`, open as `staging`: everything in it, its mark
-// last (so that a removal cut short is finished by the next run), then the folder itself.
-void remove_staging(int parent, const std::string& name, int staging, const FolderIdentity& identity) {
-    const std::string mark = mark_name(identity);
-    if (!fs::remove_contents(staging, mark)) return;
-    if (::unlinkat(staging, mark.c_str(), 0) != 0 && errno != ENOENT) return;
-    remove_empty_folder(parent, name, identity);
-}
-
-// Removes what killed runs left in `parent` (at `parent_path`), the folder of the destinations:
-// their staging folders and, while still empty, the destinations they made. The parents they
-// made are taken into `parents`, and recorded as this run's in `own`, its staging folder, before
-// the record of the killed run goes. Only a staging folder marked as a run's own is touched, and
-// only once its run has ended: a run locks its staging folder before it marks it, so a marked
-// folder whose lock can be taken has no run any more.
-void remove_abandoned_staging(int parent, const stdfs::path& parent_path, int own, const std::string& own_name,
-                              MadeFolders& parents) {
-    std::vector<std::string> found;
-    {
-        const int listed = ::openat(parent, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (listed < 0) return;  // an unreadable folder: nothing is cleaned
-        DIR* listing = ::fdopendir(listed);
-        if (listing == nullptr) {
-            ::close(listed);
-            return;
-        }
-        while (const dirent* entry = ::readdir(listing))
-            if (is_staging_name(entry->d_name) && entry->d_name != own_name) found.emplace_back(entry->d_name);
-        ::closedir(listing);
-    }
-    for (const auto& name : found) {
-        const UniqueFd staging(::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!staging || ::flock(staging.get(), LOCK_EX | LOCK_NB) != 0) continue;
-        struct stat st {};
-        if (::fstat(staging.get(), &st) != 0) continue;
-        const FolderIdentity identity = FolderIdentity::of(st);
-        if (!has_record(staging.get(), mark_name(identity))) continue;  // not a run's, or a copy of one
-
-        const std::string destination = destination_name(name);
-        struct stat made {};
-        if (destination != "." && destination != ".." &&
-            ::fstatat(parent, destination.c_str(), &made, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(made.st_mode) &&
-            has_record(staging.get(), made_record(FolderIdentity::of(made))))
-            remove_empty_folder(parent, destination, FolderIdentity::of(made));
-
-        // The parents it made are the folder of the destinations and the ones above it, up to the
-        // first that it did not make.
-        bool taken = true;
-        for (stdfs::path folder = parent_path;; folder = folder.parent_path()) {
-            if (::lstat(folder.c_str(), &made) != 0 || !S_ISDIR(made.st_mode)) break;
-            const FolderIdentity identity_of_folder = FolderIdentity::of(made);
-            if (!has_record(staging.get(), made_record(identity_of_folder))) break;
-            if (parents.adopt({folder, identity_of_folder}) && !write_record(own, made_record(identity_of_folder))) {
-                taken = false;
-                break;
-            }
-            if (folder == folder.parent_path()) break;
-        }
-        // A parent this run could not record keeps the killed run's record until a later run.
-        if (taken) remove_staging(parent, name, staging.get(), identity);
-    }
-}
+// How many times a run starts again when a folder on its way went meanwhile. Each time takes
+// another run that removes a folder in the moment between two steps of this one.
+constexpr int max_attempts = 64;
 
 }  // namespace
 
-ErrorOr<StagingFolder> StagingFolder::beside(const stdfs::path& destination, MadeFolders& parents) {
+ErrorOr<StagingFolder> StagingFolder::beside(const stdfs::path& destination) {
     // The real folder, so that its parent and name are known even for "." or a path that passes
     // through a link.
     std::error_code ec;
     stdfs::path target = stdfs::weakly_canonical(destination, ec);
     if (ec) return make_error(Error::from_errno(ec.value()));
     if (target.filename().empty()) target = target.parent_path();  // a trailing separator
-    const stdfs::path parent_path = target.parent_path();
-    // Every later step works from this folder, so the run stays in the one it started in.
-    UniqueFd parent(::open(parent_path.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!parent) return make_error(Error::from_errno(errno));
-    std::string pattern = (parent_path / (staging_prefix(target) + "XXXXXX")).string();
-    if (::mkdtemp(pattern.data()) == nullptr) return make_error(Error::from_errno(errno));
-    StagingFolder folder(std::move(parent), pattern, target);
-
-    // Locked, then marked: a marked staging folder whose lock is free has no run any more.
-    UniqueFd own(::openat(folder.parent_.get(), folder.name_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat st {};
-    if (!own || ::fstat(own.get(), &st) != 0) return make_error(Error::from_errno(errno));
-    folder.own_ = std::move(own);
-    folder.identity_ = FolderIdentity::of(st);
-    if (::flock(folder.own_.get(), LOCK_EX) != 0) return make_error(Error::from_errno(errno));
-    TRY(write_record(folder.own_.get(), mark_name(folder.identity_)));
-    for (const auto& made : parents.folders()) TRY(write_record(folder.own_.get(), made_record(made.identity)));
-
-    remove_abandoned_staging(folder.parent_.get(), parent_path, folder.own_.get(), folder.name_, parents);
-
-    if (::mkdirat(folder.own_.get(), package_name, 0777) != 0) return make_error(Error::from_errno(errno));
-    struct stat there {};
-    if (::fstatat(folder.parent_.get(), folder.destination_name_.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno != ENOENT) return make_error(Error::from_errno(errno));
-        TRY(folder.make_destination());
+    int error = ENOENT;
+    for (int attempt = 0; attempt < max_attempts && error == ENOENT; ++attempt) {
+        auto folder = try_beside(target);
+        if (folder) return std::move(*folder);
+        error = folder.error();
     }
+    return make_error(Error::from_errno(error));
+}
+
+std::expected<StagingFolder, int> StagingFolder::try_beside(const stdfs::path& destination) {
+    // The missing folders on the way, the outermost first, and the deepest one that is there.
+    std::vector<std::string> missing;
+    stdfs::path there = destination.parent_path();
+    for (struct stat st {};; there = there.parent_path()) {
+        if (::stat(there.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode)) return std::unexpected(ENOTDIR);
+            break;
+        }
+        if (errno != ENOENT || there == there.parent_path()) return std::unexpected(errno);
+        missing.insert(missing.begin(), there.filename());
+    }
+    staging_step_reached(StagingStep::starting);
+
+    // Every later step works from this folder, so the run stays in the one it started in.
+    UniqueFd holder(::open(there.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!holder) return std::unexpected(errno);
+    std::string name;
+    for (int tries = 1;; ++tries) {
+        name = new_staging_name(destination.filename());
+        if (::mkdirat(holder.get(), name.c_str(), staging_mode) == 0) break;
+        if (errno != EEXIST || tries == 100) return std::unexpected(errno);
+    }
+    staging_step_reached(StagingStep::made);
+    StagingFolder folder(destination, there, std::move(holder), std::move(name));
+    if (const int error = folder.mark()) return std::unexpected(error);
+    staging_step_reached(StagingStep::marked);
+
+    if (missing.empty()) {
+        folder.destination_folder_ = UniqueFd(::fcntl(folder.holder_.get(), F_DUPFD_CLOEXEC, 0));
+        if (!folder.destination_folder_) return std::unexpected(errno);
+    } else if (const int error = folder.make_parents(missing)) {
+        return std::unexpected(error);
+    }
+    remove_abandoned_staging(destination, folder.own_.get(), folder.identity_, folder.parents_);
+
+    if (::mkdirat(folder.own_.get(), package_name, 0777) != 0) return std::unexpected(errno);
+    folder.package_ = folder.holder_path_ / folder.name_ / package_name;
+    struct stat there_now {};
+    if (::fstatat(folder.destination_folder_.get(), folder.destination_name_.c_str(), &there_now, AT_SYMLINK_NOFOLLOW) !=
+        0) {
+        if (errno != ENOENT) return std::unexpected(errno);
+        if (const int error = folder.make_destination()) return std::unexpected(error);
+    }
+    staging_step_reached(StagingStep::ready);
     return folder;
 }
 
-ErrorOr<void> StagingFolder::make_destination() {
-    const int own = own_.get();
-    if (::mkdirat(own, made_destination_name, 0777) != 0) return make_error(Error::from_errno(errno));
-    struct stat made {};
-    if (::fstatat(own, made_destination_name, &made, AT_SYMLINK_NOFOLLOW) != 0)
-        return make_error(Error::from_errno(errno));
-    const std::string record = made_record(FolderIdentity::of(made));
-    TRY(write_record(own, record));
-    if (rename_made_destination(own, made_destination_name, parent_.get(), destination_name_.c_str()) == 0) {
-        made_destination_ = FolderIdentity::of(made);
-        return {};
-    }
-    if (errno != EINVAL) return make_error(Error::from_errno(errno));
+int StagingFolder::mark() {
+    UniqueFd own(::openat(holder_.get(), name_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (!own || ::fstat(own.get(), &st) != 0) return errno;
+    own_ = std::move(own);
+    identity_ = FolderIdentity::of(st);
+    // Locked, then marked: a marked staging folder whose lock is free has no run any more. Until
+    // then another run may take it for one left empty and remove it: ENOENT, and a new attempt.
+    if (::flock(own_.get(), LOCK_EX) != 0) return errno;
+    return write_record(own_.get(), mark_name(identity_));
+}
 
-    // A file system that cannot rename without replacing (NFS, eCryptfs, some FUSE ones): the
-    // destination is made in place, where mkdir never replaces anything either, and recorded
-    // right after.
+int StagingFolder::make_parents(const std::vector<std::string>& missing) {
+    const int own = own_.get();
+    if (::mkdirat(own, made_parents_name, 0700) != 0) return errno;
+    // Each one below the holder, and inside the staging folder until it is in place.
+    std::vector<std::string> ways;
+    std::vector<FolderIdentity> made;
+    std::string inside = made_parents_name;
+    for (const auto& name : missing) {
+        ways.push_back(ways.empty() ? name : ways.back() + "/" + name);
+        inside += "/" + name;
+        struct stat st {};
+        if (::mkdirat(own, inside.c_str(), 0777) != 0 || ::fstatat(own, inside.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno;
+        made.push_back(FolderIdentity::of(st));
+        if (const int error = write_record(own, made_record(made.back()))) return error;
+    }
+
+    // The outermost that is still missing goes in place with the rest inside it: another run may
+    // have made the outer ones meanwhile, and this one goes on inside them.
+    inside = made_parents_name;
+    for (std::size_t i = 0; i < missing.size(); ++i) {
+        inside += "/" + missing[i];
+        if (rename_made_destination(own, inside.c_str(), holder_.get(), ways[i].c_str()) == 0) {
+            for (std::size_t placed = i; placed < missing.size(); ++placed)
+                parents_.take({holder_path_ / ways[placed], made[placed]});
+            break;
+        }
+        if (errno == EEXIST) continue;
+        if (errno != EINVAL) return errno;  // ENOENT: one it went inside has gone again
+        // A file system that cannot rename without replacing (NFS, eCryptfs, some FUSE ones): the
+        // rest is made in place, where mkdir never replaces anything either, each recorded right after.
+        for (std::size_t in_place = i; in_place < missing.size(); ++in_place) {
+            struct stat st {};
+            if (::mkdirat(holder_.get(), ways[in_place].c_str(), 0777) != 0) {
+                if (errno == EEXIST) continue;
+                return errno;
+            }
+            if (::fstatat(holder_.get(), ways[in_place].c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+            parents_.take({holder_path_ / ways[in_place], FolderIdentity::of(st)});
+            if (const int error = write_record(own, made_record(FolderIdentity::of(st)))) return error;
+        }
+        break;
+    }
+    staging_step_reached(StagingStep::parents_placed);
+
+    UniqueFd folder(::openat(holder_.get(), ways.back().c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder) return errno;
+    destination_folder_ = UniqueFd(::fcntl(folder.get(), F_DUPFD_CLOEXEC, 0));
+    if (!destination_folder_) return errno;
+    // Where the staging folder cannot move without replacing, it stays where it was made.
+    const int error = move_to(std::move(folder), holder_path_ / ways.back());
+    return error == EINVAL ? 0 : error;
+}
+
+int StagingFolder::make_destination() {
+    const int own = own_.get();
+    const int folder = destination_folder_.get();
+    struct stat made {};
+    if (::mkdirat(own, made_destination_name, 0777) != 0 ||
+        ::fstatat(own, made_destination_name, &made, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    const std::string record = made_record(FolderIdentity::of(made));
+    if (const int error = write_record(own, record)) return error;
+    if (rename_made_destination(own, made_destination_name, folder, destination_name_.c_str()) == 0) {
+        made_destination_ = FolderIdentity::of(made);
+        return 0;
+    }
+    if (errno != EINVAL) return errno;
+
+    // A file system that cannot rename without replacing: the destination is made in place and
+    // recorded right after.
     ::unlinkat(own, made_destination_name, AT_REMOVEDIR);
     ::unlinkat(own, record.c_str(), 0);
-    if (::mkdirat(parent_.get(), destination_name_.c_str(), 0777) != 0) return make_error(Error::from_errno(errno));
-    if (::fstatat(parent_.get(), destination_name_.c_str(), &made, AT_SYMLINK_NOFOLLOW) != 0)
-        return make_error(Error::from_errno(errno));
+    if (::mkdirat(folder, destination_name_.c_str(), 0777) != 0 ||
+        ::fstatat(folder, destination_name_.c_str(), &made, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
     made_destination_ = FolderIdentity::of(made);
-    TRY(write_record(own, made_record(*made_destination_)));
-    return {};
+    return write_record(own, made_record(*made_destination_));
+}
+
+int StagingFolder::move_to(UniqueFd folder, const stdfs::path& path) {
+    if (!folder) return EBADF;
+    if (::renameat2(holder_.get(), name_.c_str(), folder.get(), name_.c_str(), RENAME_NOREPLACE) != 0) return errno;
+    holder_ = std::move(folder);
+    holder_path_ = path;
+    return 0;
+}
+
+void StagingFolder::remove_parents() {
+    parents_.remove_empty([] { staging_step_reached(StagingStep::parent_removed); });
 }
 
 StagingFolder::~StagingFolder() {
-    if (!parent_) return;  // moved from
+    if (!holder_) return;  // moved from
+    if (!own_) {
+        ::unlinkat(holder_.get(), name_.c_str(), AT_REMOVEDIR);  // made, but never opened: empty
+        return;
+    }
     // The destination goes first: until the staging folder has gone too, its record still
     // tells the next run that a destination left by this one was made by it.
-    if (made_destination_ && !placed_) remove_empty_folder(parent_.get(), destination_name_, *made_destination_);
-    if (own_)
-        remove_staging(parent_.get(), name_, own_.get(), identity_);
-    else
-        ::unlinkat(parent_.get(), name_.c_str(), AT_REMOVEDIR);  // made, but never opened: empty
+    if (made_destination_ && !placed_)
+        remove_empty_folder(destination_folder_.get(), destination_name_, *made_destination_);
+    if (!empty_staging(own_.get(), identity_)) return;
+    if (placed_ || parents_.folders().empty()) {
+        finish_staging(holder_.get(), name_, own_.get(), identity_);
+        return;
+    }
+    // Above the parents before they go, so that it records each one for as long as it is there.
+    const stdfs::path above = parents_.folders().front().path.parent_path();
+    const bool lifted =
+        above == holder_path_ ||
+        move_to(UniqueFd(::open(above.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)), above) == 0;
+    if (lifted) {
+        staging_step_reached(StagingStep::lifted);
+        remove_parents();
+    }
+    finish_staging(holder_.get(), name_, own_.get(), identity_);
+    if (!lifted) remove_parents();  // it could not go above them: they go after it
 }
 
 ErrorOr<void> StagingFolder::move_into_place() {
+    const int folder = destination_folder_.get();
     struct stat destination {};
-    if (::fstatat(parent_.get(), destination_name_.c_str(), &destination, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat(folder, destination_name_.c_str(), &destination, AT_SYMLINK_NOFOLLOW) != 0)
         return make_error(Error::from_errno(errno));
     if (::fchmodat(own_.get(), package_name, destination.st_mode & 07777, 0) != 0)
         return make_error(Error::from_errno(errno));
     // Replaces the destination only while it is an empty folder.
-    if (::renameat(own_.get(), package_name, parent_.get(), destination_name_.c_str()) != 0)
+    if (::renameat(own_.get(), package_name, folder, destination_name_.c_str()) != 0)
         return make_error(Error::from_errno(errno));
     placed_ = true;
     return {};

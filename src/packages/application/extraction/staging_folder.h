@@ -4,22 +4,26 @@
 // one, even when the process is killed. Only a complete, checked package is renamed to the
 // destination; anything else is removed with the staging folder.
 //
-// What a killed run leaves is removed by the next run beside it, and nothing else is: a run
-// marks its staging folder as its own before it puts anything in it (a record named after the
-// folder's identity, device and inode, so a copy or a look-alike of one is never taken for it),
-// and holds a lock on it (flock) for as long as it lives, so that the staging folder of a run
-// still going is told from a left one. Every folder a run makes on the way is recorded there by
-// its identity too: the parents of the destination that it made, and the destination, which it
-// makes inside the staging folder, records, and only then renames into place, never over a
-// folder that appeared there meanwhile. The next run removes the destination a killed run
-// recorded while it is empty, and takes the recorded parents as its own (MadeFolders), so they
-// go with a refusal of that run when they are empty. A folder that was there before a run is
-// never recorded, so it is never removed.
+// Whatever moment a run is killed at, each folder it made is recorded in its staging folder,
+// which the next run beside it finds (staging_marks.h tells how a staging folder is told as a
+// run's own, and abandoned_staging.h what the next run does with it). So the staging folder is
+// made and marked before anything else: in the deepest folder on the way to the destination that
+// is there. The missing parents of the destination are made inside it, recorded, and renamed
+// into place together, never over a folder that appeared there meanwhile; then the staging
+// folder moves beside the destination, into the parents. The destination is made inside it the
+// same way. A refused run takes it back above the parents it made before they go, the innermost
+// first, each only while it is empty and still the folder that was made. A folder that was there
+// before a run is never recorded, so it is never removed.
+//
+// Two runs on one way never fail each other: a parent that another run made, found by this one
+// and removed by the other (refused) before this one has put anything in it, is made again.
 #pragma once
 
+#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/error.h"
 #include "base/fs/unique_fd.h"
@@ -27,28 +31,44 @@
 
 namespace vantrel::packages::extraction {
 
-// How a destination that a run made is put in place: renameat2 with RENAME_NOREPLACE, which
-// fails with EEXIST rather than replace a folder that appeared there meanwhile. Tests swap it to
-// act in that moment.
+// How the folders a run made are put in place: renameat2 with RENAME_NOREPLACE, which fails with
+// EEXIST rather than replace a folder that appeared there meanwhile. Tests swap it to act in that
+// moment.
 using RenameWithoutReplacing = int (*)(int from_folder, const char* from, int to_folder, const char* to);
 extern RenameWithoutReplacing rename_made_destination;
 
+// The steps of a staging folder's life on disk, in their order. Tests stop or kill a run at one.
+enum class StagingStep {
+    starting,        // the folders on the way to the destination are looked at, nothing is made yet
+    made,            // the staging folder is made, not yet marked
+    marked,          // it is marked and locked, with nothing else in it
+    parents_placed,  // the parents it made are in place, it is still where it was made
+    ready,           // it is beside the destination, ready for the package
+    emptied,         // on its way out: all but its records and its mark are gone
+    lifted,          // on its way out: it is above the parents it made, which go next
+    parent_removed,  // on its way out: one of the parents it made is gone
+    unrecorded,      // on its way out: its records are gone, its mark is not
+    unmarked,        // on its way out: its mark is gone, the folder is not
+    removed,         // the staging folder is gone
+};
+using StagingStepReached = void (*)(StagingStep);
+extern StagingStepReached staging_step_reached;
+
 class StagingFolder {
 public:
-    // Makes the staging folder (private to the user while it fills) beside `destination`, marks
-    // it, and records `parents`, the folders this run made on the way; then removes what killed
-    // runs left beside it, taking the parents they made as this run's (into `parents`); then
-    // makes the package folder inside it. The parent of `destination` exists; `destination` is an
-    // empty folder or not there, in which case it is made as this run's own (a folder that
-    // appears there meanwhile fails it with EEXIST). The error is the system's text.
-    static ErrorOr<StagingFolder> beside(const std::filesystem::path& destination, MadeFolders& parents);
+    // Makes the staging folder and the missing parents of `destination` (see above), removes or
+    // takes over what ended runs left on the way, then makes the package folder inside it.
+    // `destination` is an empty folder or not there, in which case it is made as this run's own
+    // (a folder that appears there meanwhile fails it with EEXIST). The error is the system's text.
+    static ErrorOr<StagingFolder> beside(const std::filesystem::path& destination);
 
     StagingFolder(StagingFolder&& other) noexcept = default;
     StagingFolder& operator=(StagingFolder&&) = delete;
     StagingFolder(const StagingFolder&) = delete;
     StagingFolder& operator=(const StagingFolder&) = delete;
-    // Unless the package is in place: removes the destination when this run made it (only while
-    // it is empty and still that folder). Then the staging folder and whatever is still in it.
+    // Unless the package is in place: removes the destination when this run made it, and the
+    // parents it holds (each only while it is empty and still that folder). The staging folder
+    // and whatever is still in it go in any case.
     ~StagingFolder();
 
     // The folder to unpack into.
@@ -59,20 +79,33 @@ public:
     ErrorOr<void> move_into_place();
 
 private:
-    StagingFolder(UniqueFd parent, const std::filesystem::path& staging, const std::filesystem::path& destination)
-        : package_(staging / "package"), name_(staging.filename()), destination_name_(destination.filename()),
-          parent_(std::move(parent)) {}
+    StagingFolder(const std::filesystem::path& destination, const std::filesystem::path& holder_path, UniqueFd holder,
+                  std::string name)
+        : destination_name_(destination.filename()), name_(std::move(name)), holder_path_(holder_path),
+          holder_(std::move(holder)) {}
 
+    // One try at the whole of `beside`; the error is the system's error number, ENOENT when a
+    // folder on the way went meanwhile.
+    static std::expected<StagingFolder, int> try_beside(const std::filesystem::path& destination);
+    int mark();
+    // Makes the folders `missing` below the holder, the outermost first, and moves beside them.
+    int make_parents(const std::vector<std::string>& missing);
     // Makes the destination, which is not there, inside the staging folder, records it and
     // renames it into place.
-    ErrorOr<void> make_destination();
+    int make_destination();
+    // Moves the staging folder from the holder into `folder` (at `path`). 0, or the error number.
+    int move_to(UniqueFd folder, const std::filesystem::path& path);
+    void remove_parents();
 
     std::filesystem::path package_;
-    std::string name_;              // of the staging folder, in parent_
-    std::string destination_name_;  // in parent_
-    UniqueFd parent_;               // the folder of the destination and of the staging folder
-    UniqueFd own_;                  // the staging folder, locked while this run lives
-    FolderIdentity identity_;       // of the staging folder
+    std::string destination_name_;      // in destination_folder_
+    std::string name_;                  // of the staging folder, in holder_
+    std::filesystem::path holder_path_;
+    UniqueFd holder_;                   // the folder the staging folder is in
+    UniqueFd destination_folder_;
+    UniqueFd own_;                      // the staging folder, locked while this run lives
+    FolderIdentity identity_;           // of the staging folder
+    MadeFolders parents_;
     std::optional<FolderIdentity> made_destination_;
     bool placed_ = false;
 };

@@ -1,5 +1,7 @@
 // A run killed in the middle of unpacking leaves no package that discovery accepts, and the
-// destination free for the next run, which removes what the killed one made.
+// destination free for the next run, which removes what the killed one made, whatever step of
+// the run the kill came at. Two runs beside each other never fail each other.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -8,15 +10,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/fs/unique_fd.h"
 #include "packages/application/discovery/scan.h"
 #include "packages/application/extraction/extract_application.h"
 #include "packages/application/extraction/extraction_texts.h"
 #include "packages/application/extraction/package_archive.h"
+#include "packages/application/extraction/staging_folder.h"
 #include "support/file_contents.h"
 #include "support/temp_dir.h"
 
@@ -31,19 +36,39 @@ constexpr rlim_t file_size_limit = 1024 * 1024;
 // Where a file outgrows the limit, the child stops itself so the test can look at it mid-way.
 void stop_here(int) { ::raise(SIGSTOP); }
 
-// An extraction in a child whose files may not grow beyond file_size_limit: the first write past
-// it stops the child, which is killed when the test is done with it, at the latest when the test
-// ends.
+// The step at which a child's run stops itself, the first time it comes there.
+StagingStep stop_step = StagingStep::starting;
+void stop_at_step(StagingStep step) {
+    static bool stopped = false;
+    if (step == stop_step && !std::exchange(stopped, true)) ::raise(SIGSTOP);
+}
+
+// An extraction in a child that stops mid-way: either where its files outgrow file_size_limit,
+// or at a step of its staging folder. The child is killed when the test is done with it, at the
+// latest when the test ends, or let go on to its end.
 class StoppedRun {
 public:
-    StoppedRun(const stdfs::path& archive, const stdfs::path& destination) : pid_(::fork()) {
+    StoppedRun(const stdfs::path& archive, const stdfs::path& destination, std::optional<StagingStep> step = {}) {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0) return;
+        pid_ = ::fork();
         if (pid_ == 0) {
-            const rlimit limit{file_size_limit, file_size_limit};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-            ::signal(SIGXFSZ, stop_here);
-            (void)extract_application(archive, destination);
-            ::_exit(0);
+            ::close(ends[0]);
+            if (step) {
+                stop_step = *step;
+                staging_step_reached = stop_at_step;
+            } else {
+                const rlimit limit{file_size_limit, file_size_limit};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                ::signal(SIGXFSZ, stop_here);
+            }
+            const auto done = extract_application(archive, destination);
+            const std::string said = done ? "" : done.error().message;
+            (void)!::write(ends[1], said.data(), said.size());
+            ::_exit(done ? 0 : 1);
         }
+        ::close(ends[1]);
+        said_ = UniqueFd(ends[0]);
         int status = 0;
         if (pid_ > 0 && (::waitpid(pid_, &status, WUNTRACED) != pid_ || !WIFSTOPPED(status))) pid_ = -1;
     }
@@ -63,8 +88,24 @@ public:
                WTERMSIG(status) == SIGKILL;
     }
 
+    // Lets the stopped child run to its end: the text of its refusal, empty when it succeeded,
+    // nothing when it did not end by itself.
+    std::optional<std::string> resume() {
+        if (pid_ <= 0) return std::nullopt;
+        const pid_t child = std::exchange(pid_, -1);
+        int status = 0;
+        if (::kill(child, SIGCONT) != 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+            return std::nullopt;
+        std::string said;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(said_.get(), buffer, sizeof buffer)) > 0;) said.append(buffer, n);
+        if (WEXITSTATUS(status) != 0 && said.empty()) said = "refused without a text";
+        return said;
+    }
+
 private:
-    pid_t pid_;
+    pid_t pid_ = -1;
+    UniqueFd said_;
 };
 
 // The staging folders of the destination "example" in `root`: the prefix and six letters.
@@ -248,6 +289,79 @@ TEST(ExtractionCrash, OnlyTheStagingFoldersOfEndedRunsOfOursAreRemoved) {
     look_alikes_stay();
     EXPECT_TRUE(staging_folders(root).empty());
     EXPECT_FALSE(stdfs::exists(root / "example"));
+}
+
+// A run killed at any step of its staging folder's life, whether it was refused or had put its
+// package in place, leaves nothing that the next run beside it does not remove: of the folders
+// it made only a package in place stays, with its parents.
+TEST(ExtractionCrash, ARunKilledAtAnyStepLeavesNothingOnceTheNextRunHasRun) {
+    using enum StagingStep;
+    const std::vector<std::pair<StagingStep, const char*>> steps = {
+        {starting, "starting"}, {made, "made"},     {marked, "marked"},
+        {parents_placed, "parents placed"},         {ready, "ready"},
+        {emptied, "emptied"},   {lifted, "lifted"}, {parent_removed, "a parent removed"},
+        {unrecorded, "unrecorded"},                 {unmarked, "unmarked"},
+        {removed, "removed"}};
+    struct Case {
+        std::pair<StagingStep, const char*> step;
+        bool killed_run_refused;
+        std::vector<std::string> there_before = {};  // folders below the root, outermost first
+    };
+    // The killed run unpacks into w/e/example; a refused run into w/e/example or, once the package
+    // is in place, into w/e/other comes next.
+    std::vector<Case> cases;
+    for (const auto& step : steps) cases.push_back({step, true});
+    for (const auto& step : steps)
+        if (step.first >= emptied && step.first != lifted && step.first != parent_removed) cases.push_back({step, false});
+    for (const auto& step : steps)
+        if (step.first == made || step.first == lifted || step.first == unmarked) cases.push_back({step, true, {"w"}});
+
+    vantrel::testing::TempDir dir("extraction-kill-points");
+    const Archives archives = write_archives(dir.path());
+    int count = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "killed at the step \"" << c.step.second << "\" of a "
+                                          << (c.killed_run_refused ? "refused" : "good") << " run"
+                                          << (c.there_before.empty() ? "" : ", w there before"));
+        const stdfs::path root = dir / ("applications" + std::to_string(++count));
+        stdfs::create_directories(root);
+        for (const auto& folder : c.there_before) stdfs::create_directory(root / folder);
+
+        StoppedRun killed(c.killed_run_refused ? archives.climbing : archives.good, root / "w/e/example", c.step.first);
+        if (!killed.stopped()) {
+            ADD_FAILURE() << "the run never came to that step";
+            continue;
+        }
+        ASSERT_TRUE(killed.kill());
+
+        const std::string next = c.killed_run_refused ? "w/e/example" : "w/e/other";
+        EXPECT_FALSE(extract_application(archives.climbing, root / next));
+        std::set<std::string> left(c.there_before.begin(), c.there_before.end());
+        if (!c.killed_run_refused) left = {"w", "w/e", "w/e/example"};
+        EXPECT_EQ(tree(root), left);
+    }
+}
+
+// Two runs into sibling destinations under a parent that neither found there: the refused one
+// goes to its end, removing what it made, while the good one has found that parent and not yet
+// put its staging folder in it. The good run still succeeds, and only its package is left.
+TEST(ExtractionCrash, ARefusedRunBesideNeverFailsAGoodOne) {
+    vantrel::testing::TempDir dir("extraction-beside");
+    const stdfs::path root = dir / "applications";
+    stdfs::create_directories(root);
+    const Archives archives = write_archives(dir.path());
+
+    StoppedRun refused(archives.climbing, root / "n/refused", StagingStep::ready);
+    ASSERT_TRUE(refused.stopped());
+    ASSERT_TRUE(stdfs::is_directory(root / "n"));
+    StoppedRun good(archives.good, root / "n/good", StagingStep::starting);
+    ASSERT_TRUE(good.stopped());
+
+    EXPECT_EQ(refused.resume(), texts::unsafe_path(archives.unsafe_entry));
+    EXPECT_EQ(good.resume(), std::optional<std::string>(""));
+    EXPECT_EQ(tree(root), (std::set<std::string>{"n", "n/good"}));
+    const auto scan = scan_application_packages({root / "n"});
+    ASSERT_EQ(scan.discovery.applications.size(), 1u);
 }
 
 }  // namespace
