@@ -41,6 +41,11 @@ struct Exchange {
     std::optional<Error> file_error;
     std::optional<std::uint16_t> refused_port;  // on a loopback address
     bool refused = false;                       // a connection to refused_port was stopped
+    // A HEAD sent with a body: libcurl then reads the answer as that of any other request, while
+    // the answer to a HEAD is its head alone, whatever length it declares. The transfer is
+    // stopped once that head has come (`head_ended`), which also closes its connection.
+    bool head_only = false;
+    bool head_ended = false;
 };
 
 long current_status(CURL* easy) {
@@ -60,6 +65,11 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
             exchange.head_complete = false;
         } else if (trim_line(line).empty()) {
             exchange.head_complete = true;
+            // An interim answer (1xx) is followed by the final one.
+            if (exchange.head_only && current_status(exchange.easy) >= 200) {
+                exchange.head_ended = true;
+                return 0;
+            }
         } else if (exchange.head_complete) {
             // A trailer field after a chunked body: not part of the response's head.
         } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
@@ -326,6 +336,11 @@ TransferResult<std::unique_ptr<ExchangeHop>> ExchangeHop::prepare(const ClientOp
             set(h, CURLOPT_POSTFIELDS, body.c_str());
         }
         if (request.method != "POST") set(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        if (request.method == "HEAD") {
+            exchange.head_only = true;
+            // Only the server's heads reach on_header, never a proxy's answer to CONNECT.
+            set(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+        }
     }
     return std::unique_ptr<ExchangeHop>(new ExchangeHop(std::move(state)));
 }
@@ -334,6 +349,7 @@ TransferResult<Response> ExchangeHop::finish(CURLcode rc) {
     CURL* h = state_->easy.get();
     Exchange& exchange = state_->exchange;
     const Request& request = *state_->request;
+    if (rc == CURLE_WRITE_ERROR && exchange.head_ended) rc = CURLE_OK;
     Response response;
     response.status = current_status(h);
     response.url = state_->url;

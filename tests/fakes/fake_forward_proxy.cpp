@@ -6,12 +6,17 @@
 //   fake_forward_proxy <port or 0> <requests.jsonl>
 //
 // It prints the port it listens on, then a line feed, on standard output, and exits when its
-// standard input closes. Every request is appended to the requests file as one JSON line:
-// method, target, host. One request a connection.
+// standard input closes. As common proxies do, it keeps a client's connection open and reads
+// one request after another from it, each framed by its Content-Length or its chunked coding
+// exactly as HTTP/1.1 frames a request, until the client closes it or asks to. Every request it
+// reads is appended to the requests file as one JSON line, before it is passed on: method,
+// target, host, and the bytes it was read from ("raw"; a byte that is not UTF-8 shows as U+FFFD).
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
 
+#include <boost/asio/buffer.hpp>
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -27,15 +32,50 @@ using tcp = asio::ip::tcp;
 
 namespace {
 
+// Above the largest body an application may send.
+constexpr std::uint64_t kBodyLimit = 32u << 20;
+
 std::string log_path;
 std::mutex log_mutex;
 
-void record(const vantrel::fakes::HttpRequest& request) {
+struct ReadRequest {
+    vantrel::fakes::HttpRequest request;
+    std::string raw;  // the bytes of the connection it was read from, head and body
+};
+
+void record(const ReadRequest& read) {
+    const auto& request = read.request;
     const nlohmann::json line = {{"method", std::string(request.method_string())},
                                  {"target", std::string(request.target())},
-                                 {"host", std::string(request[http::field::host])}};
+                                 {"host", std::string(request[http::field::host])},
+                                 {"raw", read.raw}};
     std::lock_guard lock(log_mutex);
-    std::ofstream(log_path, std::ios::app) << line.dump() << '\n';
+    std::ofstream(log_path, std::ios::app) << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+                                           << '\n';
+}
+
+// The next request on the client's connection; `buffer` keeps what arrived beyond it, the start
+// of the next one. Nothing once the client has closed or sent what is not a request.
+std::optional<ReadRequest> next_request(tcp::socket& client, beast::flat_buffer& buffer) {
+    http::request_parser<http::string_body> parser;
+    parser.body_limit(kBodyLimit);
+    parser.eager(true);
+    std::string raw;
+    beast::error_code ec;
+    bool read_more = buffer.size() == 0;
+    while (!parser.is_done()) {
+        if (read_more) {
+            const std::size_t got = client.read_some(buffer.prepare(64 * 1024), ec);
+            if (ec) return std::nullopt;
+            buffer.commit(got);
+        }
+        const std::size_t used = parser.put(buffer.data(), ec);
+        raw.append(static_cast<const char*>(buffer.data().data()), used);
+        buffer.consume(used);
+        if (ec && ec != http::error::need_more) return std::nullopt;
+        read_more = ec == http::error::need_more || buffer.size() == 0;
+    }
+    return ReadRequest{parser.release(), std::move(raw)};
 }
 
 http::response<http::string_body> answer(http::status status, std::string text) {
@@ -67,11 +107,16 @@ http::response<http::string_body> pass_on(vantrel::fakes::HttpRequest request, t
     if (ec) return answer(http::status::bad_gateway, ec.message());
     request.target(path);
     request.keep_alive(false);
-    http::write(upstream, request);
+    http::write(upstream, request, ec);
+    if (ec) return answer(http::status::bad_gateway, ec.message());
     beast::flat_buffer buffer;
-    http::response<http::string_body> response;
-    http::read(upstream, buffer, response);
-    return response;
+    http::response_parser<http::string_body> parser;
+    parser.body_limit(kBodyLimit);
+    // The answer to HEAD has a head alone, whatever length it declares.
+    parser.skip(request.method() == http::verb::head);
+    http::read(upstream, buffer, parser, ec);
+    if (ec) return answer(http::status::bad_gateway, ec.message());
+    return parser.release();
 }
 
 }  // namespace
@@ -80,11 +125,15 @@ int main(int argc, char** argv) {
     if (argc != 3) return 2;
     log_path = argv[2];
     return vantrel::fakes::serve_loopback_connections("fake_forward_proxy", argv[1], [](tcp::socket client) {
-        auto request = vantrel::fakes::read_http_request(client, 1 << 20);
-        if (!request) return;
-        record(*request);
-        auto response = pass_on(std::move(*request), client);
-        response.keep_alive(false);
-        http::write(client, response);
+        beast::flat_buffer buffer;
+        while (auto read = next_request(client, buffer)) {
+            record(*read);
+            const bool keep_alive = read->request.keep_alive();
+            auto response = pass_on(std::move(read->request), client);
+            response.keep_alive(keep_alive);
+            beast::error_code ec;
+            http::write(client, response, ec);
+            if (ec || !keep_alive) return;
+        }
     });
 }

@@ -25,9 +25,8 @@ inline constexpr std::string_view invalid_method = "invalid HTTP method: {}";
 inline constexpr std::string_view invalid_method_detail = "invalid HTTP method";
 inline constexpr std::string_view method_not_allowed = "HTTP method {} is not allowed";
 inline constexpr std::string_view timeout_range = "HTTP timeout must be between 1 and {} ms";
-// Behind a forward proxy the local server's Host check is all that stands between a request and
-// it: an application never chooses the Host it names.
-inline constexpr std::string_view host_header_not_allowed = "HTTP header Host cannot be set by an application";
+// A header that frames or routes the message, which only the client may write (request.cpp).
+inline constexpr std::string_view header_not_allowed = "HTTP header {} cannot be set by an application";
 inline constexpr std::string_view invalid_body = "invalid HTTP request body: {}";
 inline constexpr std::string_view request_body_too_large = "HTTP request body exceeds {} bytes";
 inline constexpr std::string_view request_failed = "HTTP request failed: {}";

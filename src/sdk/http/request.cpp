@@ -1,3 +1,4 @@
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,15 +49,54 @@ std::string failed(std::string_view description) {
     return fmt::format(fmt::runtime(texts::request_failed), description);
 }
 
-// The application's headers in name order, names in lower case. Host is the client's alone;
-// a header that could not be sent as it is makes the request unbuildable.
+// The headers that belong to the client and the connection, which browsers forbid to pages for
+// the same reasons. The Host names the server: behind a forward proxy it is all the local server
+// sees of where a request was meant to go. The others frame the message or rule the connection it
+// travels on: with a length, a coding or a connection of the application's choosing, a keep-alive
+// proxy reads the rest of the body as a request of its own. libcurl writes each of them from what
+// it sends. Every header that starts with the prefix "Proxy-" speaks to a proxy on the way.
+struct ClientHeader {
+    std::string_view name;  // as the refusal spells it
+    bool prefix = false;    // the start of every such name rather than one name
+};
+constexpr std::array<ClientHeader, 10> kClientHeaders = {{
+    {"Host"}, {"Content-Length"}, {"Transfer-Encoding"}, {"Connection"}, {"Keep-Alive"},
+    {"Upgrade"}, {"TE"}, {"Trailer"}, {"Expect"}, {"Proxy-", true},
+}};
+
+// A header name with each of its words capitalised: proxy-authorization is Proxy-Authorization.
+std::string capitalised_words(std::string_view name) {
+    std::string spelled(name);
+    for (std::size_t i = 0; i < spelled.size(); ++i)
+        if ((i == 0 || spelled[i - 1] == '-') && spelled[i] >= 'a' && spelled[i] <= 'z')
+            spelled[i] = static_cast<char>(spelled[i] - 'a' + 'A');
+    return spelled;
+}
+
+// The name of a lower-case header name that belongs to the client, as its refusal spells it: the
+// table's spelling, or for a name under a prefix its words capitalised. Nothing for a header the
+// application may set.
+std::optional<std::string> client_header(std::string_view lower) {
+    for (const ClientHeader& header : kClientHeaders) {
+        const std::string name = vantrel::text::lower_ascii(header.name);
+        if (!header.prefix && lower == name) return std::string(header.name);
+        if (header.prefix && lower.starts_with(name)) return capitalised_words(lower);
+    }
+    return std::nullopt;
+}
+
+// The application's headers in name order, names in lower case. A header that belongs to the
+// client is refused, whatever its value; a header that could not be sent as it is makes the
+// request unbuildable.
 ErrorOr<std::vector<net::Header>> request_headers(const std::map<std::string, std::string>& headers) {
     std::vector<net::Header> out;
     for (const auto& [name, value] : headers) {
-        std::string lower = vantrel::text::lower_ascii(name);
-        if (lower == "host") return make_error(std::string(texts::host_header_not_allowed));
-        if (name.size() > max_header_name_bytes || !net::check_header(name, value))
+        if (name.size() > max_header_name_bytes || !net::is_http_token(name))
             return make_error(failed(texts::builder_error));
+        std::string lower = vantrel::text::lower_ascii(name);
+        if (auto refused = client_header(lower))
+            return make_error(fmt::format(fmt::runtime(texts::header_not_allowed), *refused));
+        if (!net::check_header(name, value)) return make_error(failed(texts::builder_error));
         out.push_back({std::move(lower), value});
     }
     return out;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -24,9 +25,10 @@ using test::Reply;
 
 class HttpCommands : public ::testing::Test {
 protected:
-    HttpCommands() {
-        // No proxy from the test's environment reaches into these exchanges.
-        caller.manage(std::make_shared<ApplicationHttpService>([](std::string_view) { return std::nullopt; }));
+    // No proxy from the test's environment reaches into these exchanges; `environment` is where
+    // the commands read theirs.
+    explicit HttpCommands(net::EnvironmentLookup environment = [](std::string_view) { return std::nullopt; }) {
+        caller.manage(std::make_shared<ApplicationHttpService>(std::move(environment)));
         // As in the program, the exchanges wait on a worker of the commands' runtime.
         net::install_transfer_loop(caller.executor().context());
     }

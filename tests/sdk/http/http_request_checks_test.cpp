@@ -1,11 +1,13 @@
 // The checks the HTTP commands make before anything is sent, in their order, and the texts they
 // refuse with; a refused request never reaches the server.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "base/text/base64.h"
+#include "base/text/utf8.h"
 #include "sdk/http/http_commands_fixture.h"
 
 namespace vantrel::sdk::http {
@@ -67,6 +69,52 @@ TEST_F(HttpCommands, RequestsThatFailTheirChecksAreRefusedInOrderAndNeverSent) {
         }
     }
     EXPECT_TRUE(server.requests().empty());
+}
+
+// The headers that frame or route the message are the client's alone, in any case and whatever
+// their value: the refusal names each in its usual spelling, and nothing is sent. Names that only
+// look like them go out.
+TEST_F(HttpCommands, HeadersThatFrameOrRouteTheMessageAreRefused) {
+    const std::pair<const char*, const char*> refused[] = {
+        {"hOST", "Host"},
+        {"content-length", "Content-Length"},
+        {"Transfer-encoding", "Transfer-Encoding"},
+        {"CONNECTION", "Connection"},
+        {"keep-Alive", "Keep-Alive"},
+        {"upgrade", "Upgrade"},
+        {"te", "TE"},
+        {"TRAILER", "Trailer"},
+        {"eXpect", "Expect"},
+        {"proxy-connection", "Proxy-Connection"},
+        {"PROXY-AUTHORIZATION", "Proxy-Authorization"},
+        {"Proxy-x-forwarded-for", "Proxy-X-Forwarded-For"},
+        {"proxy-", "Proxy-"},
+    };
+    server.set_routes(Json::array({{{"prefix", "/"}, {"body", "ok"}}}));
+    for (const auto& [name, spelled] : refused) {
+        const Reply reply = request({{"url", url("/")},
+                                     {"method", "POST"},
+                                     {"headers", {{"x-harmless", "1"}, {name, "0"}}},
+                                     {"bodyBase64", text::base64_encode("GET / HTTP/1.1\r\n\r\n")}});
+        EXPECT_EQ(reply.refusal, "HTTP header " + std::string(spelled) + " cannot be set by an application") << name;
+    }
+    // A refused name with a value that could not be sent is still refused as that header.
+    EXPECT_EQ(request({{"url", url("/")}, {"headers", {{"Connection", "a\r\nb"}}}}).refusal,
+              "HTTP header Connection cannot be set by an application");
+    EXPECT_TRUE(server.requests().empty());
+
+    const Json harmless = {{"X-Host", "a"}, {"hostname", "b"}, {"Proxy", "c"}, {"x-proxy-id", "d"},
+                           {"Content-Length-Hint", "e"}, {"Upgrade-Insecure-Requests", "1"}, {"tea", "f"}};
+    const Reply sent = request({{"url", url("/")}, {"headers", harmless}});
+    ASSERT_TRUE(sent.value) << sent.refusal.value_or("");
+    const auto seen = server.requests();
+    ASSERT_EQ(seen.size(), 1u);
+    for (const auto& [name, value] : harmless.items()) {
+        std::size_t found = 0;
+        for (const auto& pair : seen[0]["headers"])
+            if (pair[0] == text::lower_ascii(name) && pair[1] == value.get<std::string>()) ++found;
+        EXPECT_EQ(found, 1u) << name;
+    }
 }
 
 TEST_F(HttpCommands, AHeaderNameMayBeAsLongAs65535Bytes) {
