@@ -49,12 +49,12 @@ void StatusIndicator::on_toggle(gpointer data, GObject*, gboolean is_last_ref) {
 }
 
 void StatusIndicator::after_round() {
-    if (!first_round_done_) {
+    if (!first_round_done_ && !dropped_) {
         first_round_done_ = true;
-        if (!bus_answered_ && !dropped_ && events_.start_lost) {
-            auto lost = events_.start_lost;  // the owner drops this indicator, and its events with it
-            lost();
-        }
+        started_ = bus_answered_;
+        // A copy: the owner may drop this indicator, and its events with it.
+        auto event = started_ ? events_.started : events_.start_lost;
+        if (event) event();
     }
     if (dropped_ && !library_holds_) finish();
 }
@@ -66,17 +66,6 @@ void StatusIndicator::drop(Ptr indicator, std::function<void()> gone) {
     self->gone_ = std::move(gone);
     if (AppIndicator* native = self->indicator_) {
         g_signal_handlers_disconnect_by_data(native, &self->events_);
-        // The menu server (libdbusmenu) lets go of the menu's items at once. It can outlive the
-        // indicator for a while (its own request for the bus holds it), and the items are those
-        // that the next indicator's server would get for the same menu (the parser keeps them on
-        // the menu's widgets): a server that let go of them later would take the next menu's
-        // items from the host's view.
-        GObject* server = nullptr;
-        g_object_get(native, "dbus-menu-server", &server, nullptr);
-        if (server != nullptr) {
-            g_object_set(server, "root-node", nullptr, nullptr);
-            g_object_unref(server);
-        }
         // Off the bus at once, even while the library still holds a reference to it: its dispose
         // then runs twice, here and on the last release. libayatana-appindicator 0.5.92 releases
         // its menu server in dispose without forgetting it, so the second run would release the

@@ -18,7 +18,9 @@
 // it has not, the watch may get ahead: the indicator is dropped before the next round (a dropped
 // indicator's watch stays silent), and the owner makes a new one once the library has let go of the
 // dropped one. While GIO's pool stays full, each first round goes that way: the icon comes once the
-// pool has room.
+// pool has room. The owner gives the indicator its menu only once it has started: a dropped one
+// then leaves no menu server behind (libdbusmenu's server outlives the indicator while its own
+// request for the bus is under way, and would take the menu's path on the bus from the next one).
 //
 // Each of the library's requests holds a reference to the indicator, and before the host is
 // reported the bus request is the only one: a toggle reference tells when the library lets go.
@@ -45,20 +47,24 @@ public:
     using Ptr = std::unique_ptr<StatusIndicator, Drop>;
 
     struct Events {
-        // The indicator reached a tray host (true), or lost it or found none (false).
-        std::function<void(bool reached)> host;
+        // The library has its bus before the host can be reported: the owner gives the indicator
+        // its title, menu and status now.
+        std::function<void()> started;
         // The library's start of it could misfire: the owner drops it and makes another.
         std::function<void()> start_lost;
+        // The indicator reached a tray host (true), or lost it or found none (false).
+        std::function<void(bool reached)> host;
     };
 
     // An indicator of the application-status category named `id`, whose icon `icon_name` is a
-    // file in `icon_folder` (no image when empty). Its title, menu and status are the caller's.
+    // file in `icon_folder` (no image when empty).
     static ErrorOr<Ptr> make(const std::string& id, const std::string& icon_name,
                              const std::filesystem::path& icon_folder, Events events);
     StatusIndicator(const StatusIndicator&) = delete;
     StatusIndicator& operator=(const StatusIndicator&) = delete;
 
     [[nodiscard]] AppIndicator* get() const { return indicator_; }
+    [[nodiscard]] bool started() const { return started_; }
 
     // Ends the indicator: off the bus and the host at once, without another event. What the
     // library still holds of it finishes in its context; then it goes, and `gone` is called.
@@ -78,6 +84,7 @@ private:
     bool library_holds_ = false;         // the library holds references of its own
     bool bus_answered_ = false;          // the library has let go of it once: its bus request is in
     bool first_round_done_ = false;
+    bool started_ = false;
     bool dropped_ = false;
     std::function<void()> gone_;
 };

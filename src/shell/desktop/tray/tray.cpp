@@ -43,6 +43,11 @@ constexpr guint kBusRetryMs = 1000;
 
 std::string icon_name_of(const std::filesystem::path& file) { return file.stem().string(); }
 
+// The tray's indicator once it has started, else none: title, icon and menu wait for the start.
+AppIndicator* started_indicator(const Tray::Native& native) {
+    return native.indicator && native.indicator->started() ? native.indicator->get() : nullptr;
+}
+
 }  // namespace
 
 Tray::Tray(TrayOptions options, OnMenuItem on_item, std::shared_ptr<MainThread> main)
@@ -124,6 +129,14 @@ void Tray::make_indicator_on_main() {
     // The events come in rounds of the indicator's own context, on the main loop, while the tray
     // holds the indicator: dropping it ends them.
     StatusIndicator::Events events{
+        .started =
+            [&native] {
+                if (auto tray = native.owner.lock()) tray->apply_all_on_main();
+            },
+        .start_lost =
+            [&native] {
+                if (auto tray = native.owner.lock()) tray->make_indicator_again_on_main();
+            },
         .host =
             [&native](bool reached) {
                 native.host = reached ? TrayHost::present : TrayHost::absent;
@@ -132,7 +145,6 @@ void Tray::make_indicator_on_main() {
                 else
                     log::info(kDesktopLog, "no tray host shows the tray icon; it appears once one starts");
             },
-        .start_lost = [&native] { if (auto tray = native.owner.lock()) tray->make_indicator_again_on_main(); },
     };
     auto indicator = StatusIndicator::make(options_.id, icon_name, options_.icon_folder, std::move(events));
     if (!indicator) {
@@ -140,9 +152,17 @@ void Tray::make_indicator_on_main() {
         return;
     }
     native.indicator = std::move(*indicator);
+}
+
+void Tray::apply_all_on_main() {
+    AppIndicator* indicator = started_indicator(*native_);
+    if (indicator == nullptr) return;
+    // The menu first: the library names its item's path on the bus only once the item has a menu,
+    // and announces a new title on the bus as soon as it has the bus, path or not (a GLib critical).
+    if (native_->menu) app_indicator_set_menu(indicator, native_->menu.get());
     apply_title_on_main();
-    if (native.menu) app_indicator_set_menu(native.indicator->get(), native.menu.get());
-    app_indicator_set_status(native.indicator->get(), APP_INDICATOR_STATUS_ACTIVE);
+    apply_icon_on_main();
+    app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
 }
 
 void Tray::make_indicator_again_on_main() {
@@ -227,7 +247,7 @@ void Tray::apply_items_on_main() {
         items = items_;
     }
     auto menu = build_gtk_menu(items, item_callback());
-    if (native_->indicator) app_indicator_set_menu(native_->indicator->get(), menu.get());
+    if (AppIndicator* indicator = started_indicator(*native_)) app_indicator_set_menu(indicator, menu.get());
     native_->menu = std::move(menu);
 }
 
@@ -245,7 +265,7 @@ void Tray::apply_title_on_main() {
         std::lock_guard lock(mutex_);
         title = title_;
     }
-    if (native_->indicator) app_indicator_set_title(native_->indicator->get(), title.c_str());
+    if (AppIndicator* indicator = started_indicator(*native_)) app_indicator_set_title(indicator, title.c_str());
 }
 
 void Tray::apply_icon_on_main() {
@@ -257,7 +277,8 @@ void Tray::apply_icon_on_main() {
         old_files = std::exchange(old_icon_files_, {});
     }
     const std::string name = file.empty() ? std::string() : icon_name_of(file);
-    if (native_->indicator) app_indicator_set_icon_full(native_->indicator->get(), name.c_str(), title().c_str());
+    if (AppIndicator* indicator = started_indicator(*native_))
+        app_indicator_set_icon_full(indicator, name.c_str(), title().c_str());
     std::error_code ec;
     for (const auto& old : old_files) std::filesystem::remove(old, ec);
 }

@@ -86,9 +86,10 @@ private:
     Tray(TrayOptions options, OnMenuItem on_item, std::shared_ptr<MainThread> main);
     ErrorOr<std::filesystem::path> write_icon(const std::vector<std::uint8_t>& png);
     void apply_items_on_main();
-    // The indicator, made on the session bus once the tray has it; its title, menu and icon are
-    // the tray's current ones (main loop).
+    // The indicator, made on the session bus once the tray has it (main loop).
     void make_indicator_on_main();
+    // The tray's current title, icon and menu go to the indicator that has just started.
+    void apply_all_on_main();
     // Drops the indicator whose start could misfire; a new one follows once it is gone.
     void make_indicator_again_on_main();
     // Asks for the session bus; on an answer, makes the indicator.

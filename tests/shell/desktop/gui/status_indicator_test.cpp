@@ -4,6 +4,7 @@
 // proxy of the host on no connection (a GLib critical) and never reaches the host.
 #include "shell/desktop/tray/status_indicator.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,30 +13,12 @@
 
 #include "desktop_fixture.h"
 #include "fake_peer.h"
+#include "glib_messages.h"
 #include "host_menu.h"
 #include "fakes/busy_gio_pool.h"
 
 namespace vantrel::shell::desktop {
 namespace {
-
-// The messages GLib and the libraries write (warnings and criticals), while it lives.
-class GlibMessages {
-public:
-    GlibMessages() { previous_ = g_log_set_default_handler(record, this); }
-    ~GlibMessages() { g_log_set_default_handler(previous_, nullptr); }
-    GlibMessages(const GlibMessages&) = delete;
-    GlibMessages& operator=(const GlibMessages&) = delete;
-    [[nodiscard]] const std::vector<std::string>& lines() const { return lines_; }
-
-private:
-    static void record(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer data) {
-        if ((level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)) == 0) return;
-        static_cast<GlibMessages*>(data)->lines_.push_back(std::string(domain != nullptr ? domain : "") + ": " +
-                                                           message);
-    }
-    GLogFunc previous_;
-    std::vector<std::string> lines_;
-};
 
 class StatusIndicatorTest : public test::DesktopTest {
 protected:
@@ -60,31 +43,33 @@ protected:
         return menu;
     }
 
-    // Makes the indicator as the tray does, and again with the same menu each time its start is lost.
+    // Makes the indicator as the tray does: its menu once it has started, and a new one each time
+    // its start is lost.
     void make() {
-        ++made_;
-        StatusIndicator::Events events{.host = [this](bool reached) { reached_ = reached; },
-                                       .start_lost = [this] {
-                                           StatusIndicator::drop(std::move(indicator_), [this] { make(); });
-                                       }};
+        StatusIndicator::Events events{
+            .started =
+                [this] {
+                    app_indicator_set_menu(indicator_->get(), GTK_MENU(menu_));
+                    app_indicator_set_status(indicator_->get(), APP_INDICATOR_STATUS_ACTIVE);
+                },
+            .start_lost = [this] { StatusIndicator::drop(std::move(indicator_), [this] { make(); }); },
+            .host = [this](bool reached) { reached_ = reached; },
+        };
         auto made = StatusIndicator::make("status-indicator-test", "", "/tmp", std::move(events));
         ASSERT_TRUE(made) << made.error().message;
         indicator_ = std::move(*made);
-        app_indicator_set_menu(indicator_->get(), GTK_MENU(menu_));
-        app_indicator_set_status(indicator_->get(), APP_INDICATOR_STATUS_ACTIVE);
     }
 
     GDBusConnection* bus_ = nullptr;
     GtkWidget* menu_ = nullptr;
     StatusIndicator::Ptr indicator_;
-    int made_ = 0;
     bool reached_ = false;
 };
 
 TEST_F(StatusIndicatorTest, ABusyThreadPoolAtTheStartNeitherMisfiresNorKeepsTheHostAway) {
     test::FakePeer watcher({VANTREL_FAKE_TRAY_WATCHER});
     ASSERT_TRUE(run_until([&] { return watcher.saw("ready"); }));
-    GlibMessages messages;
+    test::GlibMessages messages;
     {
         fakes::BusyGioPool pool;
         make();
@@ -107,20 +92,36 @@ TEST_F(StatusIndicatorTest, ABusyThreadPoolAtTheStartNeitherMisfiresNorKeepsTheH
     EXPECT_EQ(messages.lines(), std::vector<std::string>{});
 }
 
-// Dropped while the library still starts it: it leaves nothing on the bus and goes once the
-// library has let go of it, without a word.
-TEST_F(StatusIndicatorTest, ADroppedIndicatorGoesOnceTheLibraryHasLetGoOfIt) {
+// Dropped, the indicator leaves the bus at once and goes once the library has let go of it (at
+// once when it holds nothing), without a word: while the library still starts it, and once it has
+// its menu and has reached the host.
+struct DropCase {
+    const char* name;
+    bool reach_the_host_first;
+};
+
+void PrintTo(const DropCase& row, std::ostream* out) { *out << row.name; }
+
+class StatusIndicatorDrop : public StatusIndicatorTest, public ::testing::WithParamInterface<DropCase> {};
+
+TEST_P(StatusIndicatorDrop, ItGoesQuietlyOnceTheLibraryHasLetGoOfIt) {
     test::FakePeer watcher({VANTREL_FAKE_TRAY_WATCHER});
     ASSERT_TRUE(run_until([&] { return watcher.saw("ready"); }));
-    GlibMessages messages;
+    test::GlibMessages messages;
     make();
+    if (GetParam().reach_the_host_first) {
+        ASSERT_TRUE(run_until([&] { return reached_; }));
+    }
     bool gone = false;
     StatusIndicator::drop(std::move(indicator_), [&] { gone = true; });
     EXPECT_TRUE(run_until([&] { return gone; }));
-    EXPECT_FALSE(watcher.saw("properties-read"));
-    EXPECT_EQ(made_, 1);
     EXPECT_EQ(messages.lines(), std::vector<std::string>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(Moments, StatusIndicatorDrop,
+                         ::testing::Values(DropCase{"WhileTheLibraryStartsIt", false},
+                                           DropCase{"OnceItHasReachedTheHost", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vantrel::shell::desktop

@@ -17,6 +17,7 @@
 #include "support/file_contents.h"
 #include "desktop_fixture.h"
 #include "fake_peer.h"
+#include "glib_messages.h"
 #include "host_menu.h"
 
 namespace vantrel::shell::desktop {
@@ -47,6 +48,7 @@ protected:
 TEST_F(TrayTest, RegistersWithTheWatcherAndShowsTitleAndIconFromTheRuntimeFolder) {
     test::FakePeer watcher({VANTREL_FAKE_TRAY_WATCHER});
     ASSERT_TRUE(run_until([&] { return watcher.saw("ready"); }));
+    test::GlibMessages messages;
 
     auto tray = Tray::create(options(), fixed_items(), recorder(), main_);
     ASSERT_TRUE(tray) << tray.error().chain();
@@ -71,6 +73,7 @@ TEST_F(TrayTest, RegistersWithTheWatcherAndShowsTitleAndIconFromTheRuntimeFolder
     EXPECT_EQ(properties.at("Status"), "Active");
     EXPECT_EQ(properties.at("IconName"), icon.stem().string());
     EXPECT_EQ(properties.at("IconThemePath"), folder->string());
+    EXPECT_EQ(messages.lines(), std::vector<std::string>{});
 }
 
 TEST_F(TrayTest, TheHostShowsTheMenuAndItsClicksComeBackAsItemIds) {
