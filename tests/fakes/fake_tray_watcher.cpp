@@ -14,8 +14,13 @@
 //   clicked <id>                            the menu entry was clicked (command "click <id>")
 // Reads commands, one a line, on standard input: "layout" asks the item for its menu, "click <id>"
 // clicks an entry of it as a host does. Ends on SIGTERM, SIGINT, or when standard input closes.
+//
+// With "--answer-after <ms>", a slow host: each registration is answered (and its item read) only
+// that long after it came.
 #include <gio/gio.h>
 
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +50,7 @@ std::vector<std::string> g_items;
 std::string g_item_bus;
 std::string g_menu_path;
 std::string g_input;
+guint g_answer_after_ms = 0;
 
 void on_properties(GObject* source, GAsyncResult* result, gpointer) {
     GError* error = nullptr;
@@ -84,23 +90,49 @@ void on_properties(GObject* source, GAsyncResult* result, gpointer) {
     g_variant_unref(reply);
 }
 
+// Answers a registration, announces the item and reads its properties.
+struct Registration {
+    GDBusConnection* connection;
+    GDBusMethodInvocation* invocation;
+    std::string bus;
+    std::string path;
+};
+
+void answer(const Registration& registration) {
+    const std::string item = registration.bus + registration.path;
+    g_dbus_method_invocation_return_value(registration.invocation, nullptr);
+    g_dbus_connection_emit_signal(registration.connection, nullptr, "/StatusNotifierWatcher",
+                                  "org.kde.StatusNotifierWatcher", "StatusNotifierItemRegistered",
+                                  g_variant_new("(s)", item.c_str()), nullptr);
+    g_dbus_connection_call(registration.connection, registration.bus.c_str(), registration.path.c_str(),
+                           "org.freedesktop.DBus.Properties", "GetAll", g_variant_new("(s)", "org.kde.StatusNotifierItem"),
+                           G_VARIANT_TYPE("(a{sv})"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, on_properties, nullptr);
+}
+
 void on_method(GDBusConnection* connection, const gchar* sender, const gchar*, const gchar*, const gchar* method,
                GVariant* parameters, GDBusMethodInvocation* invocation, gpointer) {
     const gchar* service = nullptr;
     g_variant_get(parameters, "(&s)", &service);
     if (g_strcmp0(method, "RegisterStatusNotifierItem") == 0) {
         const bool is_path = service[0] == '/';
-        const std::string bus = is_path ? sender : service;
-        const std::string path = is_path ? service : "/StatusNotifierItem";
-        g_items.push_back(bus + path);
-        g_item_bus = bus;
-        say("registered " + bus + " " + path);
-        g_dbus_method_invocation_return_value(invocation, nullptr);
-        g_dbus_connection_emit_signal(connection, nullptr, "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher",
-                                      "StatusNotifierItemRegistered", g_variant_new("(s)", (bus + path).c_str()), nullptr);
-        g_dbus_connection_call(connection, bus.c_str(), path.c_str(), "org.freedesktop.DBus.Properties", "GetAll",
-                               g_variant_new("(s)", "org.kde.StatusNotifierItem"), G_VARIANT_TYPE("(a{sv})"),
-                               G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, on_properties, nullptr);
+        auto* registration = new Registration{connection, invocation, is_path ? sender : service,
+                                              is_path ? service : "/StatusNotifierItem"};
+        g_items.push_back(registration->bus + registration->path);
+        g_item_bus = registration->bus;
+        say("registered " + registration->bus + " " + registration->path);
+        if (g_answer_after_ms == 0) {
+            answer(*registration);
+            delete registration;
+            return;
+        }
+        g_timeout_add(
+            g_answer_after_ms,
+            [](gpointer data) {
+                std::unique_ptr<Registration> registration(static_cast<Registration*>(data));
+                answer(*registration);
+                return G_SOURCE_REMOVE;
+            },
+            registration);
         return;
     }
     g_dbus_method_invocation_return_value(invocation, nullptr);
@@ -210,7 +242,9 @@ void on_input(std::string_view bytes) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string_view(argv[1]) == "--answer-after")
+        g_answer_after_ms = static_cast<guint>(std::strtoul(argv[2], nullptr, 10));
     vantrel::fakes::run_bus_name_loop({.name = "org.kde.StatusNotifierWatcher",
                                        .introspection = kIntrospection,
                                        .name_taken = "error the watcher name is taken",

@@ -55,10 +55,14 @@ TEST_F(TrayItems, AWorkersItemsAppearInTheExportedMenuAndAClickReachesTheWorker)
 
 // Ended by SIGTERM, on a desktop with a tray host and on one without, vantrel exits with 0 and
 // its standard error holds its own log lines alone, no warning of a library. GLib's critical
-// warnings end it at once (G_DEBUG).
+// warnings end it at once (G_DEBUG). A slow host answers each registration only after seconds:
+// the icon waits for it. On a busy machine, GIO's thread pool can be full while the program makes
+// its icon: the library's requests to the pool then come back late and far apart.
 struct TrayExitCase {
     const char* name;
     bool tray_host;
+    std::vector<std::string> host_args;
+    bool busy_gio_pool;
 };
 
 void PrintTo(const TrayExitCase& row, std::ostream* out) { *out << row.name; }
@@ -73,9 +77,10 @@ protected:
 
 TEST_P(TrayExit, SigtermEndsTheProgramWithCodeZeroAndNothingOnStandardError) {
     std::optional<TrayWatcher> host;
-    if (GetParam().tray_host) host.emplace();
+    if (GetParam().tray_host) host.emplace(GetParam().host_args);
     auto env = fake_subsystem_env("ready");
     env.emplace_back("G_DEBUG", "fatal-criticals");
+    if (GetParam().busy_gio_pool) env.emplace_back("LD_PRELOAD", VANTREL_BUSY_GIO_POOL_PRELOAD);
     auto app = VantrelProcess::start(folders, {.env = env});
     ASSERT_TRUE(app);
 
@@ -83,9 +88,10 @@ TEST_P(TrayExit, SigtermEndsTheProgramWithCodeZeroAndNothingOnStandardError) {
     // the main window is revealed. A host reads it.
     ASSERT_TRUE(poll_until(kEventLimit, [] { return window_viewable(kMainTitle) && !window_viewable(kSplashTitle); }))
         << app->error_output();
-    if (host)
+    if (host) {
         ASSERT_TRUE(poll_until(kEventLimit, [&] { return host->saw("properties-read"); }))
             << ::testing::PrintToString(host->lines());
+    }
 
     app->signal(SIGTERM);
     auto status = app->wait_for_exit(kEventLimit);
@@ -96,7 +102,10 @@ TEST_P(TrayExit, SigtermEndsTheProgramWithCodeZeroAndNothingOnStandardError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, TrayExit,
-                         ::testing::Values(TrayExitCase{"WithoutATrayHost", false}, TrayExitCase{"WithATrayHost", true}),
+                         ::testing::Values(TrayExitCase{"WithoutATrayHost", false, {}, false},
+                                           TrayExitCase{"WithATrayHost", true, {}, false},
+                                           TrayExitCase{"WithASlowTrayHost", true, {"--answer-after", "3000"}, false},
+                                           TrayExitCase{"WithATrayHostWhileGioIsBusy", true, {}, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -6,14 +6,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <sstream>
+#include <utility>
 
 #include "e2e/vantrel/vantrel_run.h"
 
 namespace vantrel::e2e {
 
-TrayWatcher::TrayWatcher() {
+TrayWatcher::TrayWatcher(std::vector<std::string> args) {
     process::SpawnSpec spec;
     spec.program = VANTREL_FAKE_TRAY_WATCHER;
+    spec.args = std::move(args);
     spec.in = process::Stdio::pipe;
     spec.out = process::Stdio::pipe;
     auto child = process::spawn(spec);

@@ -19,7 +19,8 @@ namespace vantrel::e2e {
 
 class TrayWatcher {
 public:
-    TrayWatcher();
+    // `args` go to the fake (e.g. "--answer-after", "3000" for a slow host).
+    explicit TrayWatcher(std::vector<std::string> args = {});
     ~TrayWatcher();
     TrayWatcher(const TrayWatcher&) = delete;
     TrayWatcher& operator=(const TrayWatcher&) = delete;

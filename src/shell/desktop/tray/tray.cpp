@@ -2,32 +2,26 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <utility>
-
-#include <libayatana-appindicator/app-indicator.h>
 
 #include <fmt/format.h>
 
 #include "base/fs/atomic_write.h"
 #include "shell/desktop/log_category.h"
 #include "shell/desktop/instance/private_folder.h"
+#include "shell/desktop/tray/status_indicator.h"
 
 namespace vantrel::shell::desktop {
 
 struct Tray::Native {
     std::weak_ptr<Tray> owner;
-    AppIndicator* indicator = nullptr;
+    StatusIndicator::Ptr indicator;
     GObjectPtr<GtkMenu> menu;
     TrayHost host = TrayHost::unknown;
     GDBusConnection* bus = nullptr;     // the session bus, once it has answered
     GCancellable* bus_request = nullptr;  // the request for it under way
     guint bus_retry = 0;                // the timer that asks for it again
     bool bus_missing_told = false;      // the missing bus is logged once
-    guint host_watch = 0;               // the watch of the host's watcher name
-    bool host_there = false;
-    guint host_check = 0;               // the timer that checks the indicator has reached the host
-    guint host_check_ms = 0;
 
     // Everything GLib holds for the tray ends here, before the indicator goes.
     void stop() {
@@ -37,52 +31,21 @@ struct Tray::Native {
             bus_request = nullptr;
         }
         if (bus_retry != 0) g_source_remove(std::exchange(bus_retry, 0));
-        if (host_check != 0) g_source_remove(std::exchange(host_check, 0));
-        if (host_watch != 0) g_bus_unwatch_name(std::exchange(host_watch, 0));
-        drop_indicator();
+        indicator.reset();
         if (bus != nullptr) g_object_unref(std::exchange(bus, nullptr));
-    }
-
-    // The indicator goes at once, off the bus, even where the library still holds a reference
-    // to it (a proxy request that never came back). Its dispose thus runs twice: here, and again
-    // on its last release. libayatana-appindicator 0.5.92 releases its menu server in dispose
-    // without forgetting it, so the second run would release the freed server again: the server
-    // is taken from the indicator first.
-    void drop_indicator() {
-        if (indicator == nullptr) return;
-        g_signal_handlers_disconnect_by_data(indicator, this);
-        g_object_set(indicator, "dbus-menu-server", nullptr, nullptr);
-        g_object_run_dispose(G_OBJECT(indicator));
-        g_object_unref(std::exchange(indicator, nullptr));
     }
 };
 
 namespace {
 
-// The name of the tray host's watcher (the StatusNotifierItem protocol).
-constexpr const char* kHostWatcher = "org.kde.StatusNotifierWatcher";
 // How often the session bus is asked for while there is none.
 constexpr guint kBusRetryMs = 1000;
-// How long an indicator may take to reach a host that is there before it is made anew, at first;
-// the wait doubles each time up to the last.
-constexpr guint kHostReachFirstMs = 2000;
-constexpr guint kHostReachLastMs = 32000;
-
-void on_connection_changed(AppIndicator*, gboolean connected, gpointer data) {
-    auto* native = static_cast<Tray::Native*>(data);
-    native->host = connected != FALSE ? TrayHost::present : TrayHost::absent;
-    if (connected)
-        log::info(kDesktopLog, "the tray host took the tray icon");
-    else
-        log::info(kDesktopLog, "no tray host shows the tray icon; it appears once one starts");
-}
 
 std::string icon_name_of(const std::filesystem::path& file) { return file.stem().string(); }
 
-bool indicator_connected(AppIndicator* indicator) {
-    gboolean connected = FALSE;
-    g_object_get(indicator, "connected", &connected, nullptr);
-    return connected != FALSE;
+// The tray's indicator once it has started, else none: title, icon and menu wait for the start.
+AppIndicator* started_indicator(const Tray::Native& native) {
+    return native.indicator && native.indicator->started() ? native.indicator->get() : nullptr;
 }
 
 }  // namespace
@@ -152,17 +115,7 @@ void Tray::on_bus_on_main(GDBusConnection* bus, GError* error) {
     }
     if (native.bus_missing_told) log::info(kDesktopLog, "the session bus is there: the tray icon is shown");
     native.bus = bus;
-    // The indicator comes first: the host's watch may report the host at once.
     make_indicator_on_main();
-    native.host_watch = g_bus_watch_name_on_connection(
-        bus, kHostWatcher, G_BUS_NAME_WATCHER_FLAGS_NONE,
-        [](GDBusConnection*, const gchar*, const gchar*, gpointer data) {
-            if (auto tray = static_cast<Native*>(data)->owner.lock()) tray->on_host_on_main(true);
-        },
-        [](GDBusConnection*, const gchar*, gpointer data) {
-            if (auto tray = static_cast<Native*>(data)->owner.lock()) tray->on_host_on_main(false);
-        },
-        &native, nullptr);
 }
 
 void Tray::make_indicator_on_main() {
@@ -173,54 +126,51 @@ void Tray::make_indicator_on_main() {
         icon_file = icon_file_;
     }
     const std::string icon_name = icon_file.empty() ? std::string() : icon_name_of(icon_file);
-    native.indicator = app_indicator_new_with_path(options_.id.c_str(), icon_name.c_str(),
-                                                   APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
-                                                   options_.icon_folder.c_str());
-    if (native.indicator == nullptr) {
-        log::error(kDesktopLog, "could not create the tray icon");
+    // The events come in rounds of the indicator's own context, on the main loop, while the tray
+    // holds the indicator: dropping it ends them.
+    StatusIndicator::Events events{
+        .started =
+            [&native] {
+                if (auto tray = native.owner.lock()) tray->apply_all_on_main();
+            },
+        .start_lost =
+            [&native] {
+                if (auto tray = native.owner.lock()) tray->make_indicator_again_on_main();
+            },
+        .host =
+            [&native](bool reached) {
+                native.host = reached ? TrayHost::present : TrayHost::absent;
+                if (reached)
+                    log::info(kDesktopLog, "the tray host took the tray icon");
+                else
+                    log::info(kDesktopLog, "no tray host shows the tray icon; it appears once one starts");
+            },
+    };
+    auto indicator = StatusIndicator::make(options_.id, icon_name, options_.icon_folder, std::move(events));
+    if (!indicator) {
+        log::error(kDesktopLog, "could not create the tray icon", {{"error", indicator.error().message}});
         return;
     }
-    g_signal_connect(native.indicator, APP_INDICATOR_SIGNAL_CONNECTION_CHANGED, G_CALLBACK(on_connection_changed),
-                     &native);
+    native.indicator = std::move(*indicator);
+}
+
+void Tray::apply_all_on_main() {
+    AppIndicator* indicator = started_indicator(*native_);
+    if (indicator == nullptr) return;
+    // The menu first: the library names its item's path on the bus only once the item has a menu,
+    // and announces a new title on the bus as soon as it has the bus, path or not (a GLib critical).
+    if (native_->menu) app_indicator_set_menu(indicator, native_->menu.get());
     apply_title_on_main();
-    if (native.menu) app_indicator_set_menu(native.indicator, native.menu.get());
-    app_indicator_set_status(native.indicator, APP_INDICATOR_STATUS_ACTIVE);
+    apply_icon_on_main();
+    app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
 }
 
-void Tray::on_host_on_main(bool present) {
-    Native& native = *native_;
-    native.host_there = present;
-    if (!present) {
-        if (native.host_check != 0) g_source_remove(std::exchange(native.host_check, 0));
-        native.host = TrayHost::absent;
-        return;
-    }
-    if (native.host_check == 0) schedule_host_check(native, kHostReachFirstMs);
-}
-
-void Tray::schedule_host_check(Native& native, guint delay_ms) {
-    native.host_check_ms = delay_ms;
-    native.host_check = g_timeout_add(
-        delay_ms,
-        [](gpointer data) {
-            auto* native = static_cast<Native*>(data);
-            native->host_check = 0;
-            auto tray = native->owner.lock();
-            if (tray && tray->check_host_reached_on_main())
-                schedule_host_check(*native, std::min(native->host_check_ms * 2, kHostReachLastMs));
-            return G_SOURCE_REMOVE;
-        },
-        &native);
-}
-
-bool Tray::check_host_reached_on_main() {
-    Native& native = *native_;
-    if (!native.host_there || native.bus == nullptr) return false;
-    if (native.indicator != nullptr && indicator_connected(native.indicator)) return false;
-    log::info(kDesktopLog, "the tray icon has not reached the tray host; it is made again");
-    native.drop_indicator();
-    make_indicator_on_main();
-    return true;
+void Tray::make_indicator_again_on_main() {
+    log::info(kDesktopLog, "the tray library could see the host before it had the bus; the tray icon is made again");
+    // The new one comes once the library has let go of the old one.
+    StatusIndicator::drop(std::move(native_->indicator), [weak = weak_from_this()] {
+        if (auto tray = weak.lock(); tray && tray->native_) tray->make_indicator_on_main();
+    });
 }
 
 Tray::~Tray() {
@@ -297,7 +247,7 @@ void Tray::apply_items_on_main() {
         items = items_;
     }
     auto menu = build_gtk_menu(items, item_callback());
-    if (native_->indicator != nullptr) app_indicator_set_menu(native_->indicator, menu.get());
+    if (AppIndicator* indicator = started_indicator(*native_)) app_indicator_set_menu(indicator, menu.get());
     native_->menu = std::move(menu);
 }
 
@@ -315,7 +265,7 @@ void Tray::apply_title_on_main() {
         std::lock_guard lock(mutex_);
         title = title_;
     }
-    if (native_->indicator != nullptr) app_indicator_set_title(native_->indicator, title.c_str());
+    if (AppIndicator* indicator = started_indicator(*native_)) app_indicator_set_title(indicator, title.c_str());
 }
 
 void Tray::apply_icon_on_main() {
@@ -327,7 +277,8 @@ void Tray::apply_icon_on_main() {
         old_files = std::exchange(old_icon_files_, {});
     }
     const std::string name = file.empty() ? std::string() : icon_name_of(file);
-    if (native_->indicator != nullptr) app_indicator_set_icon_full(native_->indicator, name.c_str(), title().c_str());
+    if (AppIndicator* indicator = started_indicator(*native_))
+        app_indicator_set_icon_full(indicator, name.c_str(), title().c_str());
     std::error_code ec;
     for (const auto& old : old_files) std::filesystem::remove(old, ec);
 }

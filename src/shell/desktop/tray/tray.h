@@ -2,13 +2,11 @@
 // PNG file to the private folder under $XDG_RUNTIME_DIR, where the tray host reads it. A desktop
 // without a tray host is no error: it is logged, and the icon appears if a host comes later.
 //
-// The tray watches for the session bus and for the host itself. Without a session bus (none, or
-// not there yet) no indicator is made: the bus is asked for again every second, and the indicator
-// is made once it answers. While a host is there, the indicator must reach it: libayatana 0.5.92
-// makes its proxy of the host from a name watch that can report the host before the library's own
-// request for the bus has returned (then it asks GIO for a proxy on no connection and never asks
-// again). An indicator that has not reached a present host after a while is made anew, the wait
-// doubling each time.
+// Without a session bus (none, or not there yet) no indicator is made: the bus is asked for again
+// every second, and the indicator is made once it answers. The indicator itself follows the host:
+// it registers with each host that comes. Its start is guarded against the library's race between
+// its name watch and its own bus request (status_indicator.h): an indicator whose start could
+// misfire is dropped and made again, once the library has let go of the dropped one.
 #pragma once
 
 #include <cstdint>
@@ -88,18 +86,15 @@ private:
     Tray(TrayOptions options, OnMenuItem on_item, std::shared_ptr<MainThread> main);
     ErrorOr<std::filesystem::path> write_icon(const std::vector<std::uint8_t>& png);
     void apply_items_on_main();
-    // The indicator, made on the session bus once the tray has it; its title, menu and icon are
-    // the tray's current ones (main loop).
+    // The indicator, made on the session bus once the tray has it (main loop).
     void make_indicator_on_main();
-    // Asks for the session bus; on an answer, makes the indicator and watches for the host.
+    // The tray's current title, icon and menu go to the indicator that has just started.
+    void apply_all_on_main();
+    // Drops the indicator whose start could misfire; a new one follows once it is gone.
+    void make_indicator_again_on_main();
+    // Asks for the session bus; on an answer, makes the indicator.
     void request_bus_on_main();
     void on_bus_on_main(GDBusConnection* bus, GError* error);
-    // The host's watcher came or went.
-    void on_host_on_main(bool present);
-    // Whether the indicator has reached the host that is there; if not, it is made anew. True
-    // while the check is to be made again.
-    bool check_host_reached_on_main();
-    static void schedule_host_check(Native& native, unsigned delay_ms);
     void apply_title_on_main();
     void apply_icon_on_main();
     // Calls on_item_ while the tray lives (menus can outlive it for a moment).

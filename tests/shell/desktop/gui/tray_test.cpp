@@ -17,6 +17,8 @@
 #include "support/file_contents.h"
 #include "desktop_fixture.h"
 #include "fake_peer.h"
+#include "glib_messages.h"
+#include "host_menu.h"
 
 namespace vantrel::shell::desktop {
 namespace {
@@ -46,6 +48,7 @@ protected:
 TEST_F(TrayTest, RegistersWithTheWatcherAndShowsTitleAndIconFromTheRuntimeFolder) {
     test::FakePeer watcher({VANTREL_FAKE_TRAY_WATCHER});
     ASSERT_TRUE(run_until([&] { return watcher.saw("ready"); }));
+    test::GlibMessages messages;
 
     auto tray = Tray::create(options(), fixed_items(), recorder(), main_);
     ASSERT_TRUE(tray) << tray.error().chain();
@@ -70,42 +73,7 @@ TEST_F(TrayTest, RegistersWithTheWatcherAndShowsTitleAndIconFromTheRuntimeFolder
     EXPECT_EQ(properties.at("Status"), "Active");
     EXPECT_EQ(properties.at("IconName"), icon.stem().string());
     EXPECT_EQ(properties.at("IconThemePath"), folder->string());
-}
-
-// The menu as the host reads it over the bus: "<enabled> <type> <label>" per entry, and the bus
-// ids of the entries by label.
-struct HostMenu {
-    std::vector<std::string> entries;
-    std::map<std::string, std::string> ids;
-};
-
-// The lines of one read of the menu by the host, from "layout" on. The read can fail, as when the
-// item's menu is not on the bus yet (the indicator exports it apart from the item): the lines are
-// then none, and the caller asks again.
-std::vector<std::string> host_menu_lines(test::FakePeer& watcher) {
-    const auto before = watcher.count("menu-read");
-    const auto failed_before = watcher.count("menu-error");
-    const auto first_line = watcher.lines().size();
-    watcher.send("layout");
-    if (!test::run_until([&] { return watcher.count("menu-read") > before || watcher.count("menu-error") > failed_before; }))
-        return {};
-    if (watcher.count("menu-read") == before) return {};
-    const auto& lines = watcher.lines();
-    return {lines.begin() + static_cast<std::ptrdiff_t>(first_line), lines.end()};
-}
-
-HostMenu read_host_menu(test::FakePeer& watcher) {
-    HostMenu menu;
-    for (const auto& line : host_menu_lines(watcher)) {
-        if (line.rfind("menu-item ", 0) != 0) continue;
-        const auto rest = line.substr(10);
-        const auto space = rest.find(' ');
-        const auto entry = rest.substr(space + 1);
-        menu.entries.push_back(entry);
-        const auto label = entry.substr(entry.find(' ', entry.find(' ') + 1) + 1);
-        menu.ids[label] = rest.substr(0, space);
-    }
-    return menu;
+    EXPECT_EQ(messages.lines(), std::vector<std::string>{});
 }
 
 TEST_F(TrayTest, TheHostShowsTheMenuAndItsClicksComeBackAsItemIds) {
@@ -116,9 +84,9 @@ TEST_F(TrayTest, TheHostShowsTheMenuAndItsClicksComeBackAsItemIds) {
     auto tray = *created;
     ASSERT_TRUE(run_until([&] { return watcher.saw("properties-read"); }));
 
-    HostMenu menu;
+    test::HostMenu menu;
     const std::vector<std::string> fixed{"enabled standard Show", "enabled standard Quit"};
-    ASSERT_TRUE(run_until([&] { return (menu = read_host_menu(watcher)).entries == fixed; }))
+    ASSERT_TRUE(run_until([&] { return (menu = test::read_host_menu(watcher)).entries == fixed; }))
         << ::testing::PrintToString(menu.entries);
     watcher.send("click " + menu.ids.at("Quit"));
     ASSERT_TRUE(run_until([&] { return !chosen_.empty(); }));
@@ -131,8 +99,8 @@ TEST_F(TrayTest, TheHostShowsTheMenuAndItsClicksComeBackAsItemIds) {
     ASSERT_TRUE(tray->set_items(items));
     const std::vector<std::string> replaced{"enabled standard Show", "enabled standard Quit", "enabled separator ",
                                             "disabled standard Running: 2 tasks"};
-    EXPECT_TRUE(run_until([&] { return (menu = read_host_menu(watcher)).entries == replaced; }))
-        << ::testing::PrintToString(menu.entries);
+    EXPECT_TRUE(run_until([&] { return (menu = test::read_host_menu(watcher)).entries == replaced; }))
+        << ::testing::PrintToString(menu.entries) << ::testing::PrintToString(watcher.lines());
 }
 
 TEST_F(TrayTest, WorksWithoutATrayHost) {
@@ -367,7 +335,7 @@ TEST_F(TrayTest, TheHostShowsSubmenusWithTheirIconsAndTheirEntriesClicks) {
     // "menu-child <parent> <id> <state> <icon> <label>" without the bus ids.
     auto children = [&] {
         std::vector<std::string> out;
-        for (const auto& line : host_menu_lines(watcher))
+        for (const auto& line : test::host_menu_lines(watcher))
             if (line.rfind("menu-child ", 0) == 0) out.push_back(line);
         return out;
     };
