@@ -1,8 +1,11 @@
 // A package's worker that reads floods of process output, in the real program: each flood is
 // 400 MB that the worker receives whole, and what vantrel's processes hold afterwards (vantrel,
 // WebKit's web and network processes) must not grow from flood to flood. The first flood may
-// raise what the engine keeps for later; the third may leave at most 32 MiB more than the
-// second did.
+// raise what the engine keeps for later. What is held after a flood also depends on whether the
+// engine has collected the last of its garbage by then: one flood may leave some 35 MiB more than
+// the next, and keep it for more than 30 s. So the third flood is compared with the first, and
+// may leave at most 64 MiB more: a fault that keeps a tenth of each flood's bytes leaves 80 MB
+// more, and the one this test was written for (about a fifth of them) left 135 MiB more.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -52,7 +55,7 @@ TEST(WorkerOutputMemory, FloodsOfProcessOutputLeaveNothingBehind) {
         std::printf("flood %d: %.1f s, %.1f MB/s; held %+.1f MiB (%s)\n", flood, ran->seconds,
                     static_cast<double>(kFloodBytes) / 1e6 / ran->seconds, held.back() - before, processes.c_str());
     }
-    EXPECT_LT(held[2] - held[1], 32.0) << "each flood leaves memory behind: " << held[0] - before << ", "
+    EXPECT_LT(held[2] - held[0], 64.0) << "each flood leaves memory behind: " << held[0] - before << ", "
                                         << held[1] - before << ", " << held[2] - before << " MiB";
 }
 
