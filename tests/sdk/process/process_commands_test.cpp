@@ -325,9 +325,9 @@ TEST_F(ProcessCommands, OutputIsReadOnlyAsFastAsThePageTakesIt) {
     EXPECT_EQ(output_of(all, "stdout"), expected);
 }
 
-// A grace long enough that a loaded machine (a sanitizer build on two cores, 200 stops at once)
-// cannot blur one stop and many stops one after the other.
-constexpr auto long_grace = 2s;
+// A grace long enough that a loaded machine (a sanitizer build with every core busy, 200 stops
+// at once) cannot blur one stop and many stops one after the other: another run took 2.3 s there.
+constexpr auto long_grace = 5s;
 class ManyProcessStops : public ProcessCommands {
 protected:
     ManyProcessStops() : ProcessCommands(long_grace) {}

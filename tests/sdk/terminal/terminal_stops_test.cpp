@@ -145,10 +145,11 @@ namespace {
 using namespace std::chrono_literals;
 
 // The removal's stops run apart from each other: six shells busy with a job that ignores the
-// hang-up each take the grace and the kill, but together, not one after the other.
+// hang-up each take the grace and the kill, but together, not one after the other. The kill's
+// grace is the time a killed child has to be seen ended: long enough for a loaded machine.
 TEST_F(Terminals, RemovalStopsTheSessionsOfAnApplicationAllAtOnce) {
     const test_support::ScopedEnv shell("SHELL", "/bin/sh");
-    use_timings({.stop_grace = 1000ms, .kill_grace = 300ms});
+    use_timings({.stop_grace = 1000ms, .kill_grace = 2000ms});
     std::vector<std::uint64_t> busy;
     for (int i = 0; i < 6; ++i) {
         busy.push_back(start({{"terminalKey", "busy"}, {"cols", 80}, {"rows", 24}}));
@@ -160,8 +161,8 @@ TEST_F(Terminals, RemovalStopsTheSessionsOfAnApplicationAllAtOnce) {
                                          boost::asio::use_future);
     ASSERT_EQ(removal.wait_for(test_support::kEventLimit), std::future_status::ready);
     EXPECT_TRUE(removal.get());
-    // One after the other they would take 6 x 1.3 s.
-    EXPECT_LT(std::chrono::steady_clock::now() - start_time, 5s);
+    // Together they take 3 s; one after the other they would take 6 x 3 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - start_time, 9s);
     for (auto id : busy) EXPECT_TRUE(events->wait_for_exit(id));
 }
 
