@@ -42,10 +42,11 @@ bool host_allowed(std::string_view host) {
 
 bool scheme_is_app(std::string_view scheme) { return scheme == kAppScheme; }
 
-// The origins of the server's own pages: the only ones it serves are the agent's artifacts,
-// which are untrusted and may choose their own referrer policy.
+// The origins of the server's own pages, at the names it answers to: the only pages it serves
+// are the agent's artifacts, which are untrusted and may choose their own referrer policy.
 bool is_servers_own_origin(std::string_view origin) {
-    return origin == "http://127.0.0.1:4875" || origin == "http://localhost:4875";
+    constexpr std::string_view scheme = "http://";
+    return origin.starts_with(scheme) && host_allowed(origin.substr(scheme.size()));
 }
 
 // What a browser says of a request: the page it names and what the load is for. A local
