@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <optional>
 #include <string>
 
 #include "base/fs/folder_names.h"
 #include "base/fs/unique_fd.h"
+#include "packages/application/extraction/folder_identity.h"
 #include "packages/application/extraction/staging_marks.h"
 
 namespace vantrel::packages::extraction {
@@ -35,27 +37,25 @@ private:
         const UniqueFd staging(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!staging || ::flock(staging.get(), LOCK_EX | LOCK_NB) != 0) return;
         struct stat st {};
-        if (::fstat(staging.get(), &st) != 0) return;
-        const FolderIdentity identity = FolderIdentity::of(st);
-        if (identity == own_identity_) return;
-        if (!has_record(staging.get(), mark_name(identity))) {
-            if (is_empty_unmarked_staging(staging.get(), st)) remove_empty_folder(folder, name, identity);
+        const auto identity = identify_folder(staging.get(), "");
+        if (!identity || *identity == own_identity_ || ::fstat(staging.get(), &st) != 0) return;
+        if (!is_marked(staging.get(), *identity)) {
+            if (is_empty_unmarked_staging(staging.get(), st)) remove_empty_folder(folder, name, staging.get());
             return;  // not a run's, or a copy of one
         }
         bool taken = sweep_below(folder, path, staging.get());
         // The folder it lies in and the ones above it, up to the first that it did not make.
         for (stdfs::path up = path;; up = up.parent_path()) {
-            struct stat made {};
-            if (::lstat(up.c_str(), &made) != 0 || !S_ISDIR(made.st_mode)) break;
-            const FolderIdentity made_identity = FolderIdentity::of(made);
-            if (!has_record(staging.get(), made_record(made_identity))) break;
-            if (!take({up, made_identity})) {
+            UniqueFd made(::open(up.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            const auto made_identity = made ? identify_folder(made.get(), "") : std::nullopt;
+            if (!made_identity || !records(staging.get(), *made_identity)) break;
+            if (!take({up, *made_identity, std::move(made)})) {
                 taken = false;
                 break;
             }
             if (up == up.parent_path()) break;
         }
-        if (taken && empty_staging(staging.get(), identity)) finish_staging(folder, name, staging.get(), identity);
+        if (taken && empty_staging(staging.get(), *identity)) finish_staging(folder, name, staging.get(), *identity);
     }
 
     // The folders that the run of `staging` made inside `folder` (at `path`), and inside those.
@@ -65,17 +65,16 @@ private:
         if (!names) return true;
         bool taken = true;
         for (const auto& name : *names) {
-            struct stat st {};
-            if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) continue;
-            const FolderIdentity identity = FolderIdentity::of(st);
-            if (!has_record(staging, made_record(identity))) continue;
-            const UniqueFd inner(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (!inner) continue;
+            UniqueFd inner(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!inner) continue;  // not a folder
+            const auto identity = identify_folder(inner.get(), "");
+            if (!identity || !records(staging, *identity)) continue;
             const stdfs::path inner_path = path / name;
             const bool on_the_way = is_on_the_way(inner_path);
-            if (on_the_way && !take({inner_path, identity})) taken = false;
+            if (on_the_way && !take({inner_path, *identity, UniqueFd(::fcntl(inner.get(), F_DUPFD_CLOEXEC, 0))}))
+                taken = false;
             if (!sweep_below(inner.get(), inner_path, staging)) taken = false;
-            if (!on_the_way) remove_empty_folder(folder, name, identity);
+            if (!on_the_way) remove_empty_folder(folder, name, inner.get());
         }
         return taken;
     }
@@ -89,10 +88,10 @@ private:
     }
 
     // Holds `folder` as this run's, recorded in its staging folder before the ended run's record goes.
-    bool take(const MadeFolder& folder) {
+    bool take(MadeFolder folder) {
         if (parents_.holds(folder.identity)) return true;
-        if (write_record(own_, made_record(folder.identity)) != 0) return false;
-        parents_.take(folder);
+        if (!folder.held || write_record(own_, made_record(folder.identity)) != 0) return false;
+        parents_.take(std::move(folder));
         return true;
     }
 

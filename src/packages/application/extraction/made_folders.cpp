@@ -1,6 +1,6 @@
 #include "packages/application/extraction/made_folders.h"
 
-#include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,8 +23,7 @@ bool MadeFolders::take(MadeFolder folder) {
 
 void MadeFolders::remove_empty(void (*removed)()) const {
     for (const auto& folder : std::views::reverse(made_)) {
-        struct stat now {};
-        if (::lstat(folder.path.c_str(), &now) == 0 && folder.identity.is(now)) ::rmdir(folder.path.c_str());
+        if (is_held_folder(AT_FDCWD, folder.path.c_str(), folder.held.get())) ::rmdir(folder.path.c_str());
         removed();
     }
 }

@@ -32,6 +32,16 @@ constexpr const char* made_parents_name = "parents";          // the missing par
 // another run that removes a folder in the moment between two steps of this one.
 constexpr int max_attempts = 64;
 
+// The folder `name` of `at`, which this run has just made, held open and known by its identity;
+// `path` is where it is to be. The error is the system's error number.
+std::expected<MadeFolder, int> hold_made(int at, const std::string& name, stdfs::path path) {
+    UniqueFd held(::openat(at, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!held) return std::unexpected(errno);
+    auto identity = identify_folder(held.get(), "");
+    if (!identity) return std::unexpected(errno);
+    return MadeFolder{std::move(path), *identity, std::move(held)};
+}
+
 }  // namespace
 
 ErrorOr<StagingFolder> StagingFolder::beside(const stdfs::path& destination) {
@@ -100,10 +110,11 @@ std::expected<StagingFolder, int> StagingFolder::try_beside(const stdfs::path& d
 
 int StagingFolder::mark() {
     UniqueFd own(::openat(holder_.get(), name_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat st {};
-    if (!own || ::fstat(own.get(), &st) != 0) return errno;
+    if (!own) return errno;
+    const auto identity = identify_folder(own.get(), "");
+    if (!identity) return errno;
     own_ = std::move(own);
-    identity_ = FolderIdentity::of(st);
+    identity_ = *identity;
     // Locked, then marked: a marked staging folder whose lock is free has no run any more. Until
     // then another run may take it for one left empty and remove it: ENOENT, and a new attempt.
     if (::flock(own_.get(), LOCK_EX) != 0) return errno;
@@ -115,16 +126,16 @@ int StagingFolder::make_parents(const std::vector<std::string>& missing) {
     if (::mkdirat(own, made_parents_name, 0700) != 0) return errno;
     // Each one below the holder, and inside the staging folder until it is in place.
     std::vector<std::string> ways;
-    std::vector<FolderIdentity> made;
+    std::vector<MadeFolder> made;
     std::string inside = made_parents_name;
     for (const auto& name : missing) {
         ways.push_back(ways.empty() ? name : ways.back() + "/" + name);
         inside += "/" + name;
-        struct stat st {};
-        if (::mkdirat(own, inside.c_str(), 0777) != 0 || ::fstatat(own, inside.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            return errno;
-        made.push_back(FolderIdentity::of(st));
-        if (const int error = write_record(own, made_record(made.back()))) return error;
+        if (::mkdirat(own, inside.c_str(), 0777) != 0) return errno;
+        auto folder = hold_made(own, inside, holder_path_ / ways.back());
+        if (!folder) return folder.error();
+        made.push_back(std::move(*folder));
+        if (const int error = write_record(own, made_record(made.back().identity))) return error;
     }
 
     // The outermost that is still missing goes in place with the rest inside it: another run may
@@ -133,8 +144,7 @@ int StagingFolder::make_parents(const std::vector<std::string>& missing) {
     for (std::size_t i = 0; i < missing.size(); ++i) {
         inside += "/" + missing[i];
         if (rename_made_destination(own, inside.c_str(), holder_.get(), ways[i].c_str()) == 0) {
-            for (std::size_t placed = i; placed < missing.size(); ++placed)
-                parents_.take({holder_path_ / ways[placed], made[placed]});
+            for (std::size_t placed = i; placed < missing.size(); ++placed) parents_.take(std::move(made[placed]));
             break;
         }
         if (errno == EEXIST) continue;
@@ -142,14 +152,15 @@ int StagingFolder::make_parents(const std::vector<std::string>& missing) {
         // A file system that cannot rename without replacing (NFS, eCryptfs, some FUSE ones): the
         // rest is made in place, where mkdir never replaces anything either, each recorded right after.
         for (std::size_t in_place = i; in_place < missing.size(); ++in_place) {
-            struct stat st {};
             if (::mkdirat(holder_.get(), ways[in_place].c_str(), 0777) != 0) {
                 if (errno == EEXIST) continue;
                 return errno;
             }
-            if (::fstatat(holder_.get(), ways[in_place].c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
-            parents_.take({holder_path_ / ways[in_place], FolderIdentity::of(st)});
-            if (const int error = write_record(own, made_record(FolderIdentity::of(st)))) return error;
+            auto folder = hold_made(holder_.get(), ways[in_place], holder_path_ / ways[in_place]);
+            if (!folder) return folder.error();
+            const std::string record = made_record(folder->identity);
+            parents_.take(std::move(*folder));
+            if (const int error = write_record(own, record)) return error;
         }
         break;
     }
@@ -167,14 +178,13 @@ int StagingFolder::make_parents(const std::vector<std::string>& missing) {
 int StagingFolder::make_destination() {
     const int own = own_.get();
     const int folder = destination_folder_.get();
-    struct stat made {};
-    if (::mkdirat(own, made_destination_name, 0777) != 0 ||
-        ::fstatat(own, made_destination_name, &made, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno;
-    const std::string record = made_record(FolderIdentity::of(made));
+    if (::mkdirat(own, made_destination_name, 0777) != 0) return errno;
+    auto made = hold_made(own, made_destination_name, {});
+    if (!made) return made.error();
+    const std::string record = made_record(made->identity);
     if (const int error = write_record(own, record)) return error;
     if (rename_made_destination(own, made_destination_name, folder, destination_name_.c_str()) == 0) {
-        made_destination_ = FolderIdentity::of(made);
+        made_destination_ = std::move(made->held);
         return 0;
     }
     if (errno != EINVAL) return errno;
@@ -183,11 +193,11 @@ int StagingFolder::make_destination() {
     // recorded right after.
     ::unlinkat(own, made_destination_name, AT_REMOVEDIR);
     ::unlinkat(own, record.c_str(), 0);
-    if (::mkdirat(folder, destination_name_.c_str(), 0777) != 0 ||
-        ::fstatat(folder, destination_name_.c_str(), &made, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno;
-    made_destination_ = FolderIdentity::of(made);
-    return write_record(own, made_record(*made_destination_));
+    if (::mkdirat(folder, destination_name_.c_str(), 0777) != 0) return errno;
+    made = hold_made(folder, destination_name_, {});
+    if (!made) return made.error();
+    made_destination_ = std::move(made->held);
+    return write_record(own, made_record(made->identity));
 }
 
 int StagingFolder::move_to(UniqueFd folder, const stdfs::path& path) {
@@ -211,7 +221,7 @@ StagingFolder::~StagingFolder() {
     // The destination goes first: until the staging folder has gone too, its record still
     // tells the next run that a destination left by this one was made by it.
     if (made_destination_ && !placed_)
-        remove_empty_folder(destination_folder_.get(), destination_name_, *made_destination_);
+        remove_empty_folder(destination_folder_.get(), destination_name_, made_destination_.get());
     if (!empty_staging(own_.get(), identity_)) return;
     if (placed_ || parents_.folders().empty()) {
         finish_staging(holder_.get(), name_, own_.get(), identity_);

@@ -21,7 +21,6 @@
 
 #include <expected>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,7 +105,7 @@ private:
     UniqueFd own_;                      // the staging folder, locked while this run lives
     FolderIdentity identity_;           // of the staging folder
     MadeFolders parents_;
-    std::optional<FolderIdentity> made_destination_;
+    UniqueFd made_destination_;         // the destination, held open when this run made it
     bool placed_ = false;
 };
 

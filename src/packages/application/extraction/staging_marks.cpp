@@ -19,8 +19,9 @@ constexpr std::string_view staging_infix = ".extracting-";
 constexpr std::size_t unique_part = 6;
 constexpr std::string_view record_prefix = "made-";
 
-std::string identity_text(const FolderIdentity& folder) {
-    return std::to_string(folder.device) + "-" + std::to_string(folder.inode);
+bool has_record(int staging, const std::string& name) {
+    struct stat st {};
+    return ::fstatat(staging, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
 }
 
 bool is_letter_or_digit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
@@ -45,17 +46,20 @@ bool is_staging_name(std::string_view name) {
 }
 
 // The name alone says it, so a record is whole as soon as it is there.
-std::string mark_name(const FolderIdentity& staging) { return "staging-" + identity_text(staging); }
-std::string made_record(const FolderIdentity& made) { return std::string(record_prefix) + identity_text(made); }
+std::string mark_name(const FolderIdentity& staging) { return "staging-" + staging.text(); }
+std::string made_record(const FolderIdentity& made) { return std::string(record_prefix) + made.text(); }
 
 int write_record(int staging, const std::string& name) {
     const UniqueFd record(::openat(staging, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     return record ? 0 : errno;
 }
 
-bool has_record(int staging, const std::string& name) {
-    struct stat st {};
-    return ::fstatat(staging, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+bool is_marked(int staging, const FolderIdentity& identity) {
+    return identity.told_apart() && has_record(staging, mark_name(identity));
+}
+
+bool records(int staging, const FolderIdentity& made) {
+    return made.told_apart() && has_record(staging, made_record(made));
 }
 
 bool is_empty_unmarked_staging(int staging, const struct stat& st) {
@@ -64,10 +68,8 @@ bool is_empty_unmarked_staging(int staging, const struct stat& st) {
     return names && names->empty();
 }
 
-void remove_empty_folder(int folder, const std::string& name, const FolderIdentity& identity) {
-    struct stat st {};
-    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && identity.is(st))
-        ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
+void remove_empty_folder(int folder, const std::string& name, int held) {
+    if (is_held_folder(folder, name.c_str(), held)) ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
 }
 
 bool empty_staging(int staging, const FolderIdentity& identity) {
@@ -87,7 +89,7 @@ void finish_staging(int holder, const std::string& name, int staging, const Fold
     staging_step_reached(StagingStep::unrecorded);
     if (::unlinkat(staging, mark_name(identity).c_str(), 0) != 0 && errno != ENOENT) return;
     staging_step_reached(StagingStep::unmarked);
-    remove_empty_folder(holder, name, identity);
+    remove_empty_folder(holder, name, staging);
     staging_step_reached(StagingStep::removed);
 }
 

@@ -4,11 +4,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -36,26 +38,28 @@ constexpr rlim_t file_size_limit = 1024 * 1024;
 // Where a file outgrows the limit, the child stops itself so the test can look at it mid-way.
 void stop_here(int) { ::raise(SIGSTOP); }
 
-// The step at which a child's run stops itself, the first time it comes there.
-StagingStep stop_step = StagingStep::starting;
+// The steps at which a child's run stops itself, each the first time it comes there.
+std::vector<StagingStep> stop_steps;
 void stop_at_step(StagingStep step) {
-    static bool stopped = false;
-    if (step == stop_step && !std::exchange(stopped, true)) ::raise(SIGSTOP);
+    static std::set<StagingStep> stopped;
+    if (std::ranges::find(stop_steps, step) != stop_steps.end() && stopped.insert(step).second) ::raise(SIGSTOP);
 }
 
 // An extraction in a child that stops mid-way: either where its files outgrow file_size_limit,
-// or at a step of its staging folder. The child is killed when the test is done with it, at the
-// latest when the test ends, or let go on to its end.
+// or at steps of its staging folder. The child is killed when the test is done with it, at the
+// latest when the test ends, or let go on to its next stop or its end.
 class StoppedRun {
 public:
-    StoppedRun(const stdfs::path& archive, const stdfs::path& destination, std::optional<StagingStep> step = {}) {
+    StoppedRun(const stdfs::path& archive, const stdfs::path& destination, std::optional<StagingStep> step = {})
+        : StoppedRun(archive, destination, step ? std::vector{*step} : std::vector<StagingStep>{}) {}
+    StoppedRun(const stdfs::path& archive, const stdfs::path& destination, std::vector<StagingStep> steps) {
         int ends[2];
         if (::pipe2(ends, O_CLOEXEC) != 0) return;
         pid_ = ::fork();
         if (pid_ == 0) {
             ::close(ends[0]);
-            if (step) {
-                stop_step = *step;
+            if (!steps.empty()) {
+                stop_steps = steps;
                 staging_step_reached = stop_at_step;
             } else {
                 const rlimit limit{file_size_limit, file_size_limit};
@@ -86,6 +90,15 @@ public:
         int status = 0;
         return ::kill(child, SIGKILL) == 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) &&
                WTERMSIG(status) == SIGKILL;
+    }
+
+    // Lets the stopped child go on to its next stop; false when it ended instead.
+    bool go_on() {
+        int status = 0;
+        if (pid_ <= 0 || ::kill(pid_, SIGCONT) != 0 || ::waitpid(pid_, &status, WUNTRACED) != pid_) return false;
+        if (WIFSTOPPED(status)) return true;
+        pid_ = -1;
+        return false;
     }
 
     // Lets the stopped child run to its end: the text of its refusal, empty when it succeeded,
@@ -362,6 +375,75 @@ TEST(ExtractionCrash, ARefusedRunBesideNeverFailsAGoodOne) {
     EXPECT_EQ(tree(root), (std::set<std::string>{"n", "n/good"}));
     const auto scan = scan_application_packages({root / "n"});
     ASSERT_EQ(scan.discovery.applications.size(), 1u);
+}
+
+ino_t inode_of(const stdfs::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Makes the folder `path` such that the file system gives it one of `numbers`: the numbers of
+// folders that are gone. Folders that get another number are parked in `parking` (on the same
+// file system), so that the next one gets the next free number. False when none came.
+bool make_folder_numbered(const stdfs::path& path, const std::set<ino_t>& numbers, const stdfs::path& parking) {
+    stdfs::create_directories(parking);
+    for (int tries = 0; tries < 20000; ++tries) {
+        if (::mkdir(path.c_str(), 0755) != 0) return false;
+        if (numbers.contains(inode_of(path))) return true;
+        if (::rename(path.c_str(), (parking / std::to_string(tries)).c_str()) != 0) return false;
+    }
+    return false;
+}
+
+// A killed run's records outlive the folders they name: a refused run removes its destination and
+// parents before its records, and a good run's package replaces the destination it made. A folder
+// that the user makes afterwards may get the number of such a folder (ext4 hands a freed number
+// out again at once). The next run, refused or good, never takes the user's folder for the killed
+// run's: it stays, empty as it is.
+TEST(ExtractionCrash, AFolderMadeWhereAKilledRunsFolderWasStays) {
+    using enum StagingStep;
+    struct Case {
+        const char* label;
+        bool killed_run_refused;
+        StagingStep killed_at;       // after the folders below went
+        std::string users_folder;    // made after the kill, below the root
+        std::string next_destination;
+        bool next_refused;
+        std::set<std::string> left;  // below the root afterwards
+    };
+    const std::vector<Case> cases = {
+        {"a refused run's parent, the next run refused on the way through it", true, parent_removed, "w/e", "w/e/example",
+         true, {"w", "w/e"}},
+        {"a refused run's parent, a good run elsewhere", true, parent_removed, "w/e", "other", false,
+         {"w", "w/e", "other"}},
+        {"a good run's replaced destination, the next run refused beside it", false, emptied, "w/e/notes", "w/e/other",
+         true, {"w", "w/e", "w/e/example", "w/e/notes"}},
+        {"a good run's replaced destination, a good run beside it", false, emptied, "w/e/notes", "w/e/other", false,
+         {"w", "w/e", "w/e/example", "w/e/notes", "w/e/other"}},
+    };
+    vantrel::testing::TempDir dir("extraction-numbers");
+    const Archives archives = write_archives(dir.path());
+    int count = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const stdfs::path root = dir / ("applications" + std::to_string(++count));
+        stdfs::create_directories(root);
+
+        StoppedRun killed(c.killed_run_refused ? archives.climbing : archives.good, root / "w/e/example",
+                          std::vector{ready, c.killed_at});
+        ASSERT_TRUE(killed.stopped());
+        // The numbers of the folders the run made, while they are all there.
+        std::set<ino_t> made;
+        for (const char* folder : {"w", "w/e", "w/e/example"}) made.insert(inode_of(root / folder));
+        ASSERT_TRUE(killed.go_on()) << "the run never came to the step";
+        ASSERT_TRUE(killed.kill());
+        if (!make_folder_numbered(root / c.users_folder, made, dir / ("parked" + std::to_string(count))))
+            GTEST_SKIP() << "this file system did not give a gone folder's number to a new one";
+
+        auto next = extract_application(c.next_refused ? archives.climbing : archives.good, root / c.next_destination);
+        EXPECT_EQ(next.has_value(), !c.next_refused);
+        EXPECT_EQ(tree(root), c.left);
+    }
 }
 
 }  // namespace
