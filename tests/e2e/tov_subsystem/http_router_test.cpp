@@ -366,9 +366,10 @@ TEST(DocumentLoads, RunNothingAndReachOnlyThePingAndArtifacts) {
 // (recorded with a header recorder at 127.0.0.1:4875, from a page at http://localhost:3000/),
 // each straight to the server and through a third party's 302 to it. The Referer is the page's
 // origin (the default policy, strict-origin-when-cross-origin); "{page}" in Origin stands for it.
-// Only the page's own code chooses a script load's or a script's request's target; an image,
-// style, font, media, frame or object on the page may be a third party's, redirected here, so
-// its Referer admits nothing. Rows with Origin are judged by it.
+// A Referer admits only a script load, whose code the page runs; an image, style, font, media,
+// frame or object on the page, or a beacon, no-cors fetch, preload or prefetch that it sent to a
+// third party, may have been redirected here, so its Referer admits nothing. A script's own
+// request from another origin is a CORS request: rows with Origin are judged by it.
 struct BrowserLoad {
     std::string name;
     std::optional<std::string> origin;  // "{page}" or "null"
@@ -395,10 +396,15 @@ std::vector<BrowserLoad> browser_loads() {
         {"fetch, both, straight", "{page}", "cors", "empty", true},
         {"fetch, Chromium, redirected", "null", "cors", "empty", false},
         {"fetch, WebKit, redirected", "null", "", "", false},
-        {"no-cors fetch, both, straight and redirected", {}, "no-cors", "empty", true},
+        {"no-cors fetch, with or without keepalive, both, straight and redirected", {}, "no-cors", "empty", false},
+        {"beacon, both, redirected (a GET by then)", {}, "no-cors", "empty", false},
+        {"preload as fetch, both, redirected", {}, "no-cors", "empty", false},
+        {"prefetch, Chromium, redirected", {}, "no-cors", "empty", false},
         {"XHR, both, straight", "{page}", "cors", "empty", true},
         {"XHR, Chromium, redirected", "null", "cors", "empty", false},
         {"XHR, WebKit, redirected", "null", "", "", false},
+        // A browser that sends no fetch metadata at all tells nothing of the load: its Referer decides.
+        {"any load, no fetch metadata", {}, "", "", true},
     };
 }
 
@@ -422,6 +428,7 @@ TEST(BrowserLoads, RunACommandOnlyWhenThePagesCodeChoseIt) {
                 headers.emplace_back("Sec-Fetch-Mode", load.mode);
                 headers.emplace_back("Sec-Fetch-Dest", load.dest);
             }
+            if (headers.empty()) continue;  // a local program's request, not a browser's
             // Without a Referer, the page's Origin alone can name it.
             const bool admitted = page == allowed ? load.admitted : !page && load.admitted && load.origin == "{page}";
             const std::string who = load.name + ", from " + page.value_or("a page without Referer");

@@ -75,13 +75,15 @@ struct BrowserSignals {
     [[nodiscard]] bool document_load() const {
         return lower("sec-fetch-mode") == "navigate" || lower("sec-fetch-site") == "none";
     }
-    // A script load (the JSONP form of the "callback(...)" replies) or a script's own request:
-    // a target the page's own code chose. A Referer names only the page that carried a load,
-    // and an image, style, font, media or frame on it may be a third party's, redirected here.
-    [[nodiscard]] bool chosen_by_page_script() const {
+    // A script load (the JSONP form of the "callback(...)" replies, and importScripts): the page
+    // runs that code, which could call the server with the page's own Origin anyway. A Referer
+    // names only the page that carried a load, not the party that chose its target: an image,
+    // style, font, media or frame on it, or a beacon, no-cors fetch, preload or prefetch it sent
+    // to a third party, may have been redirected here. A script's own request from another
+    // origin is a CORS request and carries Origin (null after such a redirect).
+    [[nodiscard]] bool script_load() const {
         if (!has_fetch_metadata()) return true;  // nothing tells the destination
-        const std::string dest = lower("sec-fetch-dest");
-        return dest == "script" || dest == "empty";
+        return lower("sec-fetch-dest") == "script";
     }
 };
 
@@ -164,7 +166,7 @@ GuardDecision check_request(const AllowedOrigins& origins, const http::fields& h
     std::optional<std::string> origin = origin_header ? normalize_origin(*origin_header) : referer_origin(*referer_header);
     if (!origin) return refuse(kOriginRefused);
     if (is_servers_own_origin(*origin) ? !open_route : !origins.allows(*origin)) return refuse(kOriginRefused);
-    if (!origin_header && !open_route && !browser.chosen_by_page_script()) return refuse(kOriginRefused);
+    if (!origin_header && !open_route && !browser.script_load()) return refuse(kOriginRefused);
     d.allowed = true;
     d.origin = std::move(origin);
     d.origin_header = origin_header.has_value();

@@ -7,9 +7,9 @@
 // Two routes are open to browsers: "/debug/ping" and "/api/artifacts/{artifact}". Only they take
 // a browser's own document load (Sec-Fetch-Mode "navigate" or Sec-Fetch-Site "none") and the
 // server's own origin, whose only pages are the agent's untrusted artifacts. On every other route
-// a request without Origin is admitted by its Referer only as a script load or a script's own
-// request (Sec-Fetch-Dest "script" or "empty"): the Referer names the page that carried a load,
-// not the party that chose its target.
+// a request without Origin is admitted by its Referer only as a script load (Sec-Fetch-Dest
+// "script"): the Referer names the page that carried a load, not the party that chose its target,
+// and a script's own request from another origin carries Origin.
 #pragma once
 
 #include <mutex>

@@ -210,8 +210,9 @@ TEST(ServersOwnOrigin, ReachesOnlyThePingAndArtifacts) {
 }
 
 // Without Origin, an allowed Referer admits a request to a command or file route only when the
-// browser says the page's own code chose its target: a script load or a script's request. The
-// rows the browsers really send for each kind of load are in the end-to-end table of the server.
+// browser says it is a script load: a no-cors request of any other kind ("empty": a beacon, a
+// no-cors fetch, a preload or prefetch) may be a third party's redirect. The rows the browsers
+// really send for each kind of load are in the end-to-end table of the server.
 TEST(RefererAlone, AdmitsOnlyWhatThePagesCodeLoads) {
     const AllowedOrigins origins;
     struct Case {
@@ -219,7 +220,7 @@ TEST(RefererAlone, AdmitsOnlyWhatThePagesCodeLoads) {
         bool has_other_metadata;  // Sec-Fetch-Site and Sec-Fetch-Mode
         bool allowed;
     };
-    for (const Case& c : {Case{"script", true, true}, Case{"empty", true, true}, Case{"SCRIPT", true, true},
+    for (const Case& c : {Case{"script", true, true}, Case{"empty", true, false}, Case{"SCRIPT", true, true},
                           Case{"image", true, false}, Case{"style", true, false}, Case{"font", true, false},
                           Case{"video", true, false}, Case{"audio", true, false}, Case{"track", true, false},
                           Case{"object", true, false}, Case{"embed", true, false}, Case{"iframe", true, false},
