@@ -1,11 +1,15 @@
 // Loads that a page did not choose, in a real WebKitGTK view, against the real tov-subsystem:
-// the images, backgrounds and videos of a third party on the page vantrel-client shows, and an
-// agent's artifact page that chooses its own referrer policy. Each of their targets would run a
-// command that leaves "ran-<name>" in the local server's home folder; none runs.
+// the images, backgrounds and videos of a third party on the page vantrel-client shows, the
+// beacons and no-cors fetches it sends to a third party, and an agent's artifact page that
+// chooses its own referrer policy. Each of their targets would run a command that leaves
+// "ran-<name>" in the local server's home folder; none runs.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "e2e/vantrel-client/client_run.h"
 #include "support/temp_dir.h"
@@ -47,9 +51,37 @@ protected:
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run through ctest)";
         if (!test_hosts_resolve()) GTEST_SKIP() << "the test's host names do not resolve (run through ctest)";
     }
+    // The routes of the third party at kOtherHost: "/r/<name>" redirects to the command route of
+    // each of `names`, and `more` answer as they say.
+    nlohmann::json redirects_to_commands(const std::vector<std::string>& names,
+                                         nlohmann::json more = nlohmann::json::array()) const {
+        for (const std::string& name : names)
+            more.push_back({{"prefix", "/r/" + name}, {"status", 302}, {"headers", {{"location", command_url(name)}}}});
+        return more;
+    }
+
+    // Starts the local server, and the client showing `page` at "/board" of the registered origin,
+    // whose "/report/" answers every report. False when either did not start.
+    bool show_board(const std::string& page) {
+        pages.set_routes(nlohmann::json::array({
+            {{"prefix", "/board"}, {"status", 200}, {"headers", {{"content-type", "text/html; charset=utf-8"}}}, {"body", page}},
+            {{"prefix", "/report/"}, {"status", 204}, {"body", ""}},
+        }));
+        tov.emplace(vantrel::testing::TovOptions{.env = {{"HOME", home.path().string()}}});
+        if (!tov->wait_ready()) return false;
+        client = start_client(folders, {"-s", origin_of(pages, kAppHost) + "/board", "-t", "Board", "-r", "1.0.4"});
+        return client != nullptr;
+    }
+    // What the programs said, for a failure's message.
+    [[nodiscard]] std::string said() const {
+        return (client ? client->error_output() : std::string()) + (tov ? tov->log() : std::string());
+    }
+
     UserFolders folders;
     vantrel::testing::TempDir home{"tov-home"};
     FakeRemoteServer pages{folders.root};
+    std::optional<vantrel::testing::TovProcess> tov;
+    std::unique_ptr<VantrelProcess> client;
 };
 
 // A page of an origin that vantrel-client registered shows a third party's image, style sheet
@@ -60,10 +92,7 @@ TEST_F(LocalServerLoads, AThirdPartysImagesOnAnAllowedPageRunNothing) {
     fs::create_directories(third_folder);
     FakeRemoteServer third_party{third_folder};
     const std::string third = origin_of(third_party, kOtherHost);
-    auto routes = nlohmann::json::array();
-    for (const std::string name : {"image", "background", "video"})
-        routes.push_back({{"prefix", "/r/" + name}, {"status", 302}, {"headers", {{"location", command_url(name)}}}});
-    third_party.set_routes(routes);
+    third_party.set_routes(redirects_to_commands({"image", "background", "video"}));
 
     const std::string page = "<!doctype html><html><head><meta charset=\"utf-8\"><title>Board</title>\n"
                              "<style>#bg { width: 10px; height: 10px; background-image: url('" + third +
@@ -76,18 +105,53 @@ TEST_F(LocalServerLoads, AThirdPartysImagesOnAnAllowedPageRunNothing) {
                                                 "new Promise((settled) => { const video = document.querySelector('video');"
                                                 " video.onerror = video.onloadeddata = settled; })") +
                              "</body></html>";
-    pages.set_routes(nlohmann::json::array({
-        {{"prefix", "/board"}, {"status", 200}, {"headers", {{"content-type", "text/html; charset=utf-8"}}}, {"body", page}},
-        {{"prefix", "/report/"}, {"status", 204}, {"body", ""}},
-    }));
+    ASSERT_TRUE(show_board(page)) << said();
 
-    vantrel::testing::TovProcess tov({.env = {{"HOME", home.path().string()}}});
-    ASSERT_TRUE(tov.wait_ready()) << tov.log();
-    auto client = start_client(folders, {"-s", origin_of(pages, kAppHost) + "/board", "-t", "Board", "-r", "1.0.4"});
-    ASSERT_TRUE(client);
-
-    ASSERT_TRUE(wait_for_request(pages, "/report/loaded", kAppHost)) << client->error_output() << tov.log();
+    ASSERT_TRUE(wait_for_request(pages, "/report/loaded", kAppHost)) << said();
     for (const std::string name : {"image", "background", "video"}) {
+        EXPECT_TRUE(wait_for_request(third_party, "/r/" + name, kOtherHost)) << name;
+        EXPECT_FALSE(fs::exists(home / ("ran-" + name))) << name << " ran its command";
+    }
+}
+
+// A page of an origin that vantrel-client registered sends a beacon, a no-cors fetch (also with
+// keepalive) and a preload as fetch to a third party, as analytics do. The third party answers
+// each with a redirect to the command route: the browser follows it with the page as Referer and
+// no Origin, and nothing runs. A beacon's end is not seen by the page: a second beacon, sent right
+// after the first and redirected to the page's own server, tells when beacons have gone their way.
+TEST_F(LocalServerLoads, WhatAnAllowedPageSendsToAThirdPartyRunsNothingWhenRedirected) {
+    const fs::path third_folder = folders.root / "third-party";
+    fs::create_directories(third_folder);
+    FakeRemoteServer third_party{third_folder};
+    const std::string third = origin_of(third_party, kOtherHost);
+    const std::vector<std::string> names = {"beacon", "fetch", "keepalive", "preload"};
+    third_party.set_routes(redirects_to_commands(
+        names, nlohmann::json::array({{{"prefix", "/r/control"},
+                                       {"status", 302},
+                                       {"headers", {{"location", origin_of(pages, kAppHost) + "/report/beacon"}}}}})));
+
+    const std::string page =
+        "<!doctype html><html><head><meta charset=\"utf-8\"><title>Board</title></head><body>\n"
+        "<script>\n"
+        "const third = '" + third + "';\n"
+        "navigator.sendBeacon(third + '/r/beacon', 'clicked');\n"
+        "navigator.sendBeacon(third + '/r/control', 'clicked');\n"
+        "const preloaded = new Promise((settled) => {\n"
+        "  const link = document.createElement('link');\n"
+        "  link.rel = 'preload'; link.as = 'fetch'; link.href = third + '/r/preload';\n"
+        "  link.onload = link.onerror = settled;\n"
+        "  document.head.append(link);\n"
+        "});\n"
+        "const fetched = Promise.all([fetch(third + '/r/fetch', {mode: 'no-cors'}).catch(() => {}),\n"
+        "  fetch(third + '/r/keepalive', {mode: 'no-cors', keepalive: true, method: 'POST', body: 'clicked'})\n"
+        "    .catch(() => {})]);\n"
+        "</script>\n" +
+        report_when_loaded("[]", "/report/loaded", "Promise.all([preloaded, fetched])") + "</body></html>";
+    ASSERT_TRUE(show_board(page)) << said();
+
+    ASSERT_TRUE(wait_for_request(pages, "/report/loaded", kAppHost)) << said();
+    ASSERT_TRUE(wait_for_request(pages, "/report/beacon", kAppHost)) << said();
+    for (const std::string& name : names) {
         EXPECT_TRUE(wait_for_request(third_party, "/r/" + name, kOtherHost)) << name;
         EXPECT_FALSE(fs::exists(home / ("ran-" + name))) << name << " ran its command";
     }
