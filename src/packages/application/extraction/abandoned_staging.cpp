@@ -37,7 +37,7 @@ private:
         const UniqueFd staging(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!staging || ::flock(staging.get(), LOCK_EX | LOCK_NB) != 0) return;
         struct stat st {};
-        const auto identity = identify_folder(staging.get(), "");
+        const auto identity = identify_folder(staging.get());
         if (!identity || *identity == own_identity_ || ::fstat(staging.get(), &st) != 0) return;
         if (!is_marked(staging.get(), *identity)) {
             if (is_empty_unmarked_staging(staging.get(), st)) remove_empty_folder(folder, name, staging.get());
@@ -47,7 +47,7 @@ private:
         // The folder it lies in and the ones above it, up to the first that it did not make.
         for (stdfs::path up = path;; up = up.parent_path()) {
             UniqueFd made(::open(up.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            const auto made_identity = made ? identify_folder(made.get(), "") : std::nullopt;
+            const auto made_identity = made ? identify_folder(made.get()) : std::nullopt;
             if (!made_identity || !records(staging.get(), *made_identity)) break;
             if (!take({up, *made_identity, std::move(made)})) {
                 taken = false;
@@ -67,7 +67,7 @@ private:
         for (const auto& name : *names) {
             UniqueFd inner(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (!inner) continue;  // not a folder
-            const auto identity = identify_folder(inner.get(), "");
+            const auto identity = identify_folder(inner.get());
             if (!identity || !records(staging, *identity)) continue;
             const stdfs::path inner_path = path / name;
             const bool on_the_way = is_on_the_way(inner_path);

@@ -20,16 +20,24 @@ std::string FolderIdentity::text() const {
     return out;
 }
 
-std::optional<FolderIdentity> identify_folder(int at, const char* name) {
-    // Every part is read of one open folder, so they are all of the same one. Reading the
-    // generation needs a folder opened for reading; one that may not be read is still known by
-    // what statx tells of it.
-    const char* entry = *name == '\0' ? "." : name;
-    UniqueFd folder(::openat(at, entry, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!folder) folder = UniqueFd(::openat(at, entry, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!folder) return std::nullopt;
+namespace {
+
+// The inode generation of the folder open at `folder`. The request needs a folder opened for
+// reading: an O_PATH one is opened so, through itself; one that may not be read has none.
+std::optional<std::uint32_t> generation_of(int folder) {
+    int generation = 0;
+    if (::ioctl(folder, FS_IOC_GETVERSION, &generation) == 0) return static_cast<std::uint32_t>(generation);
+    if (errno != EBADF) return std::nullopt;
+    const UniqueFd readable(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!readable || ::ioctl(readable.get(), FS_IOC_GETVERSION, &generation) != 0) return std::nullopt;
+    return static_cast<std::uint32_t>(generation);
+}
+
+}  // namespace
+
+std::optional<FolderIdentity> identify_folder(int folder) {
     struct statx st {};
-    if (::statx(folder.get(), "", AT_EMPTY_PATH, STATX_TYPE | STATX_INO | STATX_BTIME, &st) != 0) return std::nullopt;
+    if (::statx(folder, "", AT_EMPTY_PATH, STATX_TYPE | STATX_INO | STATX_BTIME, &st) != 0) return std::nullopt;
     if ((st.stx_mask & (STATX_TYPE | STATX_INO)) != (STATX_TYPE | STATX_INO) || !S_ISDIR(st.stx_mode)) {
         errno = ENOTDIR;
         return std::nullopt;
@@ -37,9 +45,7 @@ std::optional<FolderIdentity> identify_folder(int at, const char* name) {
     FolderIdentity identity{.device = ::makedev(st.stx_dev_major, st.stx_dev_minor), .inode = st.stx_ino};
     if ((st.stx_mask & STATX_BTIME) != 0)
         identity.birth = FolderIdentity::Birth{st.stx_btime.tv_sec, st.stx_btime.tv_nsec};
-    int generation = 0;
-    if (::ioctl(folder.get(), FS_IOC_GETVERSION, &generation) == 0)
-        identity.generation = static_cast<std::uint32_t>(generation);
+    identity.generation = generation_of(folder);
     return identity;
 }
 

@@ -38,10 +38,9 @@ struct FolderIdentity {
     bool operator==(const FolderIdentity&) const = default;
 };
 
-// The identity of the folder `name` in the open folder `at`, never through a link, or of the
-// folder open at `at` itself when `name` is empty. Nothing when it is not a folder or is gone,
-// with errno telling why.
-std::optional<FolderIdentity> identify_folder(int at, const char* name);
+// The identity of the folder open at `folder` (for reading, or O_PATH). Nothing when it is not a
+// folder, with errno telling why.
+std::optional<FolderIdentity> identify_folder(int folder);
 
 // Whether the entry `name` of the open folder `at` is the folder open at `held`. Sound by the
 // device and inode number alone: while a folder is held open, its number is no other folder's.

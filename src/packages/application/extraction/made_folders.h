@@ -14,7 +14,7 @@ namespace vantrel::packages::extraction {
 struct MadeFolder {
     std::filesystem::path path;
     FolderIdentity identity;
-    UniqueFd held;  // the folder, open (O_PATH)
+    UniqueFd held;  // the folder, held open
 };
 
 class MadeFolders {

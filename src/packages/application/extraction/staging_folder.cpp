@@ -37,7 +37,7 @@ constexpr int max_attempts = 64;
 std::expected<MadeFolder, int> hold_made(int at, const std::string& name, stdfs::path path) {
     UniqueFd held(::openat(at, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!held) return std::unexpected(errno);
-    auto identity = identify_folder(held.get(), "");
+    auto identity = identify_folder(held.get());
     if (!identity) return std::unexpected(errno);
     return MadeFolder{std::move(path), *identity, std::move(held)};
 }
@@ -111,7 +111,7 @@ std::expected<StagingFolder, int> StagingFolder::try_beside(const stdfs::path& d
 int StagingFolder::mark() {
     UniqueFd own(::openat(holder_.get(), name_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!own) return errno;
-    const auto identity = identify_folder(own.get(), "");
+    const auto identity = identify_folder(own.get());
     if (!identity) return errno;
     own_ = std::move(own);
     identity_ = *identity;

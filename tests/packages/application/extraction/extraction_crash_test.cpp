@@ -437,6 +437,7 @@ TEST(ExtractionCrash, AFolderMadeWhereAKilledRunsFolderWasStays) {
         for (const char* folder : {"w", "w/e", "w/e/example"}) made.insert(inode_of(root / folder));
         ASSERT_TRUE(killed.go_on()) << "the run never came to the step";
         ASSERT_TRUE(killed.kill());
+        ASSERT_FALSE(stdfs::exists(root / c.users_folder)) << "the killed run's folder is still there";
         if (!make_folder_numbered(root / c.users_folder, made, dir / ("parked" + std::to_string(count))))
             GTEST_SKIP() << "this file system did not give a gone folder's number to a new one";
 
