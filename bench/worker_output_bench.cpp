@@ -3,8 +3,8 @@
 // the output events whole, in `floods` floods one after the other. Figures: the output's
 // throughput (MB/s) against the same process read raw through a pipe by this program, and the
 // resident memory of vantrel's processes (vantrel, WebKit's web and network processes; the
-// stand-in subsystem left out) once settled after each flood, against the same before the
-// first: what a flood leaves behind.
+// stand-in subsystem left out) once the engine has let go of its garbage after each flood,
+// against the same before the first: what a flood leaves behind.
 // Run it on a private desktop (bench/run does). Arguments: [floods] [megabytes].
 #include <unistd.h>
 
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
                      app ? app->error_output().c_str() : "vantrel did not start");
         return 1;
     }
-    const auto held = [&] { return vantrel::test_support::settled_tree_rss_mib(app->pid(), is_fake_tov_subsystem); };
+    const auto held = [&] { return vantrel::test_support::held_tree_rss_mib(app->pid(), is_fake_tov_subsystem); };
 
     vantrel::bench::Samples worker_mbps, raw_mbps, before, after;
     before.add(held());
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(bytes / 1'000'000));
     std::printf("  worker output events    %s MB/s\n", vantrel::bench::median_and_spread(worker_mbps, 1).c_str());
     std::printf("  raw pipe read           %s MB/s\n", vantrel::bench::median_and_spread(raw_mbps, 1).c_str());
-    std::printf("resident memory of vantrel's processes, settled\n");
+    std::printf("resident memory of vantrel's processes, once the engine has let go of its garbage\n");
     std::printf("  before the floods       %.1f MiB\n", before.values().front());
     for (int flood = 0; flood < floods; ++flood)
         std::printf("  after flood %d           %.1f MiB (%+.1f)\n", flood + 1, after.values()[flood],

@@ -70,4 +70,23 @@ double settled_tree_rss_mib(int root, const std::function<bool(int pid)>& leave_
     return sum_mib(now);
 }
 
+double held_tree_rss_mib(int root, const std::function<bool(int pid)>& leave_out,
+                         std::vector<ProcessMemory>* processes, std::chrono::seconds quiet,
+                         std::chrono::seconds limit) {
+    using clock = std::chrono::steady_clock;
+    const auto deadline = clock::now() + limit;
+    auto lowest = process_tree_memory(root, leave_out);
+    auto lowest_at = clock::now();
+    while (clock::now() < deadline && clock::now() - lowest_at < quiet) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        auto next = process_tree_memory(root, leave_out);
+        const double drop = sum_mib(lowest) - sum_mib(next);
+        if (drop <= 0) continue;
+        if (drop >= 1.0) lowest_at = clock::now();
+        lowest = std::move(next);
+    }
+    if (processes) *processes = lowest;
+    return sum_mib(lowest);
+}
+
 }  // namespace vantrel::test_support

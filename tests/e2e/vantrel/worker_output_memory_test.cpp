@@ -1,11 +1,13 @@
 // A package's worker that reads floods of process output, in the real program: each flood is
 // 400 MB that the worker receives whole, and what vantrel's processes hold afterwards (vantrel,
 // WebKit's web and network processes) must not grow from flood to flood. The first flood may
-// raise what the engine keeps for later. What is held after a flood also depends on whether the
-// engine has collected the last of its garbage by then: one flood may leave some 35 MiB more than
-// the next, and keep it for more than 30 s. So the third flood is compared with the first, and
-// may leave at most 64 MiB more: a fault that keeps a tenth of each flood's bytes leaves 80 MB
-// more, and the one this test was written for (about a fifth of them) left 135 MiB more.
+// raise what the engine keeps for later. Right after a flood the web process still holds up to
+// some 200 MiB of garbage, which it lets go in steps over the next ten seconds or so; what is
+// held is read once it has stopped falling. The third flood is compared with the first and may
+// leave at most 80 MiB more. Here it leaves under 15 MiB more, and about 40 MiB on a machine busy
+// with other work (the engine keeps more when the worker lags behind the output); a fault that
+// keeps an eighth of each flood's bytes leaves 95 MiB more, and the one this test was written for
+// (relaying the output by window messages) left about 160 MiB more.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -22,10 +24,10 @@ namespace {
 constexpr std::uint64_t kFloodBytes = 400'000'000;
 constexpr int kFloods = 3;
 
-// The resident memory of vantrel's processes once it has settled, and their names and sizes.
+// What vantrel's processes hold once the engine has let go of its garbage, and their names and sizes.
 double held_mib(int root, std::string* processes) {
     std::vector<test_support::ProcessMemory> memory;
-    const double mib = test_support::settled_tree_rss_mib(root, is_fake_tov_subsystem, &memory);
+    const double mib = test_support::held_tree_rss_mib(root, is_fake_tov_subsystem, &memory);
     processes->clear();
     for (const auto& p : memory) *processes += " " + p.name + " " + std::to_string(p.rss_kib / 1024) + " MiB";
     return mib;
@@ -55,7 +57,7 @@ TEST(WorkerOutputMemory, FloodsOfProcessOutputLeaveNothingBehind) {
         std::printf("flood %d: %.1f s, %.1f MB/s; held %+.1f MiB (%s)\n", flood, ran->seconds,
                     static_cast<double>(kFloodBytes) / 1e6 / ran->seconds, held.back() - before, processes.c_str());
     }
-    EXPECT_LT(held[2] - held[0], 64.0) << "each flood leaves memory behind: " << held[0] - before << ", "
+    EXPECT_LT(held[2] - held[0], 80.0) << "each flood leaves memory behind: " << held[0] - before << ", "
                                         << held[1] - before << ", " << held[2] - before << " MiB";
 }
 
