@@ -69,7 +69,7 @@ TEST_F(ApplicationPackages, WorkersReachTheFileCommandsThroughThePermissionCheck
 
     // The package without "fs:readWrite" is refused with the permission text; the broken one
     // is a diagnostic that the status bar counts. Both are lines of the output panel's log.
-    ASSERT_TRUE(driver->run("document.querySelector('.output-panel__channel[data-channel=\"log\"]').click();"));
+    ASSERT_TRUE(driver->click_selector(".output-panel__channel[data-channel=\"log\"]")) << page_text(*driver);
     EXPECT_TRUE(page_shows("refused: application dev.vantrel.fixture.nofs does not have permission fs:readWrite"))
         << page_text(*driver);
     EXPECT_TRUE(page_shows("[application:broken] unsupported manifestVersion 2; expected 1")) << page_text(*driver);
