@@ -1,5 +1,6 @@
 #include "shell/desktop/tray/nested_context.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -12,25 +13,37 @@ struct NestedContext::Source {
     struct State {
         GMainContext* inner;
         std::function<void()> after_round;
-        std::vector<GPollFD> fds;  // registered with the main loop from prepare to the next prepare
+        std::vector<GPollFD> fds;     // registered with the main loop until the inner context wants others
+        std::vector<GPollFD> wanted;  // what the inner context wants polled this round
         gint priority = G_PRIORITY_DEFAULT;
     };
     GSource base;
     State* state;  // lives as long as the source: a round's callback may end the owner
 
+    static bool same_polls(const std::vector<GPollFD>& a, const std::vector<GPollFD>& b) {
+        return std::ranges::equal(a, b, [](const GPollFD& x, const GPollFD& y) {
+            return x.fd == y.fd && x.events == y.events;
+        });
+    }
+
     static gboolean prepare(GSource* base, gint* timeout) {
         State& state = *reinterpret_cast<Source*>(base)->state;
-        for (auto& fd : state.fds) g_source_remove_poll(base, &fd);
         const bool ready = g_main_context_prepare(state.inner, &state.priority);
-        state.fds.resize(4);
+        state.wanted.resize(std::max<std::size_t>(state.wanted.size(), 4));
         for (;;) {
-            const gint wanted = g_main_context_query(state.inner, state.priority, timeout, state.fds.data(),
-                                                     static_cast<gint>(state.fds.size()));
-            const bool fitted = static_cast<std::size_t>(wanted) <= state.fds.size();
-            state.fds.resize(static_cast<std::size_t>(wanted));
+            const gint wanted = g_main_context_query(state.inner, state.priority, timeout, state.wanted.data(),
+                                                     static_cast<gint>(state.wanted.size()));
+            const bool fitted = static_cast<std::size_t>(wanted) <= state.wanted.size();
+            state.wanted.resize(static_cast<std::size_t>(wanted));
             if (fitted) break;
         }
-        for (auto& fd : state.fds) g_source_add_poll(base, &fd);
+        // Changing the main loop's polls wakes it: they change only when the inner context's do,
+        // or every round would wake the next one, and the main loop would never sleep.
+        if (!same_polls(state.fds, state.wanted)) {
+            for (auto& fd : state.fds) g_source_remove_poll(base, &fd);
+            state.fds = state.wanted;
+            for (auto& fd : state.fds) g_source_add_poll(base, &fd);
+        }
         // GLib wants each round to go prepare, query, check, dispatch: ready sources wait for
         // check(), which the main loop calls after a poll that does not wait.
         if (ready) *timeout = 0;
