@@ -346,7 +346,9 @@ TEST(DocumentLoads, RunNothingAndReachOnlyThePingAndArtifacts) {
         {"ping", "/debug/ping", navigation, 200, R"({"ok":true,"pid":)" + std::to_string(tov.pid()) + "}"},
         {"artifact", "/api/artifacts/chart.txt", navigation, 200, "chart"},
         {"program", "{ran}", {}, 200, ""},
-        {"page", "{ran}", {{"Origin", "http://localhost:5173"}, {"Sec-Fetch-Site", "same-site"}, {"Sec-Fetch-Mode", "cors"}},
+        {"page", "{ran}",
+         {{"Origin", "http://localhost:5173"}, {"Sec-Fetch-Site", "same-site"}, {"Sec-Fetch-Mode", "cors"},
+          {"Sec-Fetch-Dest", "empty"}},
          200, ""},
         // The server's own pages are the agent's artifacts: their requests run nothing.
         {"same-origin", "{ran}", {{"Origin", "http://127.0.0.1:4875"}, {"Sec-Fetch-Site", "same-origin"}, {"Sec-Fetch-Mode", "cors"}},
@@ -362,14 +364,17 @@ TEST(DocumentLoads, RunNothingAndReachOnlyThePingAndArtifacts) {
     }
 }
 
-// What a page's loads send to the server, as WebKitGTK 2.50 and Chromium 156 really send them
-// (recorded with a header recorder at 127.0.0.1:4875, from a page at http://localhost:3000/),
-// each straight to the server and through a third party's 302 to it. The Referer is the page's
-// origin (the default policy, strict-origin-when-cross-origin); "{page}" in Origin stands for it.
-// A Referer admits only a script load, whose code the page runs; an image, style, font, media,
-// frame or object on the page, or a beacon, no-cors fetch, preload or prefetch that it sent to a
-// third party, may have been redirected here, so its Referer admits nothing. A script's own
-// request from another origin is a CORS request: rows with Origin are judged by it.
+// What a page's loads send to the server, as WebKitGTK 2.50, Chromium 156 and Firefox ESR 153
+// really send them (recorded with a header recorder at 127.0.0.1:4875, from a page at
+// http://localhost:3000/), each straight to the server and through a third party's 302 to it.
+// The Referer is the page's origin (the default policy, strict-origin-when-cross-origin); "{page}"
+// in Origin stands for it. Origin and Referer name the page in whose context the browser loads,
+// never the party that chose the target: a third party's image, style sheet, font or frame on the
+// page, its style sheet's CORS loads (mask-image, shape-outside, @font-face), the preload links on
+// its answers (WebKit follows those on any subresource) and what the page sent to it that it
+// redirected here all come with the page's Referer, the CORS ones with the page's Origin. Only
+// what a page's own code makes is admitted: a fetch, XHR or socket with Origin, and a classic
+// script load, whose code the page runs.
 struct BrowserLoad {
     std::string name;
     std::optional<std::string> origin;  // "{page}" or "null"
@@ -380,20 +385,30 @@ struct BrowserLoad {
 
 std::vector<BrowserLoad> browser_loads() {
     return {
-        {"image, both engines, straight and redirected", {}, "no-cors", "image", false},
-        {"style sheet, both, straight and redirected", {}, "no-cors", "style", false},
-        {"style sheet background, both, straight and redirected", {}, "no-cors", "image", false},
+        {"image, all three, straight and redirected", {}, "no-cors", "image", false},
+        {"style sheet, all three, straight and redirected", {}, "no-cors", "style", false},
+        {"style sheet background, all three, straight and redirected", {}, "no-cors", "image", false},
+        {"style sheet mask-image, -webkit-mask-image, mask and shape-outside, all three", "{page}", "cors", "image",
+         false},
         {"font, WebKit, straight and redirected", {}, "no-cors", "font", false},
-        {"font, Chromium, straight", "{page}", "cors", "font", true},
+        {"font, Chromium and Firefox, straight", "{page}", "cors", "font", false},
         {"font, Chromium, redirected", "null", "cors", "font", false},
-        {"video, both, straight and redirected", {}, "no-cors", "video", false},
-        {"audio, both, straight and redirected", {}, "no-cors", "audio", false},
-        {"frame, both, straight and redirected", {}, "navigate", "iframe", false},
+        {"XSLT import and include, Firefox", "{page}", "cors", "xslt", false},
+        {"video, all three, straight and redirected", {}, "no-cors", "video", false},
+        {"video with crossorigin", "{page}", "cors", "video", false},
+        {"audio, all three, straight and redirected", {}, "no-cors", "audio", false},
+        {"frame, all three, straight and redirected", {}, "navigate", "iframe", false},
         {"object and embed, WebKit, straight and redirected", {}, "navigate", "iframe", false},
         {"object, Chromium, straight and redirected", {}, "navigate", "object", false},
         {"embed, Chromium, straight and redirected", {}, "navigate", "embed", false},
-        {"script, both, straight and redirected", {}, "no-cors", "script", true},
-        {"fetch, both, straight", "{page}", "cors", "empty", true},
+        {"script, all three, straight and redirected", {}, "no-cors", "script", true},
+        {"preload link as script, WebKit", {}, "no-cors", "script", true},
+        {"module script and modulepreload, all three", "{page}", "cors", "script", false},
+        {"preload link as style with crossorigin, WebKit", "{page}", "cors", "style", false},
+        {"preload link as font with crossorigin, WebKit", "{page}", "cors", "font", false},
+        {"fetch, all three, straight", "{page}", "cors", "empty", true},
+        // No header tells it from the page's own fetch: the program's own views follow no preload link.
+        {"preload link as fetch with crossorigin, WebKit", "{page}", "cors", "empty", true},
         {"fetch, Chromium, redirected", "null", "cors", "empty", false},
         {"fetch, WebKit, redirected", "null", "", "", false},
         {"no-cors fetch, with or without keepalive, both, straight and redirected", {}, "no-cors", "empty", false},
@@ -403,6 +418,8 @@ std::vector<BrowserLoad> browser_loads() {
         {"XHR, both, straight", "{page}", "cors", "empty", true},
         {"XHR, Chromium, redirected", "null", "cors", "empty", false},
         {"XHR, WebKit, redirected", "null", "", "", false},
+        {"socket handshake, WebKit", "{page}", "websocket", "websocket", true},
+        {"socket handshake, Firefox", "{page}", "websocket", "empty", true},
         // A browser that sends no fetch metadata at all tells nothing of the load: its Referer decides.
         {"any load, no fetch metadata", {}, "", "", true},
     };

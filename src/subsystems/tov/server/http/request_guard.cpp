@@ -75,15 +75,21 @@ struct BrowserSignals {
     [[nodiscard]] bool document_load() const {
         return lower("sec-fetch-mode") == "navigate" || lower("sec-fetch-site") == "none";
     }
-    // A script load (the JSONP form of the "callback(...)" replies, and importScripts): the page
-    // runs that code, which could call the server with the page's own Origin anyway. A Referer
-    // names only the page that carried a load, not the party that chose its target: an image,
-    // style, font, media or frame on it, or a beacon, no-cors fetch, preload or prefetch it sent
-    // to a third party, may have been redirected here. A script's own request from another
-    // origin is a CORS request and carries Origin (null after such a redirect).
-    [[nodiscard]] bool script_load() const {
-        if (!has_fetch_metadata()) return true;  // nothing tells the destination
-        return lower("sec-fetch-dest") == "script";
+    // Whether the load is one that only a page's own code makes: a fetch, XHR or EventSource
+    // ("empty") or a WebSocket, each with Origin, or a classic script load (the JSONP form of
+    // the "callback(...)" replies, and importScripts), whose code the page runs and which could
+    // call the server with the page's Origin anyway. Origin and Referer name the page in whose
+    // context the browser loads, never the party that chose the target: a third party's image,
+    // style sheet, font or frame on the page, its redirect, its style sheet's CORS loads
+    // (mask-image, shape-outside, @font-face) and the preload links on its answers all come with
+    // the page's Referer, the CORS ones with the page's Origin. So every other destination is
+    // refused whatever its Origin, and so are module scripts (CORS mode: the replies are classic
+    // scripts) and an "empty" load without Origin (a beacon, no-cors fetch, preload or prefetch).
+    [[nodiscard]] bool made_by_page_code(bool with_origin) const {
+        if (!has_fetch_metadata()) return true;  // nothing tells what the load is for
+        const std::string dest = lower("sec-fetch-dest");
+        if (dest == "empty" || dest == "websocket") return with_origin;
+        return dest == "script" && lower("sec-fetch-mode") == "no-cors";
     }
 };
 
@@ -166,7 +172,7 @@ GuardDecision check_request(const AllowedOrigins& origins, const http::fields& h
     std::optional<std::string> origin = origin_header ? normalize_origin(*origin_header) : referer_origin(*referer_header);
     if (!origin) return refuse(kOriginRefused);
     if (is_servers_own_origin(*origin) ? !open_route : !origins.allows(*origin)) return refuse(kOriginRefused);
-    if (!origin_header && !open_route && !browser.script_load()) return refuse(kOriginRefused);
+    if (!open_route && !browser.made_by_page_code(origin_header.has_value())) return refuse(kOriginRefused);
     d.allowed = true;
     d.origin = std::move(origin);
     d.origin_header = origin_header.has_value();

@@ -7,9 +7,10 @@
 // Two routes are open to browsers: "/debug/ping" and "/api/artifacts/{artifact}". Only they take
 // a browser's own document load (Sec-Fetch-Mode "navigate" or Sec-Fetch-Site "none") and the
 // server's own origin, whose only pages are the agent's untrusted artifacts. On every other route
-// a request without Origin is admitted by its Referer only as a script load (Sec-Fetch-Dest
-// "script"): the Referer names the page that carried a load, not the party that chose its target,
-// and a script's own request from another origin carries Origin.
+// a browser request is admitted only as what a page's own code makes (Sec-Fetch-Dest "empty" or
+// "websocket" with Origin, or a classic script load, judged by its Origin or else its Referer):
+// Origin and Referer name the page that carried a load, not the party that chose its target.
+// A request without any Sec-Fetch-* header tells nothing of its load, and its origin decides.
 #pragma once
 
 #include <mutex>

@@ -1,6 +1,7 @@
 // Who may talk to the local server: the Host check against DNS rebinding, the browser origins
-// (Origin, Referer, Sec-Fetch-Site) that are let through and echoed for CORS, and a browser's
-// own document loads, which reach only the ping and the artifacts.
+// (Origin, Referer, Sec-Fetch-*) that are let through and echoed for CORS, the loads that only a
+// page's own code makes, and a browser's own document loads, which reach only the ping and the
+// artifacts.
 #include <optional>
 #include <ostream>
 #include <string>
@@ -112,8 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The server's own origin: on this route, as good as foreign.
         GuardCase{"same-origin fetch without origin", kHost, std::nullopt, std::nullopt, "same-origin", false},
         GuardCase{"user navigation", kHost, std::nullopt, std::nullopt, "none", false},
-        GuardCase{"cross-site fetch from a loopback origin", kHost, "http://localhost:5173", std::nullopt,
-                  "cross-site", true, "http://localhost:5173"}));
+        // Fetch metadata that does not say what the load is for names no load of a page's code.
+        GuardCase{"fetch metadata without a destination", kHost, "http://localhost:5173", std::nullopt,
+                  "cross-site", false}));
 
 // A browser's own document load (WebKit sends Sec-Fetch-Site "none" and Sec-Fetch-Mode
 // "navigate" for a window opened at the server) is refused on every route but the ping and an
@@ -125,6 +127,7 @@ struct DocumentLoad {
     std::optional<std::string_view> fetch_mode;
     std::optional<std::string_view> origin;
     bool allowed;
+    std::optional<std::string_view> fetch_dest = std::nullopt;
 };
 
 void PrintTo(const DocumentLoad& c, std::ostream* os) { *os << c.name; }
@@ -137,6 +140,7 @@ TEST_P(DocumentLoads, ReachOnlyThePingAndArtifacts) {
     headers.set(http::field::host, kHost);
     if (c.fetch_site) headers.set("Sec-Fetch-Site", *c.fetch_site);
     if (c.fetch_mode) headers.set("Sec-Fetch-Mode", *c.fetch_mode);
+    if (c.fetch_dest) headers.set("Sec-Fetch-Dest", *c.fetch_dest);
     if (c.origin) headers.set(http::field::origin, *c.origin);
     const AllowedOrigins origins;
     const auto decision = check_request(origins, headers, c.path);
@@ -164,12 +168,13 @@ INSTANTIATE_TEST_SUITE_P(
         DocumentLoad{"below an artifact", "/api/artifacts/a/b", "none", "navigate", std::nullopt, false},
         DocumentLoad{"ping with a trailing slash", "/debug/ping/", "none", "navigate", std::nullopt, false},
         DocumentLoad{"local program", "/api/pco", std::nullopt, std::nullopt, std::nullopt, true},
-        DocumentLoad{"fetch from an allowed page", "/api/pco", "same-site", "cors", "http://localhost:5173", true},
-        DocumentLoad{"same-origin fetch", "/api/pco", "same-origin", "cors", "http://127.0.0.1:4875", false},
+        DocumentLoad{"fetch from an allowed page", "/api/pco", "same-site", "cors", "http://localhost:5173", true,
+                     "empty"},
+        DocumentLoad{"same-origin fetch", "/api/pco", "same-origin", "cors", "http://127.0.0.1:4875", false, "empty"},
         DocumentLoad{"same-origin fetch of an artifact", "/api/artifacts/a.png", "same-origin", "cors",
-                     "http://127.0.0.1:4875", true},
+                     "http://127.0.0.1:4875", true, "empty"},
         DocumentLoad{"socket from the program's page", "/ws", "cross-site", "websocket", "vantrel-app://localhost",
-                     true}));
+                     true, "websocket"}));
 
 // The server's own origin names an artifact page, which nobody vouches for: it reaches the ping
 // and the artifacts, and nothing else, in Origin or as a Referer, in whichever form.
@@ -209,45 +214,76 @@ TEST(ServersOwnOrigin, ReachesOnlyThePingAndArtifacts) {
     EXPECT_TRUE(check_request(origins, other_port, "/api/pco").allowed);
 }
 
-// Without Origin, an allowed Referer admits a request to a command or file route only when the
-// browser says it is a script load: a no-cors request of any other kind ("empty": a beacon, a
-// no-cors fetch, a preload or prefetch) may be a third party's redirect. The rows the browsers
-// really send for each kind of load are in the end-to-end table of the server.
-TEST(RefererAlone, AdmitsOnlyWhatThePagesCodeLoads) {
-    const AllowedOrigins origins;
-    struct Case {
-        std::optional<std::string_view> dest;
-        bool has_other_metadata;  // Sec-Fetch-Site and Sec-Fetch-Mode
-        bool allowed;
-    };
-    for (const Case& c : {Case{"script", true, true}, Case{"empty", true, false}, Case{"SCRIPT", true, true},
-                          Case{"image", true, false}, Case{"style", true, false}, Case{"font", true, false},
-                          Case{"video", true, false}, Case{"audio", true, false}, Case{"track", true, false},
-                          Case{"object", true, false}, Case{"embed", true, false}, Case{"iframe", true, false},
-                          Case{"worker", true, false}, Case{"manifest", true, false}, Case{"", true, false},
-                          Case{"scripts", true, false}, Case{std::nullopt, true, false},
-                          Case{"image", false, false}, Case{std::nullopt, false, true}}) {
-        http::fields headers;
-        headers.set(http::field::host, kHost);
-        headers.set(http::field::referer, "http://localhost:3000/page");
-        if (c.dest) headers.set("Sec-Fetch-Dest", *c.dest);
-        if (c.has_other_metadata) {
-            headers.set("Sec-Fetch-Site", "cross-site");
-            headers.set("Sec-Fetch-Mode", "no-cors");
-        }
-        const std::string who = std::string(c.dest.value_or("no dest")) + (c.has_other_metadata ? ", with site" : "");
-        for (const std::string_view path : {"/api/pco", "/api/file"}) {
-            const auto decision = check_request(origins, headers, path);
-            EXPECT_EQ(decision.allowed, c.allowed) << who << ' ' << path;
-            if (!c.allowed) EXPECT_EQ(decision.refusal, "request refused: origin not allowed") << who << ' ' << path;
-        }
-        // Any page of an allowed origin may show an artifact or ask the ping.
-        EXPECT_TRUE(check_request(origins, headers, "/api/artifacts/chart.png").allowed) << who;
-        // The page's Origin, when the browser sends it, decides alone.
-        headers.set(http::field::origin, "http://localhost:3000");
-        EXPECT_TRUE(check_request(origins, headers, "/api/pco").allowed) << who;
-    }
+// On a command or file route, a browser request is admitted only as what a page's own code
+// makes: a fetch, XHR, EventSource or WebSocket with Origin, or a classic script load. Origin and
+// Referer name the page in whose context the browser loads, not the party that chose the target:
+// a third party's image, style sheet or font on an allowed page, its style sheet's CORS loads and
+// its preload links reach the server with the page's Referer, and the CORS ones with its Origin.
+// The rows the three engines really send are in the end-to-end table of the server.
+struct PageLoad {
+    std::optional<std::string_view> dest;  // Sec-Fetch-Dest
+    std::optional<std::string_view> mode;  // Sec-Fetch-Mode; with either, Sec-Fetch-Site too
+    bool with_origin;                      // else the page is named by its Referer alone
+    bool allowed;
+};
+
+void PrintTo(const PageLoad& c, std::ostream* os) {
+    *os << c.dest.value_or("no dest") << '/' << c.mode.value_or("no mode") << (c.with_origin ? " with" : " without")
+        << " Origin";
 }
+
+class PageLoads : public ::testing::TestWithParam<PageLoad> {};
+
+TEST_P(PageLoads, ReachACommandOnlyWhenThePagesCodeMadeThem) {
+    const auto& c = GetParam();
+    const AllowedOrigins origins;
+    http::fields headers;
+    headers.set(http::field::host, kHost);
+    headers.set(http::field::referer, "http://localhost:3000/page");
+    if (c.with_origin) headers.set(http::field::origin, "http://localhost:3000");
+    if (c.dest || c.mode) headers.set("Sec-Fetch-Site", "cross-site");
+    if (c.dest) headers.set("Sec-Fetch-Dest", *c.dest);
+    if (c.mode) headers.set("Sec-Fetch-Mode", *c.mode);
+    for (const std::string_view path : {"/api/pco", "/api/file", "/ws"}) {
+        const auto decision = check_request(origins, headers, path);
+        EXPECT_EQ(decision.allowed, c.allowed) << path;
+        if (!c.allowed) EXPECT_EQ(decision.refusal, "request refused: origin not allowed") << path;
+    }
+    // Any page of an allowed origin may show an artifact or ask the ping.
+    EXPECT_TRUE(check_request(origins, headers, "/api/artifacts/chart.png").allowed);
+    EXPECT_TRUE(check_request(origins, headers, "/debug/ping").allowed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loads, PageLoads,
+    ::testing::Values(
+        // What a page's own code makes.
+        PageLoad{"empty", "cors", true, true}, PageLoad{"empty", "no-cors", true, true},
+        PageLoad{"websocket", "websocket", true, true}, PageLoad{"empty", "websocket", true, true},
+        PageLoad{"script", "no-cors", false, true}, PageLoad{"script", "no-cors", true, true},
+        PageLoad{"SCRIPT", "NO-CORS", false, true},
+        // Without fetch metadata nothing tells the load: the page's origin decides.
+        PageLoad{std::nullopt, std::nullopt, true, true}, PageLoad{std::nullopt, std::nullopt, false, true},
+        // A beacon, no-cors fetch, preload or prefetch, and a socket, without Origin.
+        PageLoad{"empty", "no-cors", false, false}, PageLoad{"empty", "cors", false, false},
+        PageLoad{"websocket", "websocket", false, false},
+        // Module scripts and modulepreload are CORS loads with the page's Origin.
+        PageLoad{"script", "cors", true, false}, PageLoad{"script", "cors", false, false},
+        PageLoad{"script", std::nullopt, false, false}, PageLoad{"script", "navigate", false, false},
+        // A third party's style sheet's CORS loads, and everything else a page only carries.
+        PageLoad{"image", "cors", true, false}, PageLoad{"font", "cors", true, false},
+        PageLoad{"style", "cors", true, false}, PageLoad{"xslt", "cors", true, false},
+        PageLoad{"image", "no-cors", false, false}, PageLoad{"style", "no-cors", false, false},
+        PageLoad{"font", "no-cors", false, false}, PageLoad{"video", "no-cors", true, false},
+        PageLoad{"audio", "no-cors", true, false}, PageLoad{"track", "cors", true, false},
+        PageLoad{"iframe", "navigate", true, false}, PageLoad{"frame", "navigate", true, false},
+        PageLoad{"object", "navigate", true, false}, PageLoad{"embed", "navigate", true, false},
+        PageLoad{"report", "cors", true, false}, PageLoad{"manifest", "cors", true, false},
+        PageLoad{"worker", "same-origin", true, false}, PageLoad{"sharedworker", "same-origin", true, false},
+        PageLoad{"serviceworker", "same-origin", true, false}, PageLoad{"document", "cors", true, false},
+        PageLoad{"scripts", "no-cors", false, false}, PageLoad{"", "cors", true, false},
+        // Fetch metadata that does not name the destination.
+        PageLoad{std::nullopt, "cors", true, false}, PageLoad{std::nullopt, "no-cors", false, false}));
 
 TEST(BrowserRequests, AreToldFromPrograms) {
     const AllowedOrigins origins;
