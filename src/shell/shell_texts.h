@@ -35,6 +35,10 @@ inline constexpr std::string_view page_call_bad_key = "page call refused: wrong 
 inline constexpr std::string_view page_call_unknown_webview = "page call refused: unknown webview";
 inline constexpr std::string_view page_call_foreign_page = "page call refused: the page is not served by the app";
 
+// A WebKit feature that every view turns off and this WebKit does not have.
+inline std::string webview_feature_missing(std::string_view feature) {
+    return fmt::format("webview feature not found: {}", feature);
+}
 inline std::string window_not_found(std::string_view label) {
     return fmt::format("window not found: {}", label);
 }

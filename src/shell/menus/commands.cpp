@@ -162,7 +162,7 @@ ShowPopupMenu popup_over_webview(Windows& windows) {
         const WebviewEntry* entry = windows.find_webview(webview);
         if (!entry) return make_error(texts::webview_not_found(webview));
         auto menu = TRY(desktop::popup_menu_at_point(GTK_WIDGET(entry->view), x, y, items, std::move(on_closed)));
-        const std::shared_ptr<GtkMenu> held(menu.release(), desktop::GObjectUnref{});
+        const std::shared_ptr<GtkMenu> held(menu.release(), GObjectUnref{});
         return std::function<void()>([held] { gtk_menu_shell_cancel(GTK_MENU_SHELL(held.get())); });
     };
 }

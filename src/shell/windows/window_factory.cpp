@@ -8,7 +8,9 @@
 #include "shell/page_interface_script.h"
 #include "shell/shell_texts.h"
 #include "shell/windows/page_notifications.h"
+#include "shell/windows/preload_style_script.h"
 #include "shell/windows/resize_borders.h"
+#include "shell/windows/view_settings.h"
 #include "shell/windows/window_menu.h"
 #include "shell/windows/windows.h"
 
@@ -132,6 +134,15 @@ void add_top_frame_script(WebKitUserContentManager* content, const std::string& 
                           const char* const* pages) {
     WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, pages, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+}
+
+// A script of every frame of every page, in a script world of its own.
+void add_isolated_script(WebKitUserContentManager* content, std::string_view source, std::string_view world) {
+    WebKitUserScript* script = webkit_user_script_new_for_world(
+        std::string(source).c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+        std::string(world).c_str(), nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
 }
@@ -284,6 +295,8 @@ ErrorOr<void> Windows::create_window(const WindowConfig& config, const std::vect
 ErrorOr<void> Windows::add_webview(const std::string& window_label, const WebviewConfig& config) {
     WindowEntry* window = find_window(window_label);
     if (!window) return make_error(texts::window_not_found(window_label));
+    auto settings = make_view_settings();
+    if (!settings) return make_error(settings.error());
     {
         std::lock_guard lock(labels_mutex);
         if (webview_labels.contains(config.label) ||
@@ -304,17 +317,19 @@ ErrorOr<void> Windows::add_webview(const std::string& window_label, const Webvie
         content, std::string(link_handler_name).c_str(), nullptr);
     connect(content, "script-message-with-reply-received::vantrelLinks", on_link_message, this, config.label);
     add_top_frame_script(content, std::string(link_click_script()), nullptr);
+    add_isolated_script(content, preload_style_script(), preload_style_world);
     for (const auto& script : page_scripts) add_user_scripts(content, script);
 
     // A related view runs in the web process of the view it names, and takes its web context
-    // and automation from it; the user content manager given here stays its own.
+    // and automation from it; the user content manager and the settings given here stay its own.
     const WebviewEntry* related =
         config.share_web_process_with.empty() ? nullptr : find_webview(config.share_web_process_with);
     auto* view = WEBKIT_WEB_VIEW(
-        related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related->view, "user-content-manager", content,
-                               nullptr)
-                : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
-                               "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
+        related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related->view, "settings", settings->get(),
+                               "user-content-manager", content, nullptr)
+                : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings->get(),
+                               "user-content-manager", content, "is-controlled-by-automation",
+                               automation ? TRUE : FALSE, nullptr));
     g_object_unref(content);
     GtkWidget* widget = GTK_WIDGET(view);
     // With drag and drop taken by the shell, nothing dropped on the page navigates it.

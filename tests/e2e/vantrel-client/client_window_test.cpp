@@ -107,6 +107,46 @@ TEST_F(ClientWindow, WithoutALocalServerShowsTheMainWindowAtOnceTitledAsGivenAnd
     expect_exit_code_zero(*client);
 }
 
+// The view acts on no preload link, yet a page that preloads its style sheets and applies them
+// once loaded ("this.rel = 'stylesheet'" on the preload's load event), in its markup or from its
+// script, gets them applied.
+TEST_F(ClientWindow, APagesPreloadedStyleSheetsApply) {
+    const auto css = [](const std::string& path, const std::string& rule) {
+        return nlohmann::json{{"prefix", path}, {"status", 200}, {"headers", {{"content-type", "text/css"}}}, {"body", rule}};
+    };
+    server.set_routes(nlohmann::json::array({
+        {{"prefix", "/board"},
+         {"status", 200},
+         {"headers", {{"content-type", "text/html; charset=utf-8"}}},
+         {"body", R"html(<!doctype html><html><head><meta charset="utf-8"><title>Styled</title>
+<link rel="preload" as="style" href="/early.css" onload="this.onload = null; this.rel = 'stylesheet'">
+</head><body><p id="early">early</p><p id="late">late</p>
+<script>
+const late = document.createElement('link');
+late.rel = 'preload'; late.as = 'style'; late.href = '/late.css';
+late.onload = () => { late.rel = 'stylesheet'; };
+document.head.append(late);
+const colour = (id) => getComputedStyle(document.getElementById(id)).color;
+(async () => {
+  while (colour('early') !== 'rgb(1, 2, 3)' || colour('late') !== 'rgb(4, 5, 6)')
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  fetch('/report/styled?preload=' + document.createElement('link').relList.supports('preload'));
+})();
+</script></body></html>)html"}},
+        css("/early.css", "#early { color: rgb(1, 2, 3); }"),
+        css("/late.css", "#late { color: rgb(4, 5, 6); }"),
+        {{"prefix", "/report/"}, {"status", 204}, {"body", ""}},
+    }));
+    auto client = start_client(folders, {"-s", server.origin() + "/board", "-t", "Styled", "-m"});
+    ASSERT_TRUE(client);
+
+    const auto styled = wait_for_request(server, "/report/styled", "127.0.0.1");
+    ASSERT_TRUE(styled) << client->error_output();
+    EXPECT_EQ(query_field((*styled)["target"], "preload"), "false");
+    client->signal(SIGTERM);
+    expect_exit_code_zero(*client);
+}
+
 // Ended by SIGTERM, on a desktop with a tray host and on one without, the client exits with 0
 // and writes nothing to standard error. GLib's critical warnings end it at once (G_DEBUG).
 struct QuietExitCase {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <map>
 
 #include "base/fs/read_file.h"
 #include "e2e/vantrel/main_page_test.h"
@@ -159,6 +160,25 @@ TEST_F(ApplicationWindows, OpenFocusCloseAndTheWorkerHearsEachClose) {
     const auto all = written(closed, [](const json& got) { return got.size() >= 3; });
     ASSERT_TRUE(all) << app->error_output();
     EXPECT_EQ(*all, json::array({native, framed, third_id}));
+}
+
+// No view of the program acts on a preload link: the main window, an application's framed and
+// native windows, and the splash and the framed window's title bar, two views made to run in
+// the main page's web process.
+TEST_F(ApplicationWindows, NoViewActsOnPreloadLinks) {
+    ASSERT_TRUE(written(results, [](const json& got) { return got.contains("relative"); })) << app->error_output();
+    ASSERT_TRUE(poll_until(kEventLimit, [] { return window_viewable(kFramedTitle) && window_viewable(kNativeTitle); }));
+    ASSERT_TRUE(driver->switch_to_page("index.html?applicationWindow=1"));
+
+    const auto pages = driver->run_in_every_page("return document.createElement('link').relList.supports('preload');");
+    std::map<std::string, int> kinds;
+    for (const auto& [url, supported] : pages) {
+        EXPECT_EQ(supported, false) << url;
+        for (const char* kind : {"splash.html", "index.html", "index.html?applicationWindow=1", "page%2Ehtml"})
+            if (url.ends_with(kind)) ++kinds[kind];
+    }
+    EXPECT_EQ(kinds, (std::map<std::string, int>{
+                         {"splash.html", 1}, {"index.html", 1}, {"index.html?applicationWindow=1", 1}, {"page%2Ehtml", 2}}));
 }
 
 }  // namespace

@@ -99,6 +99,19 @@ bool WebDriver::switch_to_page(std::string_view page) {
     });
 }
 
+std::vector<std::pair<std::string, json>> WebDriver::run_in_every_page(const std::string& body) {
+    std::vector<std::pair<std::string, json>> pages;
+    auto handles = call("GET", "/session/" + session_ + "/window/handles");
+    if (!handles || !(*handles)["value"].is_array()) return pages;
+    for (const auto& handle : (*handles)["value"]) {
+        call("POST", "/session/" + session_ + "/window", json{{"handle", handle}});
+        auto url = call("GET", "/session/" + session_ + "/url");
+        const std::string address = url && (*url)["value"].is_string() ? (*url)["value"].get<std::string>() : "";
+        pages.emplace_back(address, run(body).value_or(nullptr));
+    }
+    return pages;
+}
+
 std::optional<json> WebDriver::run_async(const std::string& body) {
     auto result = call("POST", "/session/" + session_ + "/execute/async", json{{"script", body}, {"args", json::array()}});
     if (!result || !result->contains("value")) return std::nullopt;

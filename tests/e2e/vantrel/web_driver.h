@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -32,6 +34,10 @@ public:
     // Makes the window whose page URL ends with `page` ("splash.html", "index.html") the
     // current one; false when there is none within the limit.
     bool switch_to_page(std::string_view page);
+
+    // Runs `body` as a script in the page of every window there is now; the page's URL and the
+    // value, null where the script failed. The current window is left unspecified.
+    std::vector<std::pair<std::string, nlohmann::json>> run_in_every_page(const std::string& body);
 
     // Runs `body` as an async script (arguments[0] is the callback); the value it passes on.
     std::optional<nlohmann::json> run_async(const std::string& body);

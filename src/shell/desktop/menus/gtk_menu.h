@@ -9,15 +9,10 @@
 #include <gtk/gtk.h>
 
 #include "shell/desktop/menus/menu_editor.h"
+#include "shell/gobject_ptr.h"
 #include "shell/desktop/menus/menu_items.h"
 
 namespace vantrel::shell::desktop {
-
-struct GObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <class T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 
 using OnMenuItem = std::function<void(const std::string& id)>;
 
