@@ -1,8 +1,9 @@
 // Loads that a page did not choose, in a real WebKitGTK view, against the real tov-subsystem:
-// the images, backgrounds and videos of a third party on the page vantrel-client shows, the
-// beacons and no-cors fetches it sends to a third party, and an agent's artifact page that
-// chooses its own referrer policy. Each of their targets would run a command that leaves
-// "ran-<name>" in the local server's home folder; none runs.
+// the images, backgrounds and videos of a third party on the page vantrel-client shows, its
+// style sheet's CORS loads and the preload links on its answers, the beacons and no-cors fetches
+// the page sends to a third party, and an agent's artifact page that chooses its own referrer
+// policy. Each of their targets would run a command that leaves "ran-<name>" in the local
+// server's home folder; none runs.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "e2e/vantrel-client/client_run.h"
 #include "support/temp_dir.h"
@@ -60,16 +63,17 @@ protected:
         return more;
     }
 
-    // Starts the local server, and the client showing `page` at "/board" of the registered origin,
-    // whose "/report/" answers every report. False when either did not start.
-    bool show_board(const std::string& page) {
+    // Starts the local server, and the client showing `page` at "/board" of `host` (by default the
+    // origin that the client registers), whose "/report/" answers every report. False when
+    // either did not start.
+    bool show_board(const std::string& page, const std::string& host = kAppHost) {
         pages.set_routes(nlohmann::json::array({
             {{"prefix", "/board"}, {"status", 200}, {"headers", {{"content-type", "text/html; charset=utf-8"}}}, {"body", page}},
             {{"prefix", "/report/"}, {"status", 204}, {"body", ""}},
         }));
         tov.emplace(vantrel::testing::TovOptions{.env = {{"HOME", home.path().string()}}});
         if (!tov->wait_ready()) return false;
-        client = start_client(folders, {"-s", origin_of(pages, kAppHost) + "/board", "-t", "Board", "-r", "1.0.4"});
+        client = start_client(folders, {"-s", origin_of(pages, host) + "/board", "-t", "Board", "-r", "1.0.4"});
         return client != nullptr;
     }
     // What the programs said, for a failure's message.
@@ -115,9 +119,9 @@ TEST_F(LocalServerLoads, AThirdPartysImagesOnAnAllowedPageRunNothing) {
 }
 
 // A page of an origin that vantrel-client registered sends a beacon, a no-cors fetch (also with
-// keepalive) and a preload as fetch to a third party, as analytics do. The third party answers
-// each with a redirect to the command route: the browser follows it with the page as Referer and
-// no Origin, and nothing runs. A beacon's end is not seen by the page: a second beacon, sent right
+// keepalive) and a preload as fetch to a third party, as analytics do (the client's view acts on
+// no preload link, so it sends no preload). The third party answers each with a redirect to the
+// command route: the browser follows it with the page as Referer and no Origin, and nothing runs. A beacon's end is not seen by the page: a second beacon, sent right
 // after the first and redirected to the page's own server, tells when beacons have gone their way.
 TEST_F(LocalServerLoads, WhatAnAllowedPageSendsToAThirdPartyRunsNothingWhenRedirected) {
     const fs::path third_folder = folders.root / "third-party";
@@ -141,6 +145,7 @@ TEST_F(LocalServerLoads, WhatAnAllowedPageSendsToAThirdPartyRunsNothingWhenRedir
         "  link.rel = 'preload'; link.as = 'fetch'; link.href = third + '/r/preload';\n"
         "  link.onload = link.onerror = settled;\n"
         "  document.head.append(link);\n"
+        "  if (!link.relList.supports('preload')) settled();\n"
         "});\n"
         "const fetched = Promise.all([fetch(third + '/r/fetch', {mode: 'no-cors'}).catch(() => {}),\n"
         "  fetch(third + '/r/keepalive', {mode: 'no-cors', keepalive: true, method: 'POST', body: 'clicked'})\n"
@@ -152,10 +157,117 @@ TEST_F(LocalServerLoads, WhatAnAllowedPageSendsToAThirdPartyRunsNothingWhenRedir
     ASSERT_TRUE(wait_for_request(pages, "/report/loaded", kAppHost)) << said();
     ASSERT_TRUE(wait_for_request(pages, "/report/beacon", kAppHost)) << said();
     for (const std::string& name : names) {
-        EXPECT_TRUE(wait_for_request(third_party, "/r/" + name, kOtherHost)) << name;
+        // The view acts on no preload link: only a browser that does sends the preload.
+        if (name != "preload") EXPECT_TRUE(wait_for_request(third_party, "/r/" + name, kOtherHost)) << name;
         EXPECT_FALSE(fs::exists(home / ("ran-" + name))) << name << " ran its command";
     }
 }
+
+// The third party's style sheet: CORS loads of the command route with the page's Origin.
+const std::vector<std::string> kStyleLoads = {"mask-image", "webkit-mask-image", "shape-outside", "font-face"};
+// The preload links that the third party puts on the answer of each of its resources, the
+// last named by one of its own addresses that redirects to the command route. WebKit follows
+// them on any subresource, in the page's context: "as=script" comes like the page's own JSONP
+// load, "as=fetch; crossorigin" like its own fetch.
+const std::vector<std::string> kLinkKinds = {"preload-script", "preload-fetch", "preload-style", "modulepreload",
+                                             "preload-redirected"};
+const std::vector<std::string> kLinkCarriers = {"image", "style", "text"};
+
+std::string link_header(const std::string& carrier, const std::string& third) {
+    const auto name = [&](const std::string& kind) { return carrier + "-" + kind; };
+    return fmt::format("<{}>; rel=preload; as=script, <{}>; rel=preload; as=fetch; crossorigin, "
+                       "<{}>; rel=preload; as=style; crossorigin, <{}>; rel=modulepreload, "
+                       "<{}/r/{}>; rel=preload; as=script",
+                       command_url(name("preload-script")), command_url(name("preload-fetch")),
+                       command_url(name("preload-style")), command_url(name("modulepreload")), third,
+                       name("preload-redirected"));
+}
+
+// Where the page comes from: an origin that vantrel-client registered, or a developer's own
+// loopback server.
+class ThirdPartyContent : public LocalServerLoads, public ::testing::WithParamInterface<const char*> {};
+
+// The page holds a third party's style sheet, image and fetched text, and no script of the third
+// party. The style sheet pulls the command route through mask-image, -webkit-mask-image,
+// shape-outside and @font-face; each of the three answers carries preload links to it. None of
+// them runs a command; the page's own JSONP script load and CORS fetch still run theirs. The
+// page reports once every load it can see has ended, and whether its view acts on preloads.
+TEST_P(ThirdPartyContent, RunsNoCommandThroughStylesOrPreloadLinks) {
+    const fs::path third_folder = folders.root / "third-party";
+    fs::create_directories(third_folder);
+    FakeRemoteServer third_party{third_folder};
+    const std::string third = origin_of(third_party, kOtherHost);
+    std::vector<std::string> redirected;
+    for (const std::string& carrier : kLinkCarriers) redirected.push_back(carrier + "-preload-redirected");
+    const std::string style_sheet = fmt::format(
+        ".m1 {{ width: 8px; height: 8px; background: red; mask-image: url('{}'); }}\n"
+        ".m2 {{ width: 8px; height: 8px; background: red; -webkit-mask-image: url('{}'); }}\n"
+        ".m3 {{ float: left; width: 8px; height: 8px; shape-outside: url('{}'); }}\n"
+        "@font-face {{ font-family: Third; src: url('{}'); }}\n"
+        ".f {{ font-family: Third; }}\n",
+        command_url("mask-image"), command_url("webkit-mask-image"), command_url("shape-outside"),
+        command_url("font-face"));
+    const std::string image = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"/>";
+    const auto answer = [&](const std::string& path, const std::string& type, const std::string& carrier,
+                            const std::string& body) {
+        return nlohmann::json{{"prefix", path},
+                              {"status", 200},
+                              {"headers", {{"content-type", type}, {"access-control-allow-origin", "*"},
+                                           {"link", link_header(carrier, third)}}},
+                              {"body", body}};
+    };
+    third_party.set_routes(redirects_to_commands(
+        redirected, nlohmann::json::array({answer("/theme.css", "text/css", "style", style_sheet),
+                                           answer("/picture.svg", "image/svg+xml", "image", image),
+                                           answer("/words.txt", "text/plain", "text", "words")})));
+
+    // The preloads that the guard admits (they come like the page's own script load and fetch):
+    // a view that follows preload links ends them with a resource entry, for which the page waits.
+    std::vector<std::string> admitted_preloads;
+    for (const std::string& carrier : kLinkCarriers)
+        for (const std::string kind : {"preload-script", "preload-fetch"})
+            admitted_preloads.push_back("'" + command_url(carrier + "-" + kind) + "'");
+    // The script at the end of the body runs once the style sheet is in, and lays the page out:
+    // the style sheet's loads start then, and the page's load event waits for them to end (a
+    // refused CORS load leaves no resource entry to wait for).
+    const std::string page = fmt::format(
+        "<!doctype html><html><head><meta charset=\"utf-8\"><title>Board</title>\n"
+        "<link rel=\"stylesheet\" href=\"{third}/theme.css\"></head><body>\n"
+        "<div class=\"m1\"></div><div class=\"m2\"></div><div class=\"m3\"></div><span class=\"f\">words</span>\n"
+        "<img src=\"{third}/picture.svg\">\n"
+        "<script src=\"{jsonp}\"></script>\n"
+        "<script>\n"
+        "document.body.offsetWidth;\n"
+        "const pageLoaded = new Promise((resolve) => addEventListener('load', resolve));\n"
+        "const preloads = document.createElement('link').relList.supports('preload');\n"
+        "const own = fetch('{fetch}').then((answer) => answer.status, () => 'failed');\n"
+        "const words = fetch('{third}/words.txt').then((answer) => answer.text(), () => '');\n"
+        "</script>\n{report}</body></html>",
+        fmt::arg("third", third), fmt::arg("jsonp", command_url("own-jsonp")), fmt::arg("fetch", command_url("own-fetch")),
+        fmt::arg("report",
+                 report_when_loaded("preloads ? [" + fmt::format("{}", fmt::join(admitted_preloads, ", ")) + "] : []",
+                                    "/report/loaded", "Promise.all([pageLoaded, own, words, document.fonts.ready])",
+                                    "fetch('/report/preloads?supported=' + preloads, {cache: 'no-store'})"
+                                    ".catch(() => {});")));
+    ASSERT_TRUE(show_board(page, GetParam())) << said();
+
+    ASSERT_TRUE(wait_for_request(pages, "/report/loaded", GetParam())) << said();
+    // The view acts on no preload link.
+    const auto preloads = wait_for_request(pages, "/report/preloads", GetParam());
+    ASSERT_TRUE(preloads) << said();
+    EXPECT_EQ(query_field((*preloads)["target"], "supported"), "false");
+    for (const std::string path : {"/theme.css", "/picture.svg", "/words.txt"})
+        EXPECT_TRUE(wait_for_request(third_party, path, kOtherHost)) << path;
+    for (const std::string& name : kStyleLoads) EXPECT_FALSE(fs::exists(home / ("ran-" + name))) << name << " ran its command";
+    for (const std::string& carrier : kLinkCarriers)
+        for (const std::string& kind : kLinkKinds)
+            EXPECT_FALSE(fs::exists(home / ("ran-" + carrier + "-" + kind))) << carrier << ' ' << kind << " ran its command";
+    EXPECT_TRUE(fs::exists(home / "ran-own-jsonp")) << said();
+    EXPECT_TRUE(fs::exists(home / "ran-own-fetch")) << said();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, ThirdPartyContent, ::testing::Values(kAppHost, "localhost"),
+                         [](const auto& info) { return std::string(info.param) == kAppHost ? "Registered" : "Loopback"; });
 
 // An artifact page asks for `unsafe-url` referrers, so that WebKit names it in full, and tries
 // the command route with an image and a no-cors fetch; then it goes on to a page of the default
