@@ -398,6 +398,7 @@ std::vector<BrowserLoad> browser_loads() {
         {"video with crossorigin", "{page}", "cors", "video", false},
         {"audio, all three, straight and redirected", {}, "no-cors", "audio", false},
         {"frame, all three, straight and redirected", {}, "navigate", "iframe", false},
+        {"form posted into a frame, all three, or into an object, WebKit", "{page}", "navigate", "iframe", false},
         {"object and embed, WebKit, straight and redirected", {}, "navigate", "iframe", false},
         {"object, Chromium, straight and redirected", {}, "navigate", "object", false},
         {"embed, Chromium, straight and redirected", {}, "navigate", "embed", false},
