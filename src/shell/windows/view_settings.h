@@ -12,7 +12,6 @@
 // "settings" would get fresh defaults, with preloading on again.
 #pragma once
 
-#include <span>
 #include <string_view>
 
 #include <webkit2/webkit2.h>

@@ -2,15 +2,14 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <span>
 #include <string>
 
 #include <gtk/gtk.h>
 
 #include "shell/desktop/menus/menu_editor.h"
-#include "shell/gobject_ptr.h"
 #include "shell/desktop/menus/menu_items.h"
+#include "shell/gobject_ptr.h"
 
 namespace vantrel::shell::desktop {
 
