@@ -168,17 +168,22 @@ TEST_F(ApplicationWindows, OpenFocusCloseAndTheWorkerHearsEachClose) {
 TEST_F(ApplicationWindows, NoViewActsOnPreloadLinks) {
     ASSERT_TRUE(written(results, [](const json& got) { return got.contains("relative"); })) << app->error_output();
     ASSERT_TRUE(poll_until(kEventLimit, [] { return window_viewable(kFramedTitle) && window_viewable(kNativeTitle); }));
-    ASSERT_TRUE(driver->switch_to_page("index.html?applicationWindow=1"));
 
-    const auto pages = driver->run_in_every_page("return document.createElement('link').relList.supports('preload');");
+    // Every window's page, once each has its page (a new window may still show none).
+    const std::map<std::string, int> expected = {
+        {"splash.html", 1}, {"index.html", 1}, {"index.html?applicationWindow=1", 1}, {"page%2Ehtml", 2}};
+    std::vector<std::pair<std::string, json>> pages;
     std::map<std::string, int> kinds;
-    for (const auto& [url, supported] : pages) {
-        EXPECT_EQ(supported, false) << url;
-        for (const char* kind : {"splash.html", "index.html", "index.html?applicationWindow=1", "page%2Ehtml"})
-            if (url.ends_with(kind)) ++kinds[kind];
-    }
-    EXPECT_EQ(kinds, (std::map<std::string, int>{
-                         {"splash.html", 1}, {"index.html", 1}, {"index.html?applicationWindow=1", 1}, {"page%2Ehtml", 2}}));
+    poll_until(kEventLimit, [&] {
+        pages = driver->run_in_every_page("return document.createElement('link').relList.supports('preload');");
+        kinds.clear();
+        for (const auto& [url, supported] : pages)
+            for (const auto& [kind, count] : expected)
+                if (url.ends_with(kind)) ++kinds[kind];
+        return kinds == expected;
+    });
+    EXPECT_EQ(kinds, expected);
+    for (const auto& [url, supported] : pages) EXPECT_EQ(supported, false) << url;
 }
 
 }  // namespace

@@ -86,29 +86,27 @@ std::optional<json> WebDriver::call(const std::string& method, const std::string
     return parsed;
 }
 
+bool WebDriver::visit_pages(const std::function<bool(const std::string& url)>& visit) {
+    auto handles = call("GET", "/session/" + session_ + "/window/handles");
+    if (!handles || !(*handles)["value"].is_array()) return false;
+    for (const auto& handle : (*handles)["value"]) {
+        call("POST", "/session/" + session_ + "/window", json{{"handle", handle}});
+        auto url = call("GET", "/session/" + session_ + "/url");
+        if (visit(url && (*url)["value"].is_string() ? (*url)["value"].get<std::string>() : "")) return true;
+    }
+    return false;
+}
+
 bool WebDriver::switch_to_page(std::string_view page) {
-    return poll_until(kEventLimit, [&] {
-        auto handles = call("GET", "/session/" + session_ + "/window/handles");
-        if (!handles || !(*handles)["value"].is_array()) return false;
-        for (const auto& handle : (*handles)["value"]) {
-            call("POST", "/session/" + session_ + "/window", json{{"handle", handle}});
-            auto url = call("GET", "/session/" + session_ + "/url");
-            if (url && (*url)["value"].is_string() && (*url)["value"].get<std::string>().ends_with(page)) return true;
-        }
-        return false;
-    });
+    return poll_until(kEventLimit, [&] { return visit_pages([&](const std::string& url) { return url.ends_with(page); }); });
 }
 
 std::vector<std::pair<std::string, json>> WebDriver::run_in_every_page(const std::string& body) {
     std::vector<std::pair<std::string, json>> pages;
-    auto handles = call("GET", "/session/" + session_ + "/window/handles");
-    if (!handles || !(*handles)["value"].is_array()) return pages;
-    for (const auto& handle : (*handles)["value"]) {
-        call("POST", "/session/" + session_ + "/window", json{{"handle", handle}});
-        auto url = call("GET", "/session/" + session_ + "/url");
-        const std::string address = url && (*url)["value"].is_string() ? (*url)["value"].get<std::string>() : "";
-        pages.emplace_back(address, run(body).value_or(nullptr));
-    }
+    visit_pages([&](const std::string& url) {
+        pages.emplace_back(url, run(body).value_or(nullptr));
+        return false;
+    });
     return pages;
 }
 

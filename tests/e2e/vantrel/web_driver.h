@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,6 +70,9 @@ public:
 
 private:
     WebDriver(process::Child driver, int port);
+    // Makes each window in turn the current one and calls `visit` with its page's URL (empty
+    // when it has none), until `visit` returns true; whether one did.
+    bool visit_pages(const std::function<bool(const std::string& url)>& visit);
     // The JSON text of `message` posted on the page's script message handler of that name.
     std::string post_to_handler(std::string_view handler, const nlohmann::json& message);
     std::optional<nlohmann::json> call(const std::string& method, const std::string& path,
