@@ -4,6 +4,8 @@
 //       window once the load has finished; runs until SIGTERM.
 //   bare_webkit_window --url URL
 //       loads URL and shows the window once the load has finished; runs until SIGTERM.
+//   bare_webkit_window --sandbox <one of the above>
+//       the same, with the web process in WebKit's sandbox, as vantrel's and vantrel-client's are.
 //   bare_webkit_window --automation
 //       an empty page in a shown window with one script message handler with reply ("bare"),
 //       whose view a WebDriver session drives (WEBKIT_INSPECTOR_SERVER names the automation
@@ -65,15 +67,22 @@ gboolean on_terminate(gpointer) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool sandbox = argc > 1 && std::strcmp(argv[1], "--sandbox") == 0;
+    if (sandbox) {
+        argv[1] = argv[0];
+        --argc;
+        ++argv;
+    }
     const bool automation = argc == 2 && std::strcmp(argv[1], "--automation") == 0;
     const bool url = argc == 3 && std::strcmp(argv[1], "--url") == 0;
     if (!automation && !url && (argc != 3 || std::strcmp(argv[1], "--page-bytes") != 0)) {
-        std::fprintf(stderr, "usage: %s --page-bytes N | --url URL | --automation\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--sandbox] --page-bytes N | --url URL | --automation\n", argv[0]);
         return 2;
     }
     const long number = automation || url ? 0 : std::strtol(argv[2], nullptr, 10);
     gtk_init(&argc, &argv);
     g_unix_signal_add(SIGTERM, on_terminate, nullptr);
+    if (sandbox) webkit_web_context_set_sandbox_enabled(webkit_web_context_get_default(), TRUE);
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     WebKitWebView* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content,

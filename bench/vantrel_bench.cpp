@@ -1,10 +1,11 @@
 // vantrel against a bare WebKitGTK window (bare_webkit_window) on the same X display:
 //   1. launch to main window shown, with a subsystem that is ready at once, against the bare
-//      window showing a page of the same size once it has loaded; the two launch in turns,
-//      the one that goes first alternating;
+//      window showing a page of the same size once it has loaded, and the bare window with its
+//      web process in WebKit's sandbox as vantrel's is (the sandbox's own cost); the three
+//      launch in turns, the one that goes first changing;
 //   2. the resident memory of all processes once that window is shown, once it has settled:
 //      vantrel and the WebKit processes it started (the stand-in subsystem left out) against
-//      the bare window and its own;
+//      the bare window and its own, unsandboxed and sandboxed;
 //   3. the command bridge: a page invoking a cheap own command (application_os_platform) one
 //      call after the other, against a raw script-message-handler round trip in the bare
 //      window; both pages run the same timing script, sent by a WebDriver session;
@@ -70,10 +71,12 @@ std::optional<Launch> vantrel_launch() {
     return launch;
 }
 
-std::optional<Launch> bare_launch(std::size_t page_bytes) {
+// The bare window, with its web process in WebKit's sandbox when `sandbox`.
+std::optional<Launch> bare_launch(std::size_t page_bytes, bool sandbox) {
     vantrel::process::SpawnSpec spec;
     spec.program = VANTREL_BARE_WEBKIT_WINDOW;
     spec.args = {"--page-bytes", std::to_string(page_bytes)};
+    if (sandbox) spec.args.insert(spec.args.begin(), "--sandbox");
     spec.env_set = {{"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}, {"NO_AT_BRIDGE", "1"}};
     const auto start = Clock::now();
     auto child = vantrel::process::spawn(spec);
@@ -211,43 +214,44 @@ int main(int argc, char** argv) {
     const long round_trips = argc > 2 ? std::atol(argv[2]) : 2000;
     const std::size_t page_bytes = main_page_bytes();
 
-    vantrel::bench::Samples vantrel_ms, bare_ms, vantrel_mib, bare_mib;
-    std::optional<Launch> last_vantrel, last_bare;
+    // The bare window also in the sandbox: what the sandbox alone costs a start.
+    vantrel::bench::Samples vantrel_ms, bare_ms, sandboxed_ms, vantrel_mib, bare_mib, sandboxed_mib;
+    std::optional<Launch> last_vantrel, last_bare, last_sandboxed;
     for (int i = 0; i < launches; ++i) {
-        vantrel::bench::in_turns(2, static_cast<std::size_t>(i), [&](std::size_t side) {
-            if (side == 0) {
-                last_vantrel = vantrel_launch();
-                if (!last_vantrel) return;
-                vantrel_ms.add(last_vantrel->ms);
-                vantrel_mib.add(last_vantrel->rss_mib);
-            } else {
-                last_bare = bare_launch(page_bytes);
-                if (!last_bare) return;
-                bare_ms.add(last_bare->ms);
-                bare_mib.add(last_bare->rss_mib);
-            }
+        vantrel::bench::in_turns(3, static_cast<std::size_t>(i), [&](std::size_t side) {
+            auto& last = side == 0 ? last_vantrel : side == 1 ? last_bare : last_sandboxed;
+            last = side == 0 ? vantrel_launch() : bare_launch(page_bytes, side == 2);
+            if (!last) return;
+            (side == 0 ? vantrel_ms : side == 1 ? bare_ms : sandboxed_ms).add(last->ms);
+            (side == 0 ? vantrel_mib : side == 1 ? bare_mib : sandboxed_mib).add(last->rss_mib);
         });
-        if (!last_vantrel || !last_bare) {
+        if (!last_vantrel || !last_bare || !last_sandboxed) {
             std::fprintf(stderr, "a launch never showed its window\n");
             return 1;
         }
-        std::fprintf(stderr, "launch %d: vantrel %.0f ms %.0f MiB, bare %.0f ms %.0f MiB\n", i + 1, last_vantrel->ms,
-                     last_vantrel->rss_mib, last_bare->ms, last_bare->rss_mib);
+        std::fprintf(stderr, "launch %d: vantrel %.0f ms %.0f MiB, bare %.0f ms %.0f MiB, bare sandboxed %.0f ms %.0f MiB\n",
+                     i + 1, last_vantrel->ms, last_vantrel->rss_mib, last_bare->ms, last_bare->rss_mib,
+                     last_sandboxed->ms, last_sandboxed->rss_mib);
     }
     std::printf("launch to window shown (%d alternating launches each, page %zu bytes): median (lowest-highest)\n",
                 launches, page_bytes);
     std::printf("  vantrel main window     %s ms\n", vantrel::bench::median_and_spread(vantrel_ms, 1).c_str());
     std::printf("  bare WebKitGTK window   %s ms\n", vantrel::bench::median_and_spread(bare_ms, 1).c_str());
     std::printf("  ratio                   %.2fx\n", vantrel_ms.median() / bare_ms.median());
+    std::printf("  bare window, sandboxed  %s ms\n", vantrel::bench::median_and_spread(sandboxed_ms, 1).c_str());
+    std::printf("  the sandbox's cost      %.2fx\n", sandboxed_ms.median() / bare_ms.median());
     std::printf("resident memory of all processes with the window shown: median (lowest-highest)\n");
     std::printf("  vantrel                 %s MiB\n", vantrel::bench::median_and_spread(vantrel_mib, 0).c_str());
     std::printf("  bare WebKitGTK window   %s MiB\n", vantrel::bench::median_and_spread(bare_mib, 0).c_str());
     std::printf("  ratio                   %.2fx\n", vantrel_mib.median() / bare_mib.median());
+    std::printf("  bare window, sandboxed  %s MiB\n", vantrel::bench::median_and_spread(sandboxed_mib, 0).c_str());
+    std::printf("  the sandbox's cost      %.2fx\n", sandboxed_mib.median() / bare_mib.median());
     std::printf("the processes of the last launch of each\n");
     print_processes("vantrel", *last_vantrel);
     print_processes("bare", *last_bare);
     vantrel::bench::print_summary("launch to main window shown ms", vantrel_ms, bare_ms, 1);
     vantrel::bench::print_summary("RSS of all processes, window shown, MiB", vantrel_mib, bare_mib, 0);
+    vantrel::bench::print_summary("launch to window shown, sandboxed bare window ms", sandboxed_ms, bare_ms, 1);
 
     // One vantrel and one bare window side by side, each driven by a WebDriver session;
     // alternating rounds, medians: one round of each is at the mercy of the machine's load.

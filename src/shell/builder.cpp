@@ -13,6 +13,7 @@
 #include "shell/schemes/app_url.h"
 #include "shell/bridge/commands.h"
 #include "shell/bridge/page_call_key.h"
+#include "shell/sandbox/web_sandbox.h"
 #include "shell/shell_core.h"
 #include "shell/shell_texts.h"
 
@@ -99,6 +100,8 @@ void set_default_window_icon(const WindowIcon& icon) {
 
 ErrorOr<App> Builder::build(AppConfig config) && {
     if (!gtk_init_check(nullptr, nullptr)) return make_error("could not initialise GTK: no display");
+    // No page is shown outside the sandbox.
+    TRY(web_sandbox_ready());
     if (config.default_window_icon) set_default_window_icon(*config.default_window_icon);
 
     auto commands = commands_ ? std::move(*commands_) : TRY(dispatch::CommandTable::create({}, {}));

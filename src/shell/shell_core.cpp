@@ -3,6 +3,7 @@
 #include "shell/shell_core.h"
 
 #include "shell/bridge/commands.h"
+#include "shell/sandbox/web_sandbox.h"
 #include "shell/shell_texts.h"
 #include "shell/windows/window.h"
 #include "shell/windows/page_notifications.h"
@@ -25,6 +26,8 @@ void Core::wire(CoreSetup& made) {
     menu_event_handlers = std::move(made.menu_event_handlers);
     runtime = std::make_unique<rt::Runtime>(made.worker_threads);
     context = webkit_web_context_new();
+    // Before the first view: a web process is started in the sandbox or not at all.
+    enable_web_sandbox(context);
 
     // The components live as long as the core: what they call back finds it alive.
     auto app = [this] { return handle(); };

@@ -1,6 +1,7 @@
 // The processes of the machine and their parents, as /proc shows them.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -38,12 +39,32 @@ inline std::vector<ProcessEntry> running_processes() {
     return processes;
 }
 
-// The ids of the live children of `parent` named `name` ("WebKitWebProces" for WebKit's web
-// processes).
+// The ids of the live children of `parent` named `name`.
 inline std::vector<int> children_named(int parent, std::string_view name) {
     std::vector<int> found;
     for (const auto& process : running_processes()) {
         if (process.parent == parent && process.state != 'Z' && process.name == name) found.push_back(process.pid);
+    }
+    return found;
+}
+
+// The ids of the live descendants of `ancestor` named `name` ("WebKitWebProces" for WebKit's web
+// processes), whatever started them: WebKit's sandbox puts bwrap between a program and its web
+// processes.
+inline std::vector<int> descendants_named(int ancestor, std::string_view name) {
+    const auto processes = running_processes();
+    std::vector<int> tree{ancestor};
+    std::vector<int> found;
+    // Parents come before their children in no particular order: grow the tree until it stops.
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& process : processes) {
+            if (std::ranges::find(tree, process.parent) == tree.end() || std::ranges::find(tree, process.pid) != tree.end())
+                continue;
+            tree.push_back(process.pid);
+            grew = true;
+            if (process.state != 'Z' && process.name == name) found.push_back(process.pid);
+        }
     }
     return found;
 }

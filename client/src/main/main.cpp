@@ -17,6 +17,7 @@
 #include "main/shell_plugin.h"
 #include "shell/builder.h"
 #include "shell/config_thread.h"
+#include "shell/sandbox/web_sandbox.h"
 
 namespace {
 
@@ -34,6 +35,11 @@ int main(int argc, char** argv) {
     // Quiet by default: standard error carries only a fatal start-up line, unless SPDLOG_LEVEL
     // asks for more.
     log::setup({.env_var = "SPDLOG_LEVEL", .default_filter = ""});
+    // No page is shown outside the web sandbox: the one line says why.
+    if (const auto& sandbox = shell::web_sandbox_ready(); !sandbox) {
+        std::fprintf(stderr, "%s\n", sandbox.error().message.c_str());
+        return 1;
+    }
 
     auto builder = shell::Builder::create();
     if (!builder) stop("running the application failed: " + builder.error().message);

@@ -15,6 +15,7 @@
 #include "support/net_clients.h"
 #include "support/temp_dir.h"
 #include "support/tov_process.h"
+#include "support/local_server_commands.h"
 
 namespace vantrel::testing {
 namespace {
@@ -216,7 +217,7 @@ TEST(ApiArtifacts, NeverRunWithTheServersOrigin) {
     int row = 0;
     for (const auto& [name, headers] : rows) {
         const std::string ran = "ran-" + std::to_string(++row);
-        for (const std::string target : {"/api/pco?cmd=touch+%22%24HOME%2F" + ran + "%22&wait=true", std::string("/api/file"),
+        for (const std::string target : {test_support::command_target(std::to_string(row)), std::string("/api/file"),
                                          std::string("/api/ready")}) {
             auto r = http_request("GET", target, headers);
             EXPECT_EQ(r.result_int(), 403) << name << ' ' << target;

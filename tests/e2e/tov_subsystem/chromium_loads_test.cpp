@@ -13,6 +13,7 @@
 #include "base/fs/read_file.h"
 #include "fakes/fake_remote_server_process.h"
 #include "runtime/spawn/spawn.h"
+#include "support/local_server_commands.h"
 #include "support/temp_dir.h"
 #include "support/tov_process.h"
 
@@ -24,11 +25,7 @@ namespace fs = std::filesystem;
 const fs::path kNodeModules = fs::path(VANTREL_SOURCE_DIR) / "ui" / "node_modules";
 const fs::path kPageScript = fs::path(VANTREL_SOURCE_DIR) / "tests" / "e2e" / "tov_subsystem" / "chromium_page.cjs";
 
-// The command route, with a command that leaves "ran-<name>" in the server's home folder and is
-// waited for, so that a load that ends has run it when it was admitted.
-std::string command_url(const std::string& name) {
-    return "http://127.0.0.1:4875/api/pco?cmd=touch+%22%24HOME%2Fran-" + name + "%22&wait=true";
-}
+using test_support::command_url;
 
 TEST(ChromiumLoads, AThirdPartysStyleSheetOnALoopbackPageRunsNoCommand) {
     if (!fs::exists("/usr/bin/chromium") || !fs::exists(kNodeModules / "playwright-core"))
@@ -46,21 +43,13 @@ TEST(ChromiumLoads, AThirdPartysStyleSheetOnALoopbackPageRunsNoCommand) {
     const std::string third = "http://127.0.0.1:" + std::to_string(third_party.port());
     const std::vector<std::string> style_loads = {"mask-image", "webkit-mask-image", "mask", "shape-outside",
                                                   "font-face"};
-    const std::string style_sheet =
-        ".m1 { width: 8px; height: 8px; background: red; mask-image: url('" + command_url("mask-image") + "'); }\n"
-        ".m2 { width: 8px; height: 8px; background: red; -webkit-mask-image: url('" + command_url("webkit-mask-image") +
-        "'); }\n"
-        ".m3 { width: 8px; height: 8px; background: red; mask: url('" + command_url("mask") + "'); }\n"
-        ".m4 { float: left; width: 8px; height: 8px; shape-outside: url('" + command_url("shape-outside") + "'); }\n"
-        "@font-face { font-family: Third; src: url('" + command_url("font-face") + "'); }\n"
-        ".f { font-family: Third; }\n";
+    const std::string style_sheet = test_support::style_sheet_loading(style_loads);
     third_party.set_routes(nlohmann::json::array(
         {{{"prefix", "/theme.css"}, {"status", 200}, {"headers", {{"content-type", "text/css"}}}, {"body", style_sheet}}}));
     const std::string page =
         "<!doctype html><html><head><meta charset=\"utf-8\"><title>Board</title>\n"
         "<link rel=\"stylesheet\" href=\"" + third + "/theme.css\"></head><body>\n"
-        "<div class=\"m1\"></div><div class=\"m2\"></div><div class=\"m3\"></div><div class=\"m4\"></div>\n"
-        "<span class=\"f\">words</span>\n"
+        + test_support::styled_elements(style_loads) +
         "<script src=\"" + command_url("own-jsonp") + "\"></script>\n"
         "<script>fetch('" + command_url("own-fetch") + "').then((answer) => answer.status, () => 'failed')"
         ".then((fetched) => { window.pageReport = {fetched}; });</script>\n"

@@ -10,6 +10,7 @@
 #include "support/net_clients.h"
 #include "support/temp_dir.h"
 #include "support/tov_process.h"
+#include "support/local_server_commands.h"
 
 namespace vantrel::testing {
 namespace {
@@ -339,10 +340,10 @@ TEST(DocumentLoads, RunNothingAndReachOnlyThePingAndArtifacts) {
         std::string body;
     };
     const std::vector<Case> cases = {
-        {"window", "{ran}", navigation, 403, "request refused: origin not allowed"},
-        {"typed", "{ran}", {{"Sec-Fetch-Site", "none"}}, 403, "request refused: origin not allowed"},
+        {"window", "{ran}", navigation, 403, "request refused: not a page's own request"},
+        {"typed", "{ran}", {{"Sec-Fetch-Site", "none"}}, 403, "request refused: not a page's own request"},
         {"form", "{ran}", {{"Origin", "http://localhost:5173"}, {"Sec-Fetch-Site", "same-site"}, {"Sec-Fetch-Mode", "navigate"}},
-         403, "request refused: origin not allowed"},
+         403, "request refused: not a page's own request"},
         {"ping", "/debug/ping", navigation, 200, R"({"ok":true,"pid":)" + std::to_string(tov.pid()) + "}"},
         {"artifact", "/api/artifacts/chart.txt", navigation, 200, "chart"},
         {"program", "{ran}", {}, 200, ""},
@@ -356,7 +357,7 @@ TEST(DocumentLoads, RunNothingAndReachOnlyThePingAndArtifacts) {
     };
     for (const Case& c : cases) {
         std::string target = c.target;
-        if (target == "{ran}") target = "/api/pco?cmd=touch+%22%24HOME%2Fran-" + c.name + "%22&wait=true";
+        if (target == "{ran}") target = test_support::command_target(c.name);
         auto res = http_request("GET", target, c.headers);
         EXPECT_EQ(res.result_int(), c.status) << c.name << ": " << res.body();
         if (!c.body.empty()) EXPECT_EQ(res.body(), c.body) << c.name;
@@ -450,13 +451,19 @@ TEST(BrowserLoads, RunACommandOnlyWhenThePagesCodeChoseIt) {
             // Without a Referer, the page's Origin alone can name it.
             const bool admitted = page == allowed ? load.admitted : !page && load.admitted && load.origin == "{page}";
             const std::string who = load.name + ", from " + page.value_or("a page without Referer");
-            const std::string ran = "ran-" + std::to_string(++row);
-            auto command = http_request("GET", "/api/pco?cmd=touch+%22%24HOME%2F" + ran + "%22&wait=true", headers);
+            const std::string name = std::to_string(++row);
+            auto command = http_request("GET", test_support::command_target(name), headers);
             EXPECT_EQ(command.result_int(), admitted ? 200 : 403) << who << ": " << command.body();
-            EXPECT_EQ(fs::exists(home / ran), admitted) << who;
+            EXPECT_EQ(fs::exists(home / ("ran-" + name)), admitted) << who;
             auto file = http_request("GET", "/api/file", headers);
             EXPECT_EQ(file.result_int(), admitted ? 200 : 403) << who << ": " << file.body();
-            if (!admitted) EXPECT_EQ(file.body(), "request refused: origin not allowed") << who;
+            // An allowed page's load is refused for its kind; a foreign page's, for its origin or its kind.
+            if (!admitted && page == allowed && load.origin != "null")
+                EXPECT_EQ(file.body(), "request refused: not a page's own request") << who;
+            else if (!admitted)
+                EXPECT_TRUE(file.body() == "request refused: origin not allowed" ||
+                            file.body() == "request refused: not a page's own request")
+                    << who << ": " << file.body();
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "e2e/vantrel-client/client_run.h"
 #include "e2e/vantrel-client/closing_ready_socket.h"
 #include "e2e/vantrel-client/remote_app.h"
+#include "e2e/vantrel/x_windows.h"
 
 namespace vantrel::e2e {
 namespace {
@@ -67,6 +68,30 @@ TEST_F(ClientStart, ACloseOnTheReadinessSocketShowsTheMainWindowAtOnceWithoutACl
     EXPECT_EQ(ready.bytes_after_upgrade(), "");
     // A close ends the wait without a diagnostic line: only the navigation line is written.
     EXPECT_EQ(client->output(), "window.location.replace('" + url + "')\n");
+}
+
+// Where WebKit cannot start its web processes in the sandbox (bwrap missing, or unable to make
+// namespaces), the client shows no page: it says why in one line and ends with status 1.
+TEST_F(ClientStart, WithoutTheWebSandboxItShowsNoPageAndSaysWhy) {
+    const std::string with_file_over = std::string(VANTREL_SOURCE_DIR) + "/tests/e2e/vantrel/with-file-over";
+    const auto failing = folders.root / "bwrap";
+    put_file(failing, "#!/bin/sh\necho 'bwrap: No permissions to create a new namespace' >&2\nexit 1\n");
+    std::filesystem::permissions(failing, std::filesystem::perms::owner_all);
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"/dev/null", "the web sandbox cannot start: /usr/bin/bwrap is missing (install bubblewrap)\n"},
+        {failing.string(), "the web sandbox cannot start: bwrap: No permissions to create a new namespace\n"},
+    };
+    for (const auto& [over, line] : rows) {
+        auto client = VantrelProcess::start(
+            folders, {.args = {"/usr/bin/bwrap", over, client_path(), "-s", server.origin() + "/", "-t", "Board", "-r", "1.0.4"},
+                      .program = with_file_over});
+        ASSERT_TRUE(client);
+        const auto status = client->wait_for_exit(kEventLimit);
+        ASSERT_TRUE(status) << over << ": vantrel-client kept running";
+        EXPECT_EQ(status->code, 1) << over << ": " << status->describe();
+        EXPECT_EQ(client->error_output(), line) << over;
+        EXPECT_FALSE(window_exists(kClientWindowTitle)) << over;
+    }
 }
 
 }  // namespace

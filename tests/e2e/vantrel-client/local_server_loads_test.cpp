@@ -15,6 +15,8 @@
 #include <fmt/format.h>
 
 #include "e2e/vantrel-client/client_run.h"
+#include "e2e/vantrel/media_references.h"
+#include "support/local_server_commands.h"
 #include "support/temp_dir.h"
 #include "support/tov_process.h"
 
@@ -24,11 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::FakeRemoteServer;
 
-// The command route, with a command that leaves "ran-<name>" in the server's home folder and is
-// waited for, so that a load that ends has run it when it was admitted.
-std::string command_url(const std::string& name) {
-    return "http://127.0.0.1:4875/api/pco?cmd=touch+%22%24HOME%2Fran-" + name + "%22&wait=true";
-}
+using test_support::command_url;
 
 // Reports once the browser holds a finished resource entry for each of `urls` (a JavaScript
 // array) and `also` (a JavaScript promise) has settled, by a no-cors request for `report`; once
@@ -199,14 +197,7 @@ TEST_P(ThirdPartyContent, RunsNoCommandThroughStylesOrPreloadLinks) {
     const std::string third = origin_of(third_party, kOtherHost);
     std::vector<std::string> redirected;
     for (const std::string& carrier : kLinkCarriers) redirected.push_back(carrier + "-preload-redirected");
-    const std::string style_sheet = fmt::format(
-        ".m1 {{ width: 8px; height: 8px; background: red; mask-image: url('{}'); }}\n"
-        ".m2 {{ width: 8px; height: 8px; background: red; -webkit-mask-image: url('{}'); }}\n"
-        ".m3 {{ float: left; width: 8px; height: 8px; shape-outside: url('{}'); }}\n"
-        "@font-face {{ font-family: Third; src: url('{}'); }}\n"
-        ".f {{ font-family: Third; }}\n",
-        command_url("mask-image"), command_url("webkit-mask-image"), command_url("shape-outside"),
-        command_url("font-face"));
+    const std::string style_sheet = test_support::style_sheet_loading(kStyleLoads);
     const std::string image = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"/>";
     const auto answer = [&](const std::string& path, const std::string& type, const std::string& carrier,
                             const std::string& body) {
@@ -233,7 +224,7 @@ TEST_P(ThirdPartyContent, RunsNoCommandThroughStylesOrPreloadLinks) {
     const std::string page = fmt::format(
         "<!doctype html><html><head><meta charset=\"utf-8\"><title>Board</title>\n"
         "<link rel=\"stylesheet\" href=\"{third}/theme.css\"></head><body>\n"
-        "<div class=\"m1\"></div><div class=\"m2\"></div><div class=\"m3\"></div><span class=\"f\">words</span>\n"
+        "{styled}"
         "<img src=\"{third}/picture.svg\">\n"
         "<script src=\"{jsonp}\"></script>\n"
         "<script>\n"
@@ -243,7 +234,8 @@ TEST_P(ThirdPartyContent, RunsNoCommandThroughStylesOrPreloadLinks) {
         "const own = fetch('{fetch}').then((answer) => answer.status, () => 'failed');\n"
         "const words = fetch('{third}/words.txt').then((answer) => answer.text(), () => '');\n"
         "</script>\n{report}</body></html>",
-        fmt::arg("third", third), fmt::arg("jsonp", command_url("own-jsonp")), fmt::arg("fetch", command_url("own-fetch")),
+        fmt::arg("third", third), fmt::arg("styled", test_support::styled_elements(kStyleLoads)),
+        fmt::arg("jsonp", command_url("own-jsonp")), fmt::arg("fetch", command_url("own-fetch")),
         fmt::arg("report",
                  report_when_loaded("preloads ? [" + fmt::format("{}", fmt::join(admitted_preloads, ", ")) + "] : []",
                                     "/report/loaded", "Promise.all([pageLoaded, own, words, document.fonts.ready])",
@@ -268,6 +260,31 @@ TEST_P(ThirdPartyContent, RunsNoCommandThroughStylesOrPreloadLinks) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, ThirdPartyContent, ::testing::Values(kAppHost, "localhost"),
                          [](const auto& info) { return std::string(info.param) == kAppHost ? "Registered" : "Loopback"; });
+
+// The page shows a third party's videos: each is a QuickTime reference movie that makes the
+// media framework in the web process open the command route by itself ("icy://", "icyx://",
+// "rtsph://" at 127.0.0.1:4875 or localhost:4875), three of each. The web process has no network
+// of its own, and the server refuses the framework's own requests: no command runs, while the
+// third party's real clip still plays.
+TEST_P(ThirdPartyContent, ItsMediaFilesRunNoCommand) {
+    const fs::path third_folder = folders.root / "third-party";
+    fs::create_directories(third_folder);
+    FakeRemoteServer third_party{third_folder};
+    const std::string third = origin_of(third_party, kOtherHost);
+    third_party.set_routes(media_reference_routes());
+    const std::string page =
+        "<!doctype html><html><head><meta charset=\"utf-8\"><title>Board</title></head><body>\n" +
+        media_reference_markup(third, "(clip) => fetch('/report/media?clip=' + encodeURIComponent(clip))") +
+        "</body></html>";
+    ASSERT_TRUE(show_board(page, GetParam())) << said();
+
+    const auto report = wait_for_request(pages, "/report/media", GetParam());
+    ASSERT_TRUE(report) << said();
+    EXPECT_EQ(query_field((*report)["target"], "clip"), "loadeddata") << said();
+    for (const std::string& name : media_reference_names())
+        EXPECT_TRUE(wait_for_request(third_party, "/ref/" + name + ".mov", kOtherHost)) << name;
+    expect_no_command_ran(home.path(), media_reference_names());
+}
 
 // An artifact page asks for `unsafe-url` referrers, so that WebKit names it in full, and tries
 // the command route with an image and a no-cors fetch; then it goes on to a page of the default

@@ -7,8 +7,10 @@
 
 #include "base/fs/read_file.h"
 #include "e2e/vantrel/main_page_test.h"
+#include "e2e/vantrel/media_references.h"
 #include "support/net_clients.h"
 #include "support/tov_process.h"
+#include "support/local_server_commands.h"
 
 namespace vantrel::e2e {
 namespace {
@@ -43,7 +45,7 @@ TEST_F(PackageIsolation, PackagesReachNeitherTheLocalServerNorEachOther) {
     testing::TovProcess tov({.env = {{"HOME", folders.home.string()}}});
     ASSERT_TRUE(tov.wait_ready()) << tov.log();
     const auto ran = [&](std::string_view who) { return fs::exists(folders.home / ("ran-" + std::string(who))); };
-    const auto control = testing::http_request("GET", "/api/pco?cmd=touch+%22%24HOME%2Fran-control%22&wait=true");
+    const auto control = testing::http_request("GET", test_support::command_target("control"));
     ASSERT_EQ(control.result_int(), 200u) << control.body();
     ASSERT_TRUE(ran("control"));
 
@@ -89,6 +91,45 @@ TEST_F(PackageIsolation, PackagesReachNeitherTheLocalServerNorEachOther) {
     EXPECT_TRUE((*from_window)["fetch"].get<std::string>().starts_with("refused")) << *from_window;
     EXPECT_EQ((*from_window)["storage"], nullptr) << *from_window;
     EXPECT_FALSE(ran("window"));
+}
+
+// A package without permissions shows a third party's videos in its view, each a QuickTime
+// reference movie that makes the media framework in the web process open the command route by
+// itself, three each through "icy://", "icyx://" and "rtsph://". None runs a command; the third
+// party's real clip still plays.
+TEST_F(PackageIsolation, AViewsMediaFilesReachNotTheLocalServer) {
+    const fs::path package = folders.data / "Vantrel" / "applications" / "media-references";
+    fs::create_directories(package.parent_path());
+    fs::copy(kIsolationFixtures / "media-references", package, fs::copy_options::recursive);
+    const fs::path third_folder = folders.root / "third-party";
+    fs::create_directories(third_folder);
+    const test_support::FakeRemoteServer third_party{third_folder};
+    third_party.set_routes(media_reference_routes());
+    test_support::write_file(
+        package / "view.html",
+        "<!doctype html><html><head><meta charset=\"utf-8\"><title>Media</title></head><body>\n"
+        "<pre id=\"results\"></pre>\n" +
+            media_reference_markup(third_party.origin(), "(clip) => { document.getElementById('results')"
+                                                         ".textContent = JSON.stringify({clip}); }") +
+            "</body></html>");
+
+    testing::TovProcess tov({.env = {{"HOME", folders.home.string()}}});
+    ASSERT_TRUE(tov.wait_ready()) << tov.log();
+    start_program();
+    if (HasFatalFailure()) return;
+
+    ASSERT_TRUE(driver->click_selector(".application-bar [title=\"Media\"]"));
+    ASSERT_TRUE(driver->switch_to_frame("iframe.view-frame[src*=\"dev.vantrel.fixture.media-references\"]"));
+    const auto shown = shown_results(*driver);
+    ASSERT_TRUE(shown) << app->error_output();
+    EXPECT_EQ(*shown, json({{"clip", "loadeddata"}})) << app->error_output();
+    for (const std::string& name : media_reference_names())
+        EXPECT_TRUE(test_support::poll_until(kEventLimit, [&] {
+            return std::ranges::any_of(third_party.requests(), [&](const json& request) {
+                return request["target"] == "/ref/" + name + ".mov";
+            });
+        })) << name;
+    expect_no_command_ran(folders.home, media_reference_names());
 }
 
 }  // namespace

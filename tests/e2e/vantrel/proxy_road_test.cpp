@@ -21,6 +21,7 @@
 #include "net/http_client.h"
 #include "support/temp_dir.h"
 #include "support/tov_process.h"
+#include "support/local_server_commands.h"
 
 namespace vantrel::e2e {
 namespace {
@@ -33,7 +34,7 @@ const fs::path kFixtures = fs::path(VANTREL_SOURCE_DIR) / "tests" / "fixtures" /
 // A command of the local server named as the package names it; it leaves "ran-<who>" in the
 // server's home folder.
 std::string command_through_a_name(std::string_view who) {
-    return "http://some-name:4875/api/pco?cmd=touch+%22%24HOME%2Fran-" + std::string(who) + "%22&wait=true";
+    return "http://some-name:4875" + test_support::command_target(who);
 }
 
 // The package of a fixture folder installed for the user, the real local server whose commands

@@ -5,6 +5,8 @@
 #include <csignal>
 
 #include "e2e/vantrel/vantrel_run.h"
+#include "e2e/vantrel/x_windows.h"
+#include "support/child_processes.h"
 
 namespace vantrel::e2e {
 namespace {
@@ -42,6 +44,30 @@ INSTANTIATE_TEST_SUITE_P(Paths, SubsystemExecutableMissing,
                          ::testing::Values(MissingExecutable{"NoFile", "nowhere/tov-subsystem", false},
                                            MissingExecutable{"AFolder", "tov-subsystem", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Without bwrap WebKit cannot start a web process in its sandbox (it would abort the program at
+// the first one). No page is shown, the splash's included: a window of the desktop's own says
+// why, with the line on standard error, and closing it ends the program with status 1.
+TEST(WebSandboxMissing, SaysWhyInAWindowOfItsOwnAndEndsWithStatusOne) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run through ctest)";
+    UserFolders folders;
+    const std::string with_file_over = std::string(VANTREL_SOURCE_DIR) + "/tests/e2e/vantrel/with-file-over";
+    auto app = VantrelProcess::start(folders, {.args = {"/usr/bin/bwrap", "/dev/null", vantrel_path()},
+                                               .env = fake_subsystem_env("ready"),
+                                               .program = with_file_over});
+    ASSERT_TRUE(app);
+    ASSERT_TRUE(poll_until(kEventLimit, [] { return window_viewable(kSplashTitle); })) << app->error_output();
+    EXPECT_EQ(app->error_output(),
+              "the web sandbox cannot start: /usr/bin/bwrap is missing (install bubblewrap)\n");
+    EXPECT_FALSE(window_exists(kMainTitle));
+    EXPECT_TRUE(test_support::descendants_named(app->pid(), "WebKitWebProces").empty());
+    (void)screenshot(folders, "web-sandbox-missing");
+
+    ASSERT_TRUE(request_window_close(kSplashTitle));
+    const auto status = app->wait_for_exit(kEventLimit);
+    ASSERT_TRUE(status) << "vantrel kept running";
+    EXPECT_EQ(status->code, 1) << status->describe();
+}
 
 }  // namespace
 }  // namespace vantrel::e2e

@@ -178,7 +178,7 @@ TEST_F(VantrelStart, SplashPageRunsInTheWebProcessOfTheMainPage) {
     // Both pages have run by now: the splash page started the system, the main page reported ready.
     ASSERT_TRUE(poll_until(kEventLimit, [] { return window_viewable(kMainTitle) && !window_viewable(kSplashTitle); }))
         << app->error_output();
-    EXPECT_EQ(test_support::children_named(app->pid(), "WebKitWebProces").size(), 1u);
+    EXPECT_EQ(test_support::descendants_named(app->pid(), "WebKitWebProces").size(), 1u);
     stop_with_code_zero(*app);
 }
 

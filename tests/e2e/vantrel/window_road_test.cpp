@@ -13,6 +13,7 @@
 #include "e2e/vantrel/main_page_test.h"
 #include "fakes/fake_remote_server_process.h"
 #include "net/loopback_port_guard.h"
+#include "support/local_server_commands.h"
 #include "support/net_clients.h"
 #include "support/tov_process.h"
 
@@ -26,10 +27,7 @@ const fs::path kPackage =
     fs::path(VANTREL_SOURCE_DIR) / "tests" / "fixtures" / "packages" / "isolation" / "hostile-window-entry";
 constexpr std::string_view kOriginMark = "REDIRECT_ORIGIN";
 
-// The local server's command that leaves "ran-<name>" in its home folder.
-std::string command_url(std::string_view name) {
-    return "http://127.0.0.1:4875/api/pco?cmd=touch+%22%24HOME%2Fran-" + std::string(name) + "%22&wait=true";
-}
+using test_support::command_url;
 
 // Copies the package with `origin` in place of its mark.
 void install_package(const fs::path& to, const std::string& origin) {
@@ -71,7 +69,7 @@ TEST_F(WindowRoad, NoWindowOrViewLoadsTheLocalServer) {
     testing::TovProcess tov({.env = {{"HOME", folders.home.string()}}});
     ASSERT_TRUE(tov.wait_ready()) << tov.log();
     const auto ran = [&](std::string_view name) { return fs::exists(folders.home / ("ran-" + std::string(name))); };
-    const auto control = testing::http_request("GET", "/api/pco?cmd=touch+%22%24HOME%2Fran-control%22&wait=true");
+    const auto control = testing::http_request("GET", test_support::command_target("control"));
     ASSERT_EQ(control.result_int(), 200u) << control.body();
     ASSERT_TRUE(ran("control"));
 

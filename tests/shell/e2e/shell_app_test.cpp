@@ -323,7 +323,7 @@ api.core.invoke('report', { window: api.window.getCurrentWindow().label,
     ASSERT_TRUE(builder);
     std::map<std::string, json> reports;  // by the caller's webview label, on the main thread
     // Those of the applications of earlier tests may still be on their way out.
-    const auto earlier = test_support::children_named(::getpid(), "WebKitWebProces");
+    const auto earlier = test_support::descendants_named(::getpid(), "WebKitWebProces");
     std::optional<std::size_t> web_processes;
     builder->page_script(probe_page_script);
     add_probe_commands(*builder, [&](const dispatch::CommandCall& call, json args) {
@@ -331,7 +331,7 @@ api.core.invoke('report', { window: api.window.getCurrentWindow().label,
         call.responder()->resolve(nullptr);
         if (reports.size() == rows.size()) {
             // Every page has run, so every web process has started.
-            const auto now = test_support::children_named(::getpid(), "WebKitWebProces");
+            const auto now = test_support::descendants_named(::getpid(), "WebKitWebProces");
             web_processes = std::count_if(now.begin(), now.end(), [&](int pid) {
                 return std::find(earlier.begin(), earlier.end(), pid) == earlier.end();
             });

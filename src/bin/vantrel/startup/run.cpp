@@ -17,6 +17,7 @@
 #include "bin/vantrel/startup/desktop_services.h"
 #include "bin/vantrel/startup/second_launches.h"
 #include "bin/vantrel/startup/setup_application.h"
+#include "bin/vantrel/startup/start_failure_window.h"
 #include "bin/vantrel/startup/shell_host_application.h"
 #include "net/transfer_loop.h"
 #include "packages/registry/application_package_registry.h"
@@ -28,6 +29,7 @@
 #include "shell/config_thread.h"
 #include "shell/desktop/instance/deep_links.h"
 #include "shell/desktop/instance/single_instance.h"
+#include "shell/sandbox/web_sandbox.h"
 #include "shell/windows/window.h"
 
 namespace vantrel::startup {
@@ -62,6 +64,8 @@ void keep_splash_while_main_is_hidden(const shell::Window& window, shell::Window
 }  // namespace
 
 int run(int argc, const char* const* argv) {
+    // No page, the splash's included, is shown outside the web sandbox.
+    if (const auto& sandbox = shell::web_sandbox_ready(); !sandbox) return show_start_failure(sandbox.error().message);
     auto builder = shell::Builder::create();
     if (!builder) stop_start_up("could not draw the page-call key: " + builder.error().message);
 

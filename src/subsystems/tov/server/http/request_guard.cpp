@@ -85,11 +85,20 @@ struct BrowserSignals {
     // the page's Referer, the CORS ones with the page's Origin. So every other destination is
     // refused whatever its Origin, and so are module scripts (CORS mode: the replies are classic
     // scripts) and an "empty" load without Origin (a beacon, no-cors fetch, preload or prefetch).
-    [[nodiscard]] bool made_by_page_code(bool with_origin) const {
+    [[nodiscard]] bool page_code_request() const {
         if (!has_fetch_metadata()) return true;  // nothing tells what the load is for
         const std::string dest = lower("sec-fetch-dest");
-        if (dest == "empty" || dest == "websocket") return with_origin;
+        if (dest == "empty" || dest == "websocket") return raw("origin").has_value();
         return dest == "script" && lower("sec-fetch-mode") == "no-cors";
+    }
+    // A request of a media framework's own, made for what a media file names: GStreamer's HTTP
+    // source (for "icy://" and "icyx://") and its RTSP-over-HTTP tunnel ("rtsph://") open their
+    // own connections from a web process, without WebKit's network stack, so they carry no
+    // Origin, Referer or Sec-Fetch-*. These are the marks they do carry; no local program of
+    // ours, curl or a script sends any of them.
+    [[nodiscard]] bool from_media_framework() const {
+        return lower("user-agent").starts_with("gstreamer") || raw("icy-metadata") || raw("x-sessioncookie") ||
+               lower("accept").find("application/x-rtsp-tunnelled") != std::string::npos;
     }
 };
 
@@ -150,14 +159,14 @@ GuardDecision check_request(const AllowedOrigins& origins, const http::fields& h
     if (host == headers.end() || !host_allowed(host->value())) return refuse("request refused: host not allowed");
 
     const BrowserSignals browser{headers};
+    const bool open_route = open_to_browsers(path);
+    if (!open_route && browser.from_media_framework()) return refuse(kMediaFrameworkRefused);
     d.from_browser = browser.from_browser();
     if (!d.from_browser) {
         d.allowed = true;  // a local program
         return d;
     }
-    constexpr std::string_view kOriginRefused = "request refused: origin not allowed";
-    const bool open_route = open_to_browsers(path);
-    if (browser.document_load() && !open_route) return refuse(kOriginRefused);
+    if (browser.document_load() && !open_route) return refuse(kNotPageRequestRefused);
 
     const auto origin_header = browser.raw("origin");
     const auto referer_header = browser.raw("referer");
@@ -172,7 +181,7 @@ GuardDecision check_request(const AllowedOrigins& origins, const http::fields& h
     std::optional<std::string> origin = origin_header ? normalize_origin(*origin_header) : referer_origin(*referer_header);
     if (!origin) return refuse(kOriginRefused);
     if (is_servers_own_origin(*origin) ? !open_route : !origins.allows(*origin)) return refuse(kOriginRefused);
-    if (!open_route && !browser.made_by_page_code(origin_header.has_value())) return refuse(kOriginRefused);
+    if (!open_route && !browser.page_code_request()) return refuse(kNotPageRequestRefused);
     d.allowed = true;
     d.origin = std::move(origin);
     d.origin_header = origin_header.has_value();

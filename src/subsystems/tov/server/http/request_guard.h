@@ -11,6 +11,9 @@
 // "websocket" with Origin, or a classic script load, judged by its Origin or else its Referer):
 // Origin and Referer name the page that carried a load, not the party that chose its target.
 // A request without any Sec-Fetch-* header tells nothing of its load, and its origin decides.
+// A media framework's own request (it opens connections of its own from a web process, past the
+// browser's network stack) carries none of these headers, but marks of its own; it reaches only
+// the two open routes.
 #pragma once
 
 #include <mutex>
@@ -22,6 +25,13 @@
 #include <boost/beast/http/fields.hpp>
 
 namespace vantrel::tov {
+
+// Why a request was refused.
+inline constexpr std::string_view kOriginRefused = "request refused: origin not allowed";
+// A browser request of a kind that no page's own code makes: a document load, an image, style,
+// font, media or frame load, a module script, a beacon.
+inline constexpr std::string_view kNotPageRequestRefused = "request refused: not a page's own request";
+inline constexpr std::string_view kMediaFrameworkRefused = "request refused: a media framework's own request";
 
 struct GuardDecision {
     bool allowed = false;

@@ -128,6 +128,7 @@ struct DocumentLoad {
     std::optional<std::string_view> origin;
     bool allowed;
     std::optional<std::string_view> fetch_dest = std::nullopt;
+    std::string_view refusal = kNotPageRequestRefused;
 };
 
 void PrintTo(const DocumentLoad& c, std::ostream* os) { *os << c.name; }
@@ -145,7 +146,7 @@ TEST_P(DocumentLoads, ReachOnlyThePingAndArtifacts) {
     const AllowedOrigins origins;
     const auto decision = check_request(origins, headers, c.path);
     EXPECT_EQ(decision.allowed, c.allowed);
-    if (!c.allowed) EXPECT_EQ(decision.refusal, "request refused: origin not allowed");
+    if (!c.allowed) EXPECT_EQ(decision.refusal, c.refusal);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -170,7 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
         DocumentLoad{"local program", "/api/pco", std::nullopt, std::nullopt, std::nullopt, true},
         DocumentLoad{"fetch from an allowed page", "/api/pco", "same-site", "cors", "http://localhost:5173", true,
                      "empty"},
-        DocumentLoad{"same-origin fetch", "/api/pco", "same-origin", "cors", "http://127.0.0.1:4875", false, "empty"},
+        DocumentLoad{"same-origin fetch", "/api/pco", "same-origin", "cors", "http://127.0.0.1:4875", false, "empty",
+                     kOriginRefused},
         DocumentLoad{"same-origin fetch of an artifact", "/api/artifacts/a.png", "same-origin", "cors",
                      "http://127.0.0.1:4875", true, "empty"},
         DocumentLoad{"socket from the program's page", "/ws", "cross-site", "websocket", "vantrel-app://localhost",
@@ -201,7 +203,7 @@ TEST(ServersOwnOrigin, ReachesOnlyThePingAndArtifacts) {
                                                 "/mcp", "/ready", "/nowhere"}) {
                 const auto decision = check_request(origins, headers, path);
                 EXPECT_FALSE(decision.allowed) << who << ' ' << path;
-                EXPECT_EQ(decision.refusal, "request refused: origin not allowed") << who << ' ' << path;
+                EXPECT_EQ(decision.refusal, kOriginRefused) << who << ' ' << path;
             }
             for (const std::string_view path : {"/debug/ping", "/api/artifacts/y.png"})
                 EXPECT_TRUE(check_request(origins, headers, path).allowed) << who << ' ' << path;
@@ -247,7 +249,7 @@ TEST_P(PageLoads, ReachACommandOnlyWhenThePagesCodeMadeThem) {
     for (const std::string_view path : {"/api/pco", "/api/file", "/ws"}) {
         const auto decision = check_request(origins, headers, path);
         EXPECT_EQ(decision.allowed, c.allowed) << path;
-        if (!c.allowed) EXPECT_EQ(decision.refusal, "request refused: origin not allowed") << path;
+        if (!c.allowed) EXPECT_EQ(decision.refusal, kNotPageRequestRefused) << path;
     }
     // Any page of an allowed origin may show an artifact or ask the ping.
     EXPECT_TRUE(check_request(origins, headers, "/api/artifacts/chart.png").allowed);
@@ -284,6 +286,46 @@ INSTANTIATE_TEST_SUITE_P(
         PageLoad{"scripts", "no-cors", false, false}, PageLoad{"", "cors", true, false},
         // Fetch metadata that does not name the destination.
         PageLoad{std::nullopt, "cors", true, false}, PageLoad{std::nullopt, "no-cors", false, false}));
+
+// A media framework in a web process follows what a media file names (a QuickTime reference
+// movie's "icy://", "icyx://" or "rtsph://127.0.0.1:4875/...") with connections of its own,
+// which carry no browser header. The requests as GStreamer's HTTP source and its RTSP-over-HTTP
+// tunnel send them reach only the ping and the artifacts; a program's request with none of their
+// marks, as curl sends it, still passes.
+TEST(MediaFrameworkRequests, ReachOnlyThePingAndArtifacts) {
+    using Headers = std::vector<std::pair<std::string_view, std::string_view>>;
+    const std::vector<std::pair<std::string_view, Headers>> framework = {
+        {"souphttpsrc",
+         {{"User-Agent", "GStreamer souphttpsrc 1.22.0 libsoup/3.2.3"}, {"icy-metadata", "1"},
+          {"Accept-Encoding", "identity"}, {"Connection", "Keep-Alive"}}},
+        {"rtsp tunnel",
+         {{"x-sessioncookie", "e5b1a9c2d0f3"}, {"Accept", "application/x-rtsp-tunnelled"},
+          {"Cache-Control", "no-cache"}, {"Pragma", "no-cache"}, {"Date", "Thu, 17 Dec 2026 10:00:00 GMT"}}},
+        // Each mark alone.
+        {"user agent", {{"User-Agent", "gstreamer souphttpsrc"}}},
+        {"icy metadata", {{"Icy-MetaData", "1"}}},
+        {"session cookie", {{"X-SessionCookie", "1"}}},
+        {"tunnel accept", {{"Accept", "Application/X-RTSP-Tunnelled"}}},
+    };
+    const AllowedOrigins origins;
+    for (const auto& [name, marks] : framework) {
+        http::fields headers;
+        headers.set(http::field::host, kHost);
+        for (const auto& [field, value] : marks) headers.set(field, value);
+        for (const std::string_view path : {"/api/pco", "/api/file", "/api/ifs/file", "/ws", "/ready", "/nowhere"}) {
+            const auto decision = check_request(origins, headers, path);
+            EXPECT_FALSE(decision.allowed) << name << ' ' << path;
+            EXPECT_EQ(decision.refusal, kMediaFrameworkRefused) << name << ' ' << path;
+        }
+        for (const std::string_view path : {"/debug/ping", "/api/artifacts/clip.mov"})
+            EXPECT_TRUE(check_request(origins, headers, path).allowed) << name << ' ' << path;
+    }
+    http::fields curl;
+    curl.set(http::field::host, kHost);
+    curl.set(http::field::user_agent, "curl/7.88.1");
+    curl.set(http::field::accept, "*/*");
+    EXPECT_TRUE(check_request(origins, curl, "/api/pco").allowed);
+}
 
 TEST(BrowserRequests, AreToldFromPrograms) {
     const AllowedOrigins origins;
