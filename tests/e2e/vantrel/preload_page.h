@@ -16,7 +16,7 @@
 
 namespace vantrel::e2e {
 
-inline const std::filesystem::path kPreloadPageFolder = kSource / "tests" / "fixtures" / "packages" / "windows" / "probe";
+inline const std::filesystem::path kPreloadPageFolder = vantrel::e2e::kSource / "tests" / "fixtures" / "packages" / "windows" / "probe";
 
 struct PreloadCase {
     const char* name;
