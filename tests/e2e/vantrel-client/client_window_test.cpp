@@ -8,9 +8,11 @@
 #include <csignal>
 #include <optional>
 
+#include "base/fs/read_file.h"
 #include "base/text/percent_encoding.h"
 #include "e2e/vantrel-client/client_run.h"
 #include "e2e/vantrel-client/remote_app.h"
+#include "e2e/vantrel/preload_page.h"
 #include "e2e/vantrel/tray_watcher.h"
 #include "support/tov_process.h"
 
@@ -107,42 +109,34 @@ TEST_F(ClientWindow, WithoutALocalServerShowsTheMainWindowAtOnceTitledAsGivenAnd
     expect_exit_code_zero(*client);
 }
 
-// The view acts on no preload link, yet a page that preloads its style sheets and applies them
-// once loaded ("this.rel = 'stylesheet'" on the preload's load event), in its markup or from its
-// script, gets them applied.
+// The view acts on no preload link, yet the preloaded style sheets of a page (preload_page.h)
+// get what WebKit's own preload gives them: those of its markup, its script and a shadow root
+// apply after their "load" event, and one whose media does not match is not even requested.
 TEST_F(ClientWindow, APagesPreloadedStyleSheetsApply) {
-    const auto css = [](const std::string& path, const std::string& rule) {
-        return nlohmann::json{{"prefix", path}, {"status", 200}, {"headers", {{"content-type", "text/css"}}}, {"body", rule}};
+    nlohmann::json routes = nlohmann::json::array();
+    const auto file = [&](const std::string& name, const std::string& type) {
+        const auto bytes = vantrel::fs::read_file(kPreloadPageFolder / name);
+        ASSERT_TRUE(bytes) << name;
+        routes.push_back({{"prefix", "/" + name}, {"status", 200}, {"headers", {{"content-type", type}}}, {"body", *bytes}});
     };
-    server.set_routes(nlohmann::json::array({
-        {{"prefix", "/board"},
-         {"status", 200},
-         {"headers", {{"content-type", "text/html; charset=utf-8"}}},
-         {"body", R"html(<!doctype html><html><head><meta charset="utf-8"><title>Styled</title>
-<link rel="preload" as="style" href="/early.css" onload="this.onload = null; this.rel = 'stylesheet'">
-</head><body><p id="early">early</p><p id="late">late</p>
-<script>
-const late = document.createElement('link');
-late.rel = 'preload'; late.as = 'style'; late.href = '/late.css';
-late.onload = () => { late.rel = 'stylesheet'; };
-document.head.append(late);
-const colour = (id) => getComputedStyle(document.getElementById(id)).color;
-(async () => {
-  while (colour('early') !== 'rgb(1, 2, 3)' || colour('late') !== 'rgb(4, 5, 6)')
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  fetch('/report/styled?preload=' + document.createElement('link').relList.supports('preload'));
-})();
-</script></body></html>)html"}},
-        css("/early.css", "#early { color: rgb(1, 2, 3); }"),
-        css("/late.css", "#late { color: rgb(4, 5, 6); }"),
-        {{"prefix", "/report/"}, {"status", 204}, {"body", ""}},
-    }));
-    auto client = start_client(folders, {"-s", server.origin() + "/board", "-t", "Styled", "-m"});
+    file("page.html", "text/html; charset=utf-8");
+    for (const auto& row : kPreloadCases) file(std::string(row.name) + ".css", "text/css");
+    routes.push_back({{"prefix", "/report/"}, {"status", 204}, {"body", ""}});
+    server.set_routes(routes);
+    auto client = start_client(folders, {"-s", server.origin() + "/page.html", "-t", "Styled", "-m"});
     ASSERT_TRUE(client);
 
-    const auto styled = wait_for_request(server, "/report/styled", "127.0.0.1");
-    ASSERT_TRUE(styled) << client->error_output();
-    EXPECT_EQ(query_field((*styled)["target"], "preload"), "false");
+    const auto report = wait_for_request(server, "/report/preload", "127.0.0.1");
+    ASSERT_TRUE(report) << client->error_output();
+    EXPECT_EQ(query_field((*report)["target"], "supported"), "false");
+    expect_preload_results(nlohmann::json::parse(query_field((*report)["target"], "results")));
+    const auto requests = server.requests();
+    for (const auto& row : kPreloadCases) {
+        const std::string sheet = "/" + std::string(row.name) + ".css";
+        EXPECT_EQ(std::ranges::any_of(requests, [&](const auto& request) { return request["target"] == sheet; }),
+                  row.requested)
+            << sheet;
+    }
     client->signal(SIGTERM);
     expect_exit_code_zero(*client);
 }

@@ -8,6 +8,7 @@
 
 #include "base/fs/read_file.h"
 #include "e2e/vantrel/main_page_test.h"
+#include "e2e/vantrel/preload_page.h"
 
 namespace vantrel::e2e {
 namespace {
@@ -184,6 +185,24 @@ TEST_F(ApplicationWindows, NoViewActsOnPreloadLinks) {
     });
     EXPECT_EQ(kinds, expected);
     for (const auto& [url, supported] : pages) EXPECT_EQ(supported, false) << url;
+}
+
+// The framed and the native window show the probe's page (preload_page.h) in package views that
+// act on no preload link, and its preloaded style sheets get what WebKit's own preload gives them.
+TEST_F(ApplicationWindows, APackagePagesPreloadedStyleSheetsApply) {
+    ASSERT_TRUE(written(results, [](const json& got) { return got.contains("relative"); })) << app->error_output();
+    std::vector<json> shown;
+    poll_until(kEventLimit, [&] {
+        shown.clear();
+        for (const auto& [url, text] :
+             driver->run_in_every_page("const shown = document.getElementById('preload-results');"
+                                       "return shown ? shown.textContent : '';"))
+            if (url.ends_with("page%2Ehtml") && text.is_string() && !text.get<std::string>().empty())
+                shown.push_back(json::parse(text.get<std::string>()));
+        return shown.size() == 2;
+    });
+    ASSERT_EQ(shown.size(), 2u);
+    for (const auto& page : shown) expect_preload_results(page);
 }
 
 }  // namespace
