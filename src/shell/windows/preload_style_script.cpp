@@ -3,19 +3,25 @@
 namespace vantrel::shell::detail {
 namespace {
 
-// One observer watches the document and every open shadow root for added nodes, and looks
-// only at link elements: an added link, the links of an added subtree (one query, only when
-// the subtree holds one), and the shadow root of an added host, or of a custom element once
-// its definition has upgraded it. Closed shadow roots, and those of hosts inside an added
-// subtree, stay unseen: this world cannot reach the ones, and finds the others only by walking
-// every added element. A second observer watches the attributes of the links found, nothing
-// else. A link is weighed as WebKit's LinkLoader weighs a preload: "preload" among the rel
-// tokens, `as` equal to "style" but for ASCII case, a media that matches, no type or
-// "text/css", a valid href; each change of those attributes, and each insertion, starts it
-// anew and forgets the load under way. The style sheet loads through a
-// `<link rel=stylesheet media="not all">` put inside the preload link: a void element, so the
-// page's serialisations leave it out. The event goes to the link only while it is connected
-// and still has that load.
+// A link is weighed as WebKit's LinkLoader weighs a preload: "preload" among the rel tokens,
+// `as` equal to "style" but for ASCII case, a media that matches, no type or "text/css", a valid
+// href; each change of those attributes, and each insertion, starts it anew and forgets the load
+// under way. The style sheet loads through a `<link rel=stylesheet media="not all">` put inside
+// the preload link: a style-sheet load like the preload's own, and a void element, so the page's
+// serialisations leave it out. The event goes to the link only while it is connected and still
+// has that load.
+//
+// Only link elements are looked at, and no observer watches the whole document: an observer of
+// a document's whole tree is told of every node a page adds, which makes a page that builds large
+// parts of itself slower by half and more even when it does nothing. Links are found
+//  - as they come into the head, the places that loaders put them (the head's own children are
+//    watched from the start, so the links of the markup load as it is read);
+//  - once the document is parsed and once it has loaded, among all its links and in the open
+//    shadow roots of its elements; from then on as they come among the body's own children
+//    (or inside what comes there), and anywhere in the open shadow roots found, or in those of
+//    custom elements once their definitions have upgraded them;
+//  - and, for the links found, as their attributes change (a second observer, of links only).
+// A link that script puts deeper in the body after the page has loaded is not found.
 constexpr std::string_view source = R"js((function () {
   'use strict';
   const processed = ['rel', 'as', 'href', 'media', 'type', 'crossorigin'];
@@ -83,29 +89,60 @@ constexpr std::string_view source = R"js((function () {
     for (const record of records) process(record.target);
   });
 
-  function found(link) {
+  // A link put in place starts anew; one met again by a look over the document does not.
+  function found(link, inserted) {
     if (own.has(link) || !(link instanceof HTMLLinkElement)) return;
-    if (!watched.has(link)) {
-      watched.add(link);
-      attributes.observe(link, { attributes: true, attributeFilter: processed });
+    if (watched.has(link)) {
+      if (inserted) process(link);
+      return;
     }
+    watched.add(link);
+    attributes.observe(link, { attributes: true, attributeFilter: processed });
     process(link);
   }
 
-  const roots = new WeakSet();
-  const tree = new MutationObserver(function (records) {
+  function linksIn(node, inserted) {
+    // A shadow root has no getElementsByTagName.
+    const links = node.getElementsByTagName ? node.getElementsByTagName('link') : node.querySelectorAll('link');
+    for (let i = 0; i < links.length; ++i) found(links[i], inserted);
+  }
+
+  const places = new MutationObserver(function (records) {
     for (const record of records) {
       const added = record.addedNodes;
-      for (let i = 0; i < added.length; ++i) visit(added[i]);
+      for (let i = 0; i < added.length; ++i) arrived(added[i]);
     }
   });
 
-  function watch(root) {
+  function arrived(node) {
+    if (node.nodeType !== 1) return;
+    const name = node.localName;
+    if (name === 'link') return found(node, true);
+    if (node.parentNode === document) return watchDocumentElement(node);
+    if (name === 'head' && node.parentNode === document.documentElement) return watchHead(node);
+    if (node.firstElementChild) linksIn(node, true);
+    const shadow = node.shadowRoot;
+    if (shadow) watchRoot(shadow);
+    else if (name.includes('-')) awaitDefinition(name);
+  }
+
+  function watchDocumentElement(root) {
+    places.observe(root, { childList: true });
+    if (document.head) watchHead(document.head);
+  }
+
+  function watchHead(head) {
+    places.observe(head, { childList: true });
+    linksIn(head, false);
+  }
+
+  const roots = new WeakSet();
+  function watchRoot(root) {
     if (roots.has(root)) return;
     roots.add(root);
-    tree.observe(root, { childList: true, subtree: true });
-    for (const link of root.querySelectorAll('link')) found(link);
-    for (const element of root.querySelectorAll('*')) if (element.shadowRoot) watch(element.shadowRoot);
+    places.observe(root, { childList: true, subtree: true });
+    linksIn(root, false);
+    lookForShadowRoots(root);
   }
 
   // A custom element inserted before its definition gets its shadow root when it is upgraded.
@@ -114,21 +151,33 @@ constexpr std::string_view source = R"js((function () {
     if (awaited.has(name) || customElements.get(name)) return;
     awaited.add(name);
     customElements.whenDefined(name).then(function () {
-      for (const host of document.getElementsByTagName(name)) if (host.shadowRoot) watch(host.shadowRoot);
+      for (const host of document.getElementsByTagName(name)) if (host.shadowRoot) watchRoot(host.shadowRoot);
     });
   }
 
-  function visit(node) {
-    if (node.nodeType !== 1) return;
-    const name = node.localName;
-    if (name === 'link') return found(node);
-    if (node.firstElementChild && node.querySelector('link')) for (const link of node.querySelectorAll('link')) found(link);
-    const shadow = node.shadowRoot;
-    if (shadow) watch(shadow);
-    else if (name.includes('-')) awaitDefinition(name);
+  function lookForShadowRoots(root) {
+    const walker = document.createTreeWalker(root, NodeFilter.SHOW_ELEMENT);
+    for (let element = walker.nextNode(); element; element = walker.nextNode()) {
+      if (element.shadowRoot) watchRoot(element.shadowRoot);
+      else if (element.localName.includes('-')) awaitDefinition(element.localName);
+    }
   }
 
-  tree.observe(document, { childList: true, subtree: true });
+  function lookOver() {
+    linksIn(document, false);
+    lookForShadowRoots(document);
+  }
+
+  function parsed() {
+    lookOver();
+    if (document.body) places.observe(document.body, { childList: true });
+  }
+
+  places.observe(document, { childList: true });
+  if (document.documentElement) watchDocumentElement(document.documentElement);
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', parsed, { once: true });
+  else parsed();
+  if (document.readyState !== 'complete') addEventListener('load', lookOver, { once: true });
 })();
 )js";
 

@@ -5,6 +5,7 @@
 #include "e2e/vantrel-client/client_run.h"
 #include "e2e/vantrel-client/closing_ready_socket.h"
 #include "e2e/vantrel-client/remote_app.h"
+#include "e2e/vantrel/source_dir.h"
 #include "e2e/vantrel/x_windows.h"
 
 namespace vantrel::e2e {
@@ -73,7 +74,7 @@ TEST_F(ClientStart, ACloseOnTheReadinessSocketShowsTheMainWindowAtOnceWithoutACl
 // Where WebKit cannot start its web processes in the sandbox (bwrap missing, or unable to make
 // namespaces), the client shows no page: it says why in one line and ends with status 1.
 TEST_F(ClientStart, WithoutTheWebSandboxItShowsNoPageAndSaysWhy) {
-    const std::string with_file_over = std::string(VANTREL_SOURCE_DIR) + "/tests/e2e/vantrel/with-file-over";
+    const std::string with_file_over = (vantrel::e2e::kSource / "tests" / "e2e" / "vantrel" / "with-file-over").string();
     const auto failing = folders.root / "bwrap";
     put_file(failing, "#!/bin/sh\necho 'bwrap: No permissions to create a new namespace' >&2\nexit 1\n");
     std::filesystem::permissions(failing, std::filesystem::perms::owner_all);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "e2e/vantrel/source_dir.h"
 #include "fakes/fake_remote_server_process.h"
 #include "support/event_wait.h"
 #include "support/file_contents.h"
@@ -32,8 +33,7 @@ inline std::vector<std::string> media_reference_names() {
 // The third party's answers: "/ref/<name>.mov", a reference movie naming the command route at
 // 127.0.0.1 or localhost, and "/clip.webm", a real clip.
 inline nlohmann::json media_reference_routes() {
-    const std::filesystem::path clip =
-        std::filesystem::path(VANTREL_SOURCE_DIR) / "tests" / "fixtures" / "media" / "clip.webm";
+    const std::filesystem::path clip = vantrel::e2e::kSource / "tests" / "fixtures" / "media" / "clip.webm";
     auto routes = nlohmann::json::array();
     int n = 0;
     for (const std::string& name : media_reference_names()) {

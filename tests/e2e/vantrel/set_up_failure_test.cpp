@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include "e2e/vantrel/vantrel_run.h"
+#include "e2e/vantrel/source_dir.h"
 #include "e2e/vantrel/x_windows.h"
 #include "support/child_processes.h"
 
@@ -51,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, SubsystemExecutableMissing,
 TEST(WebSandboxMissing, SaysWhyInAWindowOfItsOwnAndEndsWithStatusOne) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run through ctest)";
     UserFolders folders;
-    const std::string with_file_over = std::string(VANTREL_SOURCE_DIR) + "/tests/e2e/vantrel/with-file-over";
+    const std::string with_file_over = (vantrel::e2e::kSource / "tests" / "e2e" / "vantrel" / "with-file-over").string();
     auto app = VantrelProcess::start(folders, {.args = {"/usr/bin/bwrap", "/dev/null", vantrel_path()},
                                                .env = fake_subsystem_env("ready"),
                                                .program = with_file_over});
