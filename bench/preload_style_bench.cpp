@@ -2,9 +2,11 @@
 // against a bare WebKitGTK window (bare_webkit_window, default settings, no scripts) on the same
 // X display, both showing the pages of a remote application server (the tests' fake). A page
 // times four DOM workloads in its main thread (each batch with the microtasks it queued, where
-// mutation observers run), then goes on to a static page of 60,000 elements and takes its time
-// from navigation start to DOMContentLoaded. Both report to the server. The two run in turns,
-// the one that goes first alternating. Figures are medians, with the lowest and highest beside.
+// mutation observers run; the median of five runs of each), then goes on to a static page of
+// 60,000 elements and takes its time from navigation start to DOMContentLoaded. Each reports to
+// the server. The bare window also runs with its web process in WebKit's sandbox, as the
+// client's is, to tell the sandbox's share. The three run in turns, the one that goes first
+// changing. Figures are medians, with the lowest and highest beside.
 // Run it on a private desktop in a network namespace of its own (bench/run does): it serves
 // 127.0.0.1:4875. Argument: [rounds].
 #include <array>
@@ -80,10 +82,15 @@ const workloads = {
   }),
 };
 
+// Each workload runs five times, the five in turns, and reports its median: the first runs of
+// a page also time the engine's compiling of the workloads' code.
 addEventListener('load', async () => {
   await turn();
+  const times = {};
+  for (let repeat = 0; repeat < 5; ++repeat)
+    for (const [name, workload] of Object.entries(workloads)) (times[name] ||= []).push(await workload());
   const query = new URLSearchParams();
-  for (const [name, workload] of Object.entries(workloads)) query.set(name, (await workload()).toFixed(2));
+  for (const [name, values] of Object.entries(times)) query.set(name, values.sort((a, b) => a - b)[2].toFixed(2));
   await fetch('/report/' + run + '/dom?' + query);
   location.replace('/parse?run=' + run);
 });
@@ -154,34 +161,42 @@ int main(int argc, char** argv) {
     server.set_routes(nlohmann::json::array({html("/dom", kWorkloads), html("/parse", parse_page()),
                                              {{"prefix", "/report/"}, {"status", 204}, {"body", ""}}}));
 
-    std::array<vantrel::bench::Samples, kMeasures.size()> client, bare;
+    // The bare window also with its web process in WebKit's sandbox, as the client's is: what
+    // of the difference is the sandbox's rather than our views'.
+    std::array<vantrel::bench::Samples, kMeasures.size()> client, bare, sandboxed;
     for (int i = 0; i < rounds; ++i) {
-        std::optional<Figures> client_figures, bare_figures;
-        vantrel::bench::in_turns(2, static_cast<std::size_t>(i), [&](std::size_t side) {
-            const std::string run = std::to_string(i) + (side == 0 ? "c" : "b");
+        std::optional<Figures> figures[3];
+        vantrel::bench::in_turns(3, static_cast<std::size_t>(i), [&](std::size_t side) {
+            const std::string run = std::to_string(i) + "cbs"[side];
             const std::string url = server.origin() + "/dom?run=" + run;
             if (side == 0)
-                client_figures = run_workloads(server, {.args = {"-s", url, "-t", kTitle}, .program = client_path()}, run);
+                figures[0] = run_workloads(server, {.args = {"-s", url, "-t", kTitle}, .program = client_path()}, run);
+            else if (side == 1)
+                figures[1] = run_workloads(server, {.args = {"--url", url}, .program = VANTREL_BARE_WEBKIT_WINDOW}, run);
             else
-                bare_figures = run_workloads(server, {.args = {"--url", url}, .program = VANTREL_BARE_WEBKIT_WINDOW}, run);
+                figures[2] = run_workloads(
+                    server, {.args = {"--sandbox", "--url", url}, .program = VANTREL_BARE_WEBKIT_WINDOW}, run);
         });
-        if (!client_figures || !bare_figures) {
+        if (!figures[0] || !figures[1] || !figures[2]) {
             std::fprintf(stderr, "round %d: a page never reported its figures\n", i + 1);
             return 1;
         }
         for (std::size_t m = 0; m < kMeasures.size(); ++m) {
-            client[m].add((*client_figures)[m]);
-            bare[m].add((*bare_figures)[m]);
+            client[m].add((*figures[0])[m]);
+            bare[m].add((*figures[1])[m]);
+            sandboxed[m].add((*figures[2])[m]);
         }
-        std::fprintf(stderr, "round %d: parse vantrel-client %.0f ms, bare %.0f ms\n", i + 1, (*client_figures)[0],
-                     (*bare_figures)[0]);
+        std::fprintf(stderr, "round %d: parse vantrel-client %.0f ms, bare %.0f ms, bare sandboxed %.0f ms\n", i + 1,
+                     (*figures[0])[0], (*figures[1])[0], (*figures[2])[0]);
     }
     std::printf("page workloads with the preloaded style sheet script (%d alternating rounds): median (lowest-highest)\n",
                 rounds);
     for (std::size_t m = 0; m < kMeasures.size(); ++m) {
-        std::printf("  %s\n    vantrel-client  %s\n    bare WebKitGTK  %s\n    ratio           %.2fx\n", kLabels[m],
-                    vantrel::bench::median_and_spread(client[m], 1).c_str(),
-                    vantrel::bench::median_and_spread(bare[m], 1).c_str(), client[m].median() / bare[m].median());
+        std::printf("  %s\n    vantrel-client  %s\n    bare WebKitGTK  %s\n    ratio           %.2fx\n"
+                    "    bare, sandboxed %s (%.2fx the bare window)\n",
+                    kLabels[m], vantrel::bench::median_and_spread(client[m], 1).c_str(),
+                    vantrel::bench::median_and_spread(bare[m], 1).c_str(), client[m].median() / bare[m].median(),
+                    vantrel::bench::median_and_spread(sandboxed[m], 1).c_str(), sandboxed[m].median() / bare[m].median());
         vantrel::bench::print_summary(std::string("client ") + kLabels[m], client[m], bare[m], 1);
     }
     return 0;

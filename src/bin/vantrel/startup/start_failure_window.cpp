@@ -4,7 +4,6 @@
 
 #include <gtk/gtk.h>
 
-
 namespace vantrel::startup {
 
 int show_start_failure(const std::string& line) {
