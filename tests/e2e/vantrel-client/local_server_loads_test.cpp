@@ -282,7 +282,9 @@ TEST_P(ThirdPartyContent, ItsMediaFilesRunNoCommand) {
     // all the same.
     const auto report = wait_for_request(pages, "/report/media", GetParam());
     EXPECT_TRUE(report) << "not every video failed or played: " << said();
-    if (report) EXPECT_EQ(query_field((*report)["target"], "clip"), "loadeddata") << said();
+    if (report) {
+        EXPECT_EQ(query_field((*report)["target"], "clip"), "loadeddata") << said();
+    }
     for (const std::string& name : media_reference_names())
         EXPECT_TRUE(wait_for_request(third_party, "/ref/" + name + ".mov", kOtherHost)) << name;
     expect_no_command_ran(home.path(), media_reference_names());

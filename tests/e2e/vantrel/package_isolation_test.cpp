@@ -124,7 +124,9 @@ TEST_F(PackageIsolation, AViewsMediaFilesReachNotTheLocalServer) {
     // all the same.
     const auto shown = shown_results(*driver);
     EXPECT_TRUE(shown) << "not every video failed or played: " << app->error_output();
-    if (shown) EXPECT_EQ(*shown, json({{"clip", "loadeddata"}})) << app->error_output();
+    if (shown) {
+        EXPECT_EQ(*shown, json({{"clip", "loadeddata"}})) << app->error_output();
+    }
     for (const std::string& name : media_reference_names())
         EXPECT_TRUE(test_support::poll_until(kEventLimit, [&] {
             return std::ranges::any_of(third_party.requests(), [&](const json& request) {
