@@ -17,8 +17,9 @@ UserFolders::UserFolders() {
     home = root / "home";
     data = root / "data";
     config = root / "config";
+    cache = root / "cache";
     runtime = root / "run";
-    for (const auto& folder : {home, data, config}) std::filesystem::create_directories(folder);
+    for (const auto& folder : {home, data, config, cache}) std::filesystem::create_directories(folder);
     std::filesystem::create_directory(runtime);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
 }
@@ -32,6 +33,7 @@ Env UserFolders::environment() const {
     return {{"HOME", home.string()},
             {"XDG_DATA_HOME", data.string()},
             {"XDG_CONFIG_HOME", config.string()},
+            {"XDG_CACHE_HOME", cache.string()},
             {"XDG_RUNTIME_DIR", runtime.string()}};
 }
 

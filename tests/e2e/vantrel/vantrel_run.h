@@ -33,15 +33,17 @@ using test_support::poll_until;
 // "ready" line travels apart from the start's events and may be the last one shown.
 inline bool start_has_ended(const std::string& status) { return status == "Platform ready" || status == "tov: ready"; }
 
-// A fresh home of a user: HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR inside one
-// temporary folder that goes away with the object.
+// A fresh home of a user: HOME, XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME and XDG_RUNTIME_DIR
+// inside one temporary folder that goes away with the object. Without XDG_CACHE_HOME the graphics
+// driver puts its shader cache in the home folder of the account, which in the user namespace of a
+// regular user's test is root's, and says on standard error that it cannot.
 struct UserFolders {
     UserFolders();
     ~UserFolders();
     UserFolders(const UserFolders&) = delete;
     UserFolders& operator=(const UserFolders&) = delete;
 
-    std::filesystem::path root, home, data, config, runtime;
+    std::filesystem::path root, home, data, config, cache, runtime;
 
     [[nodiscard]] std::filesystem::path settings_file() const { return data / "Vantrel" / "settings.json"; }
     [[nodiscard]] std::filesystem::path legacy_settings_file(std::string_view edition) const {
