@@ -84,8 +84,17 @@ const workloads = {
 
 // Each workload runs five times, the five in turns, and reports its median: the first runs of
 // a page also time the engine's compiling of the workloads' code.
+// The workloads start once the window shows the page and has settled: vantrel-client zooms
+// its page to fit as its main window appears, and that layout must not fall into a workload.
+const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+const settled = async () => {
+  while (document.visibilityState !== 'visible') await new Promise((resolve) => setTimeout(resolve, 50));
+  await frame();
+  await frame();
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+};
 addEventListener('load', async () => {
-  await turn();
+  await settled();
   const times = {};
   for (let repeat = 0; repeat < 5; ++repeat)
     for (const [name, workload] of Object.entries(workloads)) (times[name] ||= []).push(await workload());
