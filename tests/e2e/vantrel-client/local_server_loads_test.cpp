@@ -278,10 +278,8 @@ TEST_P(ThirdPartyContent, ItsMediaFilesRunNoCommand) {
         "</body></html>";
     ASSERT_TRUE(show_board(page, GetParam())) << said();
 
-    // A video whose reference reached the server may never settle: the commands are looked for
-    // all the same.
     const auto report = wait_for_request(pages, "/report/media", GetParam());
-    EXPECT_TRUE(report) << "not every video failed or played: " << said();
+    EXPECT_TRUE(report) << "the clip neither played nor failed: " << said();
     if (report) {
         EXPECT_EQ(query_field((*report)["target"], "clip"), "loadeddata") << said();
     }

@@ -52,9 +52,10 @@ inline nlohmann::json media_reference_routes() {
     return routes;
 }
 
-// The videos and the script that calls `report` (a JavaScript function of one argument) once
-// every video has either failed or shown its first frame, with the real clip's outcome:
-// "loadeddata", or "error <code>".
+// The videos and the script that calls `report` (a JavaScript function of one argument) with the
+// real clip's outcome once it has shown its first frame or failed: "loadeddata", or "error
+// <code>". The reference movies are not waited for: on a loaded machine one may stay loading for
+// long, and what matters of them is the command, looked for once the third party has served them.
 inline std::string media_reference_markup(const std::string& third, const std::string& report) {
     std::string markup = "<video id=\"clip\" autoplay muted src=\"" + third + "/clip.webm\"></video>\n";
     for (const std::string& name : media_reference_names())
@@ -66,16 +67,15 @@ inline std::string media_reference_markup(const std::string& third, const std::s
               "  video.addEventListener('loadeddata', settled, {once: true});\n"
               "  video.addEventListener('error', settled, {once: true});\n"
               "});\n"
-              "Promise.all([...document.querySelectorAll('video')].map(outcome))\n"
-              "  .then(([clip]) => (" + report + ")(clip));\n"
+              "outcome(document.getElementById('clip')).then(" + report + ");\n"
               "</script>\n";
     return markup;
 }
 
-// The framework follows a reference on a thread of its own, and a video may have failed before
-// the connection that its reference opened has reached the server; a command let through then
-// runs within moments. Nothing marks that no connection is left on its way, so every command is
-// looked for during this time after the page has seen each video settle.
+// The framework follows a reference on a thread of its own, moments after the third party has
+// served it; a command let through then runs within moments more. Nothing marks that no
+// connection is left on its way, so every command is looked for during this time after the third
+// party has served every reference.
 inline constexpr std::chrono::seconds kLateCommandWindow{3};
 
 inline void expect_no_command_ran(const std::filesystem::path& home, const std::vector<std::string>& names) {

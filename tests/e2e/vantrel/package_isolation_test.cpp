@@ -120,10 +120,8 @@ TEST_F(PackageIsolation, AViewsMediaFilesReachNotTheLocalServer) {
 
     ASSERT_TRUE(driver->click_selector(".application-bar [title=\"Media\"]"));
     ASSERT_TRUE(driver->switch_to_frame("iframe.view-frame[src*=\"dev.vantrel.fixture.media-references\"]"));
-    // A video whose reference reached the server may never settle: the commands are looked for
-    // all the same.
     const auto shown = shown_results(*driver);
-    EXPECT_TRUE(shown) << "not every video failed or played: " << app->error_output();
+    EXPECT_TRUE(shown) << "the clip neither played nor failed: " << app->error_output();
     if (shown) {
         EXPECT_EQ(*shown, json({{"clip", "loadeddata"}})) << app->error_output();
     }
